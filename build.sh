@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# One entry point for building, demonstrating and testing quelmar.
+#   ./build.sh demo       install what is missing, build, make the sample data, run quelmar on it
+#   ./build.sh test       install what is missing, build, run all tests
+#   ./build.sh sanitize   build and run all tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./build.sh bench      build the benchmarks and run them
+set -euo pipefail
+cd "$(dirname "$0")"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+configure_and_build() {  # build-dir, extra cmake args...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+  demo)
+    bash scripts/install-deps.sh
+    configure_and_build build
+    bash scripts/demo.sh build
+    ;;
+  test)
+    bash scripts/install-deps.sh
+    configure_and_build build
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    ;;
+  sanitize)
+    bash scripts/install-deps.sh
+    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELMAR_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+    ;;
+  bench)
+    bash scripts/install-deps.sh
+    configure_and_build build-bench -DQUELMAR_BENCH=ON -DQUELMAR_TESTS=OFF
+    bash bench/run.sh build-bench
+    ;;
+  *)
+    echo "usage: ./build.sh demo|test|sanitize|bench" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,18 @@
+// The satellite's state at one epoch, interpolated from the orbit table.
+#pragma once
+
+#include <cstdint>
+
+// Interpolates the orbit table (torb in GPS seconds since 2000-01-01
+// 12:00:00, Xorb/Yorb/Zorb in metres, n records) at the GPS epoch `t` with
+// 8-point Lagrange polynomials and converts the position to geodetic
+// coordinates on the ellipsoid (a in metres, flattening f).
+//
+// xyz: out, position X, Y, Z (m); llh: out, latitude (deg), longitude (deg,
+// (-180, 180]), height (m); vel: out, velocity dX/dt, dY/dt, dZ/dt (m/s).
+// Returns 0 on success. Returns 1 with a message on standard error when t
+// lies outside the table, the table has fewer than 8 records, or the
+// conversion rejects the position; xyz and llh then hold zeros or the values
+// reached so far.
+int interporb(double xyz[3], double llh[3], double vel[3], const double torb[], const double Xorb[],
+              const double Yorb[], const double Zorb[], std::int32_t n, double t, double a, double f);

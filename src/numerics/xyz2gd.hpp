@@ -1,0 +1,15 @@
+// Conversion of Earth-fixed Cartesian positions to geodetic coordinates.
+#pragma once
+
+// Converts the Earth-fixed position (x, y, z) to geodetic latitude,
+// longitude and ellipsoidal height on the ellipsoid of semi-major axis `a`
+// and flattening `f` (0 for a sphere). x, y, z and a share one length unit.
+//
+// lat: out, degrees in [-90, 90]; lon: out, degrees in (-180, 180];
+// h: out, height above the ellipsoid in the unit of a.
+// Returns 0 on success. Returns 1 after an "ERROR: xyz2gd - ..." message on
+// standard error when f < 0 or x = y = z = 0 (outputs untouched), or when the
+// latitude comes out beyond +-90 degrees or not a number (outputs written).
+// When the iteration for latitude and height does not converge it writes its
+// message and ends the process with status 1.
+int xyz2gd(double* lat, double* lon, double* h, double x, double y, double z, double a, double f);

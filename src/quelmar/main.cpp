@@ -1,0 +1,99 @@
+// quelmar: compares an altimetry product's positions with a precise orbit.
+//
+// Scans the command line, reads the orbit file into the orbit table, runs
+// the product step, and turns the outcome into the exit status.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "orbit/orbit_table.hpp"
+#include "orbit/readposvekfile.hpp"
+#include "process_exit.hpp"
+#include "product/interpPosVekToncfile.hpp"
+
+namespace {
+
+// The orbit table, filled once by the orbit reader and read by the product step.
+double torb[kOrbitCapacity];
+double Xorb[kOrbitCapacity];
+double Yorb[kOrbitCapacity];
+double Zorb[kOrbitCapacity];
+
+// Writes the usage text to standard output.
+void usage() {
+  std::fputs(
+      "\n"
+      "Usage: this routine will interpolate a QXL 418Q pos_vek orbit file to epochs specified in an input netCDF file.\n"
+      "       The routine returns the geodetic coordinates of the interpolated orbit.\n"
+      "       The latitude, longitude and altitude are computed using the Earth's flattening coefficient and semi-major axis\n"
+      "       specified in the global attributes of the netCDF file input.\n"
+      "       The epochs in pos_vek orbit files are in GPS time since Jan 1, 2000 12:00:00.\n"
+      "       The TAI epochs from the altimetry product files is used which are TAI time since Jan 1, 2000 00:00:00.\n"
+      "       TAI time - GPS time = 19.0 secondsOptions:\n"
+      "   -posvek: name of pos_vek orbit file in uncompressed format (required)\n"
+      "   -netcdf:  name of netCDF altimetry file (required)\n"
+      "Example:\n"
+      "   ./quelmar.e -posvek 2016-05-16.QMR7.leo_ef.pos \\ \n",
+      stdout);
+  std::fputs("\n", stdout);
+}
+
+bool is_help(const char* word) {
+  return std::strcmp(word, "-h") == 0 || std::strcmp(word, "-H") == 0 || std::strcmp(word, "-help") == 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 2) {
+    usage();
+    exit_process(kExitSuccess);
+  }
+
+  // Positions in argv of the two file names; 0 (the program name) means not given.
+  std::int32_t posvek_at = 0;
+  std::int32_t netcdf_at = 0;
+  for (std::int32_t i = 1; i < argc;) {
+    if (is_help(argv[i])) {
+      usage();
+      exit_process(kExitSuccess);
+    }
+    std::int32_t next = i + 1;
+    const char* word = argv[i];
+    if (std::strcmp(word, "-posvek") == 0) {
+      if (next >= argc) break;
+      posvek_at = next;
+      // The value just taken is examined as a word of its own below, so an
+      // orbit file named "-netcdf" also acts as that option.
+      word = argv[next];
+      next = i + 2;
+    }
+    if (std::strcmp(word, "-netcdf") == 0) {
+      if (next >= argc) break;
+      netcdf_at = next;
+      ++next;
+    }
+    i = next;
+  }
+  if (posvek_at == 0) {
+    std::fputs("-posvek option is required.\n", stdout);
+    exit_process(kExitFailure);
+  }
+  if (netcdf_at == 0) {
+    std::fputs("-netcdf option is required.\n", stdout);
+    exit_process(kExitFailure);
+  }
+  const char* orbit_path = argv[posvek_at];
+  const char* product_path = argv[netcdf_at];
+
+  std::int32_t count = 0;
+  if (readposvekfile(torb, Xorb, Yorb, Zorb, &count, orbit_path, kOrbitCapacity) == 1) {
+    std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_path);
+    exit_process(kExitFailure);
+  }
+  if (interpPosVekToncfile(product_path, torb, Xorb, Yorb, Zorb, count) == 1) {
+    std::fprintf(stderr, "ERROR: Could not interpolate orbit file to times on netCDF file %s\n", product_path);
+    exit_process(kExitFailure);
+  }
+  exit_process(kExitSuccess);
+}
