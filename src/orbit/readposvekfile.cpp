@@ -1,3 +1,57 @@
 #include "orbit/readposvekfile.hpp"
 
-int readposvekfile(double[], double[], double[], double[], std::int32_t*, const char*, std::int32_t) { return 1; }
+#include <cstdio>
+
+#include "orbit/posvek_record.hpp"
+#include "orbit/text_line_reader.hpp"
+
+int readposvekfile(double torb[], double Xorb[], double Yorb[], double Zorb[], std::int32_t* count,
+                   const char* path, std::int32_t maxrecords) {
+  TextLineReader reader;
+  if (!reader.open(path)) {
+    std::fprintf(stderr, "ERROR: Could not open file %s\n", path);
+    return 1;
+  }
+
+  std::int32_t records = 0;
+  long long line_number = 0;  // physical lines, blank ones included, from 1
+  std::string_view line;
+  for (;;) {
+    const TextLineReader::Status status = reader.next(&line);
+    if (status == TextLineReader::Status::kEnd) break;
+    if (status == TextLineReader::Status::kError) {
+      std::fprintf(stderr, "ERROR: Read error in file %s\n", path);
+      return 1;
+    }
+    ++line_number;
+
+    PosvekRecord record;
+    const PosvekLine kind = parse_posvek_line(line, &record);
+    if (kind == PosvekLine::kBlank) continue;
+    // The capacity is tested before the line's content, so one record line
+    // too many fails the same way whatever it holds.
+    if (records >= maxrecords) {
+      std::fprintf(stderr, "ERROR: Reset orbit dimension to > %d\n", maxrecords);
+      return 1;
+    }
+    if (kind == PosvekLine::kInvalid) {
+      std::fprintf(stderr, "ERROR: Invalid record at line %lld of file %s\n", line_number, path);
+      return 1;
+    }
+    // Interpolation needs strictly increasing epochs.
+    if (records > 0 && !(record.t > torb[records - 1])) {
+      std::fprintf(stderr, "ERROR: Epochs must increase strictly at line %lld of file %s\n", line_number, path);
+      return 1;
+    }
+    torb[records] = record.t;
+    Xorb[records] = record.x;
+    Yorb[records] = record.y;
+    Zorb[records] = record.z;
+    ++records;
+  }
+  reader.close();
+
+  *count = records;
+  std::printf("*** SUCCESS reading pos-vek file. %d records\n", records);
+  return 0;
+}

@@ -1,0 +1,96 @@
+#include "orbit/text_line_reader.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+// Bytes read from the (uncompressed) stream at a time.
+constexpr std::size_t kChunkBytes = 1 << 16;
+// zlib's own input buffer.
+constexpr unsigned kZlibBufferBytes = 1 << 17;
+
+}  // namespace
+
+TextLineReader::~TextLineReader() { close(); }
+
+bool TextLineReader::open(const char* path) {
+  close();
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  // A directory opens on Linux but has no text to read.
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  file_ = gzdopen(fd, "rb");
+  if (file_ == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  gzbuffer(file_, kZlibBufferBytes);
+  buffer_.resize(kChunkBytes);
+  begin_ = end_ = 0;
+  at_end_ = false;
+  pending_.clear();
+  pending_given_ = false;
+  return true;
+}
+
+void TextLineReader::close() {
+  if (file_ != nullptr) gzclose(file_);
+  file_ = nullptr;
+}
+
+bool TextLineReader::refill() {
+  begin_ = end_ = 0;
+  const int got = gzread(file_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
+  if (got < 0) return false;
+  if (got == 0) {
+    at_end_ = true;
+    // gzread reports a gzip stream cut short as a plain end of file; zlib
+    // keeps the fault for gzerror.
+    int errnum = Z_OK;
+    gzerror(file_, &errnum);
+    return errnum == Z_OK;
+  }
+  end_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+TextLineReader::Status TextLineReader::next(std::string_view* line) {
+  if (pending_given_) {
+    pending_.clear();
+    pending_given_ = false;
+  }
+  for (;;) {
+    const char* const first = buffer_.data() + begin_;
+    const std::size_t available = end_ - begin_;
+    const void* newline = available > 0 ? std::memchr(first, '\n', available) : nullptr;
+    if (newline != nullptr) {
+      const std::size_t length = static_cast<const char*>(newline) - first;
+      begin_ += length + 1;
+      if (pending_.empty()) {
+        *line = std::string_view(first, length);
+      } else {
+        pending_.append(first, length);
+        pending_given_ = true;
+        *line = pending_;
+      }
+      return Status::kLine;
+    }
+    pending_.append(first, available);
+    begin_ = end_;
+    if (at_end_) break;
+    if (!refill()) return Status::kError;
+    if (at_end_) break;
+  }
+  if (pending_.empty()) return Status::kEnd;
+  pending_given_ = true;
+  *line = pending_;
+  return Status::kLine;
+}
