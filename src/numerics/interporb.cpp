@@ -1,0 +1,87 @@
+// The orbit state at one epoch: 8-point Lagrange interpolation of X, Y, Z
+// and conversion of the position to geodetic coordinates.
+//
+// X, Y and Z share their abscissae and epoch, hence their window and their
+// basis weights: these are computed once with intlagrange's own operations,
+// so each coordinate's value is bit-identical to an intlagrange call, and the
+// kept interpolation state ends as three such calls leave it. The velocity
+// uses an O(np^2) form of the derivative (agreeing with intlagrange's O(np^3)
+// one to about 1e-13 relative, see the tests).
+#include "interporb.hpp"
+
+#include <cstdio>
+
+#include "intlagrange.hpp"
+#include "lagrange_window.hpp"
+#include "xyz2gd.hpp"
+
+namespace {
+
+constexpr std::int32_t kOrbitOrder = 7;               // 8-point interpolation
+constexpr std::int32_t kOrbitPoints = kOrbitOrder + 1;
+
+// Value and derivative at the weights' epoch of the samples v[0 .. kOrbitPoints-1].
+struct ValueAndRate {
+  double value;
+  double rate;
+};
+
+ValueAndRate combine(const double w[], const double dw[], const double v[]) {
+  double value = 0.0;
+  double rate = 0.0;
+  for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
+    value += w[i] * v[i];  // intlagrange's order: from 0, ascending i
+    rate += dw[i] * v[i];
+  }
+  return {value, rate};
+}
+
+}  // namespace
+
+int interporb(double xyz[3], double llh[3], double vel[3], const double torb[], const double Xorb[],
+              const double Yorb[], const double Zorb[], std::int32_t n, double t, double a, double f) {
+  for (int c = 0; c < 3; ++c) {
+    xyz[c] = 0.0;
+    llh[c] = 0.0;
+  }
+  // The status depends on the abscissae and the epoch only, so the X call
+  // decides for all three coordinates.
+  if (lagrange_status(n, torb, kOrbitOrder, t) != kLagrangeOk) {
+    std::fprintf(stderr, "interporb: Error interpolating orbit: t = %f\n", t);
+    return 1;
+  }
+
+  const std::int32_t lo = lagrange_window(n, torb, kOrbitOrder, t);
+  const LagrangeWeights& weights = lagrange_keep_weights(torb, lo, kOrbitOrder, t);
+
+  // Derivative weights: dw[i] = df[i] * d/dt prod_{j != i}(t - r_j), the
+  // product and its derivative carried together (p' <- p' d + p, p <- p d),
+  // which stays finite when t equals a sample.
+  const double* r = torb + lo;
+  double dw[kOrbitPoints];
+  for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
+    double p = 1.0;
+    double dp = 0.0;
+    for (std::int32_t j = 0; j < kOrbitPoints; ++j) {
+      if (j != i) {
+        const double d = t - r[j];
+        dp = dp * d + p;
+        p = p * d;
+      }
+    }
+    dw[i] = weights.df[i] * dp;
+  }
+
+  const double* const coordinates[3] = {Xorb, Yorb, Zorb};
+  for (int c = 0; c < 3; ++c) {
+    const ValueAndRate s = combine(weights.w, dw, coordinates[c] + lo);
+    xyz[c] = s.value;
+    vel[c] = s.rate;
+  }
+
+  if (xyz2gd(&llh[0], &llh[1], &llh[2], xyz[0], xyz[1], xyz[2], a, f) != 0) {
+    std::fputs("interporb: Error converting to llh\n", stderr);
+    return 1;
+  }
+  return 0;
+}
