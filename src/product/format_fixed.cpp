@@ -1,0 +1,139 @@
+// Exact fixed-point formatting.
+//
+// A finite double is m * 2^e exactly, with m an integer below 2^53. Its value
+// scaled by 10^p is m * 10^p * 2^e; for the magnitudes of a report (below
+// 2^54 after scaling, about 1.8e10 at p = 6) this is an integer times a
+// power of two that fits in 128 bits, so rounding it to an integer is an
+// exact shift with a remainder test: the same correctly rounded result
+// (ties to even) that glibc's printf computes with its arbitrary-precision
+// arithmetic. Larger values, and NaN and infinities, are left to snprintf.
+#include "product/format_fixed.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr std::uint64_t kPow10[kFixedMaxPrecision + 1] = {1,      10,      100,      1000,      10000,
+                                                          100000, 1000000, 10000000, 100000000, 1000000000};
+
+// Significand bits of a double, without the implicit leading one.
+constexpr int kFractionBits = 52;
+constexpr int kExponentBias = 1075;  // 1023 + 52: the exponent of the integer significand
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << kFractionBits;
+
+// Scaled values at or above this go to snprintf: the integer part then has
+// more than the 19 digits of one 64-bit number.
+constexpr std::uint64_t kFastLimit = 10000000000000000000ULL;  // 1e19
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of v, most significant first, into the `count`
+// characters before `end`; leading positions get '0'.
+void put_digits(char* end, std::uint64_t v, int count) {
+  while (count >= 2) {
+    const unsigned pair = static_cast<unsigned>(v % 100);
+    v /= 100;
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * pair, 2);
+    count -= 2;
+  }
+  if (count == 1) *--end = static_cast<char>('0' + v % 10);
+}
+
+int digit_count(std::uint64_t v) {
+  int n = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++n;
+  }
+  return n;
+}
+
+// Pads `text` of `length` characters on the left to `width` at `out`.
+char* pad_copy(char* out, const char* text, int length, int width) {
+  for (int i = length; i < width; ++i) *out++ = ' ';
+  std::memcpy(out, text, static_cast<std::size_t>(length));
+  return out + length;
+}
+
+char* format_with_snprintf(char* out, double value, int width, int precision) {
+  char text[400];
+  const int length = std::snprintf(text, sizeof text, "%.*f", precision, value);
+  return pad_copy(out, text, length, width);
+}
+
+// The scaled magnitude round(|value| * 10^precision), ties to even, when it
+// is below kFastLimit; false otherwise.
+bool scaled_magnitude(double value, int precision, std::uint64_t* scaled) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> kFractionBits) & 0x7ff);
+  const std::uint64_t fraction = bits & kFractionMask;
+  // Subnormals have no hidden bit and the smallest exponent.
+  const std::uint64_t m = biased == 0 ? fraction : fraction | kHiddenBit;
+  const int e = (biased == 0 ? 1 : biased) - kExponentBias;
+  const u128 product = static_cast<u128>(m) * kPow10[precision];  // below 2^83: exact
+  u128 q;
+  if (e >= 0) {
+    if (e > 40) return false;  // at least 2^93: far beyond the fast range
+    q = product << e;
+  } else {
+    const int s = -e;
+    if (s >= 100) {
+      // product < 2^83 is below half of 2^s: rounds to zero.
+      q = 0;
+    } else {
+      q = product >> s;
+      const u128 remainder = product - (q << s);
+      const u128 half = static_cast<u128>(1) << (s - 1);
+      // Round to nearest; an exact tie goes to the even neighbour.
+      if (remainder > half || (remainder == half && (q & 1) != 0)) ++q;
+    }
+  }
+  if (q >= kFastLimit) return false;
+  *scaled = static_cast<std::uint64_t>(q);
+  return true;
+}
+
+}  // namespace
+
+char* format_fixed(char* out, double value, int width, int precision) {
+  std::uint64_t scaled;
+  if (!std::isfinite(value) || !scaled_magnitude(value, precision, &scaled))
+    return format_with_snprintf(out, value, width, precision);
+
+  const std::uint64_t unit = kPow10[precision];
+  const std::uint64_t integer = scaled / unit;
+  const int integer_digits = digit_count(integer);
+  const bool negative = std::signbit(value);  // printf shows "-0.000" for -0.0 and tiny negatives
+  const int length = negative + integer_digits + (precision > 0 ? 1 + precision : 0);
+  for (int i = length; i < width; ++i) *out++ = ' ';
+  if (negative) *out++ = '-';
+  put_digits(out + integer_digits, integer, integer_digits);
+  out += integer_digits;
+  if (precision > 0) {
+    *out++ = '.';
+    put_digits(out + precision, scaled % unit, precision);
+    out += precision;
+  }
+  return out;
+}
+
+char* format_int(char* out, std::int32_t value, int width) {
+  // Magnitude in 64 bits, so that the most negative 32-bit value has one.
+  const bool negative = value < 0;
+  const std::uint64_t magnitude = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+  const int digits = digit_count(magnitude);
+  for (int i = negative + digits; i < width; ++i) *out++ = ' ';
+  if (negative) *out++ = '-';
+  put_digits(out + digits, magnitude, digits);
+  return out + digits;
+}
