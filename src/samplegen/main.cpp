@@ -1,0 +1,45 @@
+// quelmar-samplegen: writes a sample orbit file and a matching altimetry product.
+//
+// Both come from one numerically integrated trajectory: the orbit file holds
+// its 10 s samples, the product the geodetic position at each product epoch,
+// so that interpolating the orbit file reproduces the product's positions.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "gps_time.hpp"
+#include "j2_trajectory.hpp"
+#include "options.hpp"
+#include "posvek_writer.hpp"
+#include "process_exit.hpp"
+#include "product_packing.hpp"
+#include "product_writer.hpp"
+#include "sample_epochs.hpp"
+
+using namespace samplegen;
+
+int main(int argc, char* argv[]) {
+  const Options o = parse_options(argc, argv);
+
+  const std::vector<std::int32_t> offsets = orbit_offsets(o);
+  std::vector<double> orbit_tau(offsets.begin(), offsets.end());
+  std::vector<std::int32_t> orbit_gps(offsets.size());
+  for (std::size_t i = 0; i < offsets.size(); ++i) orbit_gps[i] = o.orbit_start + offsets[i];
+  const std::vector<Position> orbit_positions = earth_fixed_positions(orbit_tau, o.orbit_start);
+  if (!write_posvek(o.orbit_path, orbit_gps, orbit_positions)) exit_process(kExitFailure);
+
+  std::vector<double> time_tai = product_epochs_tai(o);
+  // The trajectory is sampled at the GPS epoch a reader of the product derives
+  // from each stored TAI epoch; the difference from the orbit start is exact.
+  std::vector<double> tau(time_tai.size());
+  for (std::size_t i = 0; i < tau.size(); ++i) tau[i] = gps_from_tai(time_tai[i]) - o.orbit_start;
+  const std::vector<Position> positions = earth_fixed_positions(tau, o.orbit_start);
+  const std::size_t epochs = time_tai.size();
+  const auto product = pack_product(std::move(time_tai), positions, o.bias, o.seed);
+  if (!product) exit_process(kExitFailure);
+  write_product(o.product_path, *product);
+
+  std::printf("quelmar-samplegen: %zu orbit records in %s, %zu product epochs in %s\n", offsets.size(),
+              o.orbit_path.c_str(), epochs, o.product_path.c_str());
+  exit_process(kExitSuccess);
+}

@@ -1,0 +1,171 @@
+#include "options.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "gps_time.hpp"
+#include "process_exit.hpp"
+
+namespace samplegen {
+namespace {
+
+// Defaults that need parsing or derive from other options.
+constexpr const char* kDefaultDate = "2024-03-01";
+constexpr std::int32_t kDefaultOrbitDuration = 86400;  // s: one day
+constexpr double kDefaultRate = 1.0;                   // Hz
+constexpr std::uint64_t kDefaultSeed = 1;
+// Width of the option column of the help text, characters.
+constexpr int kHelpColumn = 22;
+
+// Ends the process after a message about the command line.
+[[noreturn]] void fail(const char* message, std::string_view detail = {}) {
+  std::fprintf(stderr, "quelmar-samplegen: %s%.*s\nTry 'quelmar-samplegen --help'.\n", message,
+               static_cast<int>(detail.size()), detail.data());
+  exit_process(kExitFailure);
+}
+
+// The whole of `text` as a number of type T (finite for doubles); false otherwise.
+template <class T>
+bool parse_number(std::string_view text, T& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc{} || ptr != end) return false;
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(value);
+  return true;
+}
+
+// One option taking a value: its name, what the value is, help, and how it is stored.
+struct OptionSpec {
+  const char* name;
+  const char* value;
+  const char* help;
+  std::function<bool(std::string_view, Options&)> store;  // false when the value is malformed
+};
+
+// Stores a number in the member `field`.
+template <class T>
+std::function<bool(std::string_view, Options&)> number(T Options::*field) {
+  return [field](std::string_view text, Options& o) { return parse_number(text, o.*field); };
+}
+
+const OptionSpec kOptions[] = {
+    {"--orbit", "PATH", "pos_vek orbit file to write (default orbit.pos)",
+     [](std::string_view text, Options& o) { o.orbit_path = text; return !text.empty(); }},
+    {"--product", "PATH", "netCDF-4 product file to write (default product.nc)",
+     [](std::string_view text, Options& o) { o.product_path = text; return !text.empty(); }},
+    {"--date", "YYYY-MM-DD",
+     "day whose 00:00:00 GPS time is the first orbit epoch,\n"
+     "2000-01-02 to 2067-12-31 (default 2024-03-01)",
+     [](std::string_view text, Options& o) {
+       const auto start = gps_seconds_at_midnight(text);
+       if (start) o.orbit_start = *start;
+       return start.has_value();
+     }},
+    {"--orbit-duration", "S",
+     "orbit span, a multiple of 10, sampled every 10 s\n"
+     "with both ends (default 86400: 8641 records)",
+     number(&Options::orbit_duration)},
+    {"--gap-start", "S", "leave out the orbit records from S on ...", number(&Options::gap_start)},
+    {"--gap-duration", "S",
+     "... for S seconds; the gap lies inside the orbit span\n"
+     "(default 0: no gap)",
+     number(&Options::gap_duration)},
+    {"--rate", "HZ", "product epochs per second, above 0 and at most 20\n(default 1)", number(&Options::rate)},
+    {"--product-start", "S", "first product epoch (default 0)", number(&Options::product_start)},
+    {"--product-duration", "S",
+     "product span: epochs start + i/rate below start + S,\n"
+     "inside the orbit span (default: up to its end)",
+     number(&Options::product_duration)},
+    {"--outside", "N",
+     "add N product epochs before the first orbit epoch\n"
+     "and N after the last, at the product rate (default 0)",
+     number(&Options::outside)},
+    {"--bias", "M", "radial bias added to the product altitude, metres\n(default 0)", number(&Options::bias)},
+    {"--seed", "N", "seed of the ssha noise and of its missing values\n(default 1)", number(&Options::seed)},
+};
+
+void print_help() {
+  std::fputs(
+      "Usage: quelmar-samplegen [options]\n"
+      "\n"
+      "Writes sample input for quelmar: a low Earth orbit (about 1300 km high, 66 degrees\n"
+      "inclination, near circular) integrated numerically with the Earth's J2 term, as a\n"
+      "pos_vek file sampled every 10 s in the Earth-fixed frame; and a netCDF-4 altimetry\n"
+      "product whose WGS 84 latitude, longitude and altitude come from the same trajectory\n"
+      "at the product epochs, with a synthetic ssha and a few missing ssha values.\n"
+      "The same options always give the same files.\n"
+      "\n"
+      "Options (times S in seconds after the first orbit epoch):\n",
+      stdout);
+  for (const OptionSpec& spec : kOptions) {
+    const std::string usage = std::string(spec.name) + " " + spec.value;
+    // Continuation lines of the help start under its first line.
+    std::string_view help = spec.help;
+    for (std::string_view first = usage; !help.empty(); first = {}) {
+      const std::string_view line = help.substr(0, help.find('\n'));
+      help.remove_prefix(std::min(help.size(), line.size() + 1));
+      std::printf("  %-*.*s  %.*s\n", kHelpColumn, static_cast<int>(first.size()), first.data(),
+                  static_cast<int>(line.size()), line.data());
+    }
+  }
+  std::printf("  %-*s  %s\n", kHelpColumn, "-h, --help", "this text");
+}
+
+// Checks the options against each other; ends the process on a conflict.
+void check(Options& o) {
+  if (o.orbit_duration < 0 || o.orbit_duration % kOrbitStep != 0) {
+    fail("--orbit-duration must be a multiple of 10 s, at least 0");
+  }
+  if (std::int64_t{o.orbit_start} + o.orbit_duration > std::numeric_limits<std::int32_t>::max()) {
+    fail("the orbit must end before 2068-01-19");
+  }
+  if (o.gap_duration < 0.0 ||
+      (o.gap_duration > 0.0 && !(o.gap_start > 0.0 && o.gap_start + o.gap_duration < o.orbit_duration))) {
+    fail("the orbit gap must lie inside the orbit span, keeping its first and last records");
+  }
+  if (!(o.rate > 0.0 && o.rate <= kMaxRate)) fail("--rate must be above 0 and at most 20");
+  if (std::isnan(o.product_duration)) o.product_duration = o.orbit_duration - o.product_start;
+  if (!(o.product_start >= 0.0 && o.product_duration > 0.0 &&
+        o.product_start + o.product_duration <= o.orbit_duration)) {
+    fail("the product span must lie inside the orbit span and hold at least one epoch");
+  }
+  if (o.outside < 0) fail("--outside must be at least 0");
+}
+
+}  // namespace
+
+Options parse_options(int argc, char* argv[]) {
+  Options o;
+  o.orbit_start = *gps_seconds_at_midnight(kDefaultDate);
+  o.orbit_duration = kDefaultOrbitDuration;
+  o.rate = kDefaultRate;
+  o.seed = kDefaultSeed;
+  // Not given yet: a given value is always finite.
+  o.product_duration = std::numeric_limits<double>::quiet_NaN();
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "-h" || word == "--help") {
+      print_help();
+      exit_process(kExitSuccess);
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& candidate : kOptions) {
+      if (word == candidate.name) spec = &candidate;
+    }
+    if (spec == nullptr) fail("unknown option ", word);
+    if (i + 1 >= argc) fail("missing value after ", word);
+    const std::string_view value = argv[++i];
+    if (!spec->store(value, o)) fail("bad value for ", word);
+  }
+  check(o);
+  return o;
+}
+
+}  // namespace samplegen

@@ -1,0 +1,38 @@
+// The command line of quelmar-samplegen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace samplegen {
+
+// Spacing of the orbit records, s.
+inline constexpr std::int32_t kOrbitStep = 10;
+// Highest product rate, epochs per second.
+inline constexpr double kMaxRate = 20.0;
+
+// What to generate. Times are seconds after the orbit's first epoch unless said otherwise.
+struct Options {
+  std::string orbit_path = "orbit.pos";     // pos_vek file to write
+  std::string product_path = "product.nc";  // netCDF-4 product to write
+  std::int32_t orbit_start = 0;     // first orbit epoch, GPS seconds since 2000-01-01 12:00:00 (a midnight)
+  std::int32_t orbit_duration = 0;  // orbit span, a multiple of kOrbitStep
+  double gap_start = 0.0;           // orbit records at gap_start <= t < gap_start + gap_duration are left out
+  double gap_duration = 0.0;        // 0: no gap
+  double rate = 0.0;                // product epochs per second, in (0, kMaxRate]
+  double product_start = 0.0;       // first product epoch
+  double product_duration = 0.0;    // product epochs product_start + i / rate lie below product_start + this
+  std::int64_t outside = 0;         // extra product epochs before the orbit's first epoch and after its last
+  double bias = 0.0;                // m added to the product altitude
+  std::uint64_t seed = 0;           // seed of the ssha signal
+};
+
+// The options given on the command line, checked for consistency (gap inside
+// the orbit span, product span inside it and holding at least one epoch).
+// "-h" or "--help" writes the help text to standard output and ends the
+// process with kExitSuccess; an unknown option, a missing or malformed value or
+// an inconsistent choice writes a message to standard error and ends it with
+// kExitFailure.
+Options parse_options(int argc, char* argv[]);
+
+}  // namespace samplegen
