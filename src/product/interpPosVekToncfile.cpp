@@ -1,6 +1,147 @@
-// Placeholder until the product step is built: reports nothing and succeeds.
+// The product step: reads the product, compares the orbit interpolated to
+// each product epoch with the product's position, and writes the report.
 #include "product/interpPosVekToncfile.hpp"
 
-int interpPosVekToncfile(const char*, const double[], const double[], const double[], const double[], std::int32_t) {
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+#include "numerics/interporb.hpp"
+#include "process_exit.hpp"
+#include "product/ncproduct.hpp"
+#include "product/orbit_gap.hpp"
+#include "product/readncproduct.hpp"
+#include "product/report_row.hpp"
+
+namespace {
+
+constexpr double kTaiMinusGps = 19.0;          // s, TAI minus GPS time
+constexpr double kNoonShift = 43200.0;         // s, from 2000-01-01 00:00:00 to the orbit's origin at 12:00:00
+constexpr double kAngleTolerance = 5e-6;       // deg, largest unreported latitude or longitude difference
+constexpr double kAltitudeTolerance = 1.0;     // m, largest unreported altitude difference
+constexpr double kMillimetresPerMetre = 1000.0;
+constexpr double kMissingSsha = 9999999999.0;  // m, printed for the ssha and its correction when the product has none
+constexpr double kFullTurn = 360.0;            // deg
+constexpr double kHalfTurn = 180.0;            // deg
+
+// The orbit table as the product step is given it.
+struct Orbit {
+  const double* torb;  // GPS s since 2000-01-01 12:00:00
+  const double* Xorb;  // m
+  const double* Yorb;
+  const double* Zorb;
+  std::int32_t n;
+};
+
+// Running totals over the compared epochs.
+struct Totals {
+  double compared = 0.0;     // number of compared epochs
+  double sum_squares = 0.0;  // sum of the squared altitude differences, m^2
+};
+
+// The difference a - b of two longitudes (deg), wrapped into [-180, 180), so
+// that 359.9999999 and 0.0000001 are 0.0000002 apart rather than 359.9999998.
+double longitude_difference(double a, double b) {
+  const double d = std::remainder(a - b, kFullTurn);  // exact; lies in [-180, 180]
+  return d >= kHalfTurn ? d - kFullTurn : d;
+}
+
+// Compares the orbit with the product at the product's epoch i and reports
+// it on standard output: the epoch's warnings, then its row. Epochs outside
+// the orbit, across a hole in it, that cannot be interpolated, or without a
+// product altitude get one warning and are skipped; the others are added to
+// `totals`.
+void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, const OrbitGapCheck& gaps,
+                   Totals* totals) {
+  const double ttai = product.time_tai[i];
+  const double t = ttai - kTaiMinusGps - kNoonShift;  // (ttai - 19) - 43200, in this order
+
+  // An empty table has no first epoch: every epoch lies before it.
+  if (orbit.n < 1 || orbit.torb[0] > t) {
+    std::printf("WARNING: netCDF file time is before first time on orbit file: ttai = %f\n", ttai);
+    return;
+  }
+  if (t > orbit.torb[orbit.n - 1]) {
+    std::printf("WARNING: netCDF file time is after last time on orbit file: ttai = %f\n", ttai);
+    return;
+  }
+  if (gaps.spans_gap(t)) {
+    std::printf("WARNING: Orbit gap at ttai = %f\n", ttai);
+    return;
+  }
+  double xyz[3];
+  double llh[3];
+  double vel[3];
+  if (interporb(xyz, llh, vel, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n, t, product.semi_major_axis,
+                product.flattening) != 0) {
+    std::printf("WARNING: Error interpolating orbit at tai = %f\n", ttai);
+    return;
+  }
+  if (product.altitude[i] == product.altitude_fill) {
+    std::printf("WARNING: Altitude missing on product at ttai = %f\n", ttai);
+    return;
+  }
+
+  ReportRow row;
+  row.index = static_cast<int>(i);  // i < count <= kMaxProductEpochs: fits
+  row.ttai = ttai;
+  row.orbit_latitude = llh[0];
+  row.orbit_longitude = llh[1] < 0.0 ? llh[1] + kFullTurn : llh[1];  // (-180, 180] into [0, 360)
+  row.orbit_height = llh[2];
+  row.product_latitude = static_cast<double>(product.latitude[i]) * product.latitude_scale;
+  row.product_longitude = static_cast<double>(product.longitude[i]) * product.longitude_scale;
+  row.product_altitude = static_cast<double>(product.altitude[i]) * product.altitude_scale + product.altitude_offset;
+  row.altitude_difference = row.orbit_height - row.product_altitude;
+
+  // Three independent checks: an epoch may get any of the warnings and is reported either way.
+  if (std::fabs(row.product_latitude - row.orbit_latitude) > kAngleTolerance) {
+    std::printf("WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = %f\n",
+                ttai);
+  }
+  if (std::fabs(longitude_difference(row.product_longitude, row.orbit_longitude)) > kAngleTolerance) {
+    std::printf(
+        "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = %f\n",
+        ttai);
+  }
+  if (std::fabs(row.altitude_difference) > kAltitudeTolerance) {
+    std::printf("WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = %f\n",
+                ttai);
+  }
+  totals->compared += 1.0;
+  totals->sum_squares += row.altitude_difference * row.altitude_difference;
+
+  if (product.ssha[i] == product.ssha_fill) {
+    row.ssha = kMissingSsha;
+    row.corrected_ssha = kMissingSsha;
+  } else {
+    row.ssha = static_cast<double>(product.ssha[i]) * product.ssha_scale;
+    row.corrected_ssha = row.altitude_difference + row.ssha;
+  }
+  write_report_row(row);
+}
+
+}  // namespace
+
+int interpPosVekToncfile(const char* path, const double torb[], const double Xorb[], const double Yorb[],
+                         const double Zorb[], std::int32_t n) {
+  const Orbit orbit{torb, Xorb, Yorb, Zorb, n};
+  Totals totals;
+  {
+    // The product's arrays live until the end of this block: they are
+    // released before the final line.
+    ncproduct product;
+    readncproduct(path, &product);
+    const OrbitGapCheck gaps(torb, n);
+    for (std::size_t i = 0; i < product.count; ++i) compare_epoch(product, i, orbit, gaps, &totals);
+  }
+  const double rms = totals.compared > 0.0 ? std::sqrt(totals.sum_squares / totals.compared) : 0.0;
+  std::printf("*** SUCCESS interpolating netCDF file. RMS of orbit difference = %f mm!\n", rms * kMillimetresPerMetre);
+
+  // A report that did not reach its reader (a full disk, a closed pipe) must
+  // not end in success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("ERROR: Could not write the report\n", stderr);
+    exit_process(kExitFailure);
+  }
   return 0;
 }

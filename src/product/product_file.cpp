@@ -1,0 +1,122 @@
+#include "product/product_file.hpp"
+
+#include <netcdf.h>
+
+#include <cstdio>
+#include <type_traits>
+
+#include "product/ncerr.hpp"
+
+// The library reads "int" variables and attributes; the product's packed
+// values are 32-bit.
+static_assert(std::is_same_v<std::int32_t, int>, "std::int32_t must be the library's int");
+
+namespace {
+
+// Variables are read whole, from index 0 along their one dimension.
+const std::size_t start[1] = {0};
+
+}  // namespace
+
+ProductFile::ProductFile(const char* path) : path_(path) {
+  check(nc_open(path, NC_NOWRITE, &root_));
+  open_ = true;
+}
+
+ProductFile::~ProductFile() { close_quietly(); }
+
+void ProductFile::check(int status) {
+  if (status == NC_NOERR) return;
+  close_quietly();
+  NCERR(status, path_);
+}
+
+void ProductFile::fail() {
+  close_quietly();
+  product_unreadable(path_);
+}
+
+int ProductFile::group(int parent, const char* name) {
+  int id = -1;
+  check(nc_inq_grp_ncid(parent, name, &id));
+  return id;
+}
+
+int ProductFile::dimension(int group, const char* name) {
+  int id = -1;
+  check(nc_inq_dimid(group, name, &id));
+  return id;
+}
+
+std::size_t ProductFile::dimension_length(int group, int dimid) {
+  std::size_t length = 0;
+  check(nc_inq_dimlen(group, dimid, &length));
+  return length;
+}
+
+int ProductFile::find_variable(int group, const char* name, int time_dim) {
+  int varid = -1;
+  check(nc_inq_varid(group, name, &varid));
+  // Reading a variable of more elements than the array holds would write
+  // past its end: its shape must be exactly (time).
+  int ndims = 0;
+  check(nc_inq_varndims(group, varid, &ndims));
+  int dimid = -1;
+  if (ndims == 1) check(nc_inq_vardimid(group, varid, &dimid));
+  if (ndims != 1 || dimid != time_dim) {
+    std::fprintf(stderr, "ERROR: Variable %s is not one-dimensional along time\n", name);
+    fail();
+  }
+  return varid;
+}
+
+template <typename T>
+int ProductFile::read_whole(int group, const char* name, int time_dim, std::size_t count, T values[],
+                            int (*get)(int, int, const std::size_t*, const std::size_t*, T*)) {
+  const int varid = find_variable(group, name, time_dim);
+  const std::size_t counts[1] = {count};
+  check(get(group, varid, start, counts, values));
+  return varid;
+}
+
+int ProductFile::read_variable(int group, const char* name, int time_dim, std::size_t count, double values[]) {
+  return read_whole(group, name, time_dim, count, values, nc_get_vara_double);
+}
+
+int ProductFile::read_variable(int group, const char* name, int time_dim, std::size_t count,
+                               std::int32_t values[]) {
+  return read_whole(group, name, time_dim, count, values, nc_get_vara_int);
+}
+
+template <typename T>
+T ProductFile::read_single(int group, int varid, const char* name, int (*get)(int, int, const char*, T*)) {
+  // The destination holds one value; a longer attribute would be written past it.
+  std::size_t length = 0;
+  check(nc_inq_attlen(group, varid, name, &length));
+  if (length != 1) {
+    std::fprintf(stderr, "ERROR: Attribute %s must hold exactly one value\n", name);
+    fail();
+  }
+  T value{};
+  check(get(group, varid, name, &value));
+  return value;
+}
+
+double ProductFile::attribute_double(int group, int varid, const char* name) {
+  return read_single(group, varid, name, nc_get_att_double);
+}
+
+std::int32_t ProductFile::attribute_int(int group, int varid, const char* name) {
+  return read_single(group, varid, name, nc_get_att_int);
+}
+
+void ProductFile::close() {
+  open_ = false;
+  check(nc_close(root_));
+}
+
+void ProductFile::close_quietly() {
+  if (!open_) return;
+  open_ = false;
+  nc_close(root_);
+}

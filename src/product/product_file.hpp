@@ -1,0 +1,73 @@
+// Checked, read-only access to one netCDF product file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One product file opened read-only. Every library status goes through
+// NCERR with the file's path; every fault closes the file before it ends the
+// process with kExitNetcdf, so the file is closed on every path.
+class ProductFile {
+ public:
+  // Opens `path` read-only (nc_open). `path` must outlive the object.
+  explicit ProductFile(const char* path);
+  // Closes the file unless close() already did; the status is not examined.
+  ~ProductFile();
+  ProductFile(const ProductFile&) = delete;
+  ProductFile& operator=(const ProductFile&) = delete;
+
+  // The id of the root group.
+  int root() const { return root_; }
+
+  // Returns at once for a zero status; any other closes the file and ends
+  // the process through NCERR.
+  void check(int status);
+
+  // For a fault the caller has already described with its own "ERROR: ..."
+  // line: closes the file, then ends the process like NCERR does.
+  [[noreturn]] void fail();
+
+  // The id of the child group `name` of `parent` (nc_inq_grp_ncid).
+  int group(int parent, const char* name);
+
+  // The id of the dimension `name` as seen from `group` (nc_inq_dimid), and
+  // the length of the dimension `dimid` (nc_inq_dimlen).
+  int dimension(int group, const char* name);
+  std::size_t dimension_length(int group, int dimid);
+
+  // Reads the whole variable `name` of `group`, converted to the type of
+  // `values`, into `values` (room for `count` elements, the length of
+  // `time_dim`). The variable must have exactly one dimension, `time_dim`;
+  // otherwise "ERROR: Variable <name> is not one-dimensional along time" ends
+  // the process before anything is read. Returns the variable's id.
+  int read_variable(int group, const char* name, int time_dim, std::size_t count, double values[]);
+  int read_variable(int group, const char* name, int time_dim, std::size_t count, std::int32_t values[]);
+
+  // Reads the attribute `name` of variable `varid` in `group` (NC_GLOBAL for
+  // a global one), converted to double or int. The attribute must hold
+  // exactly one value; otherwise "ERROR: Attribute <name> must hold exactly
+  // one value" ends the process before it is read.
+  double attribute_double(int group, int varid, const char* name);
+  std::int32_t attribute_int(int group, int varid, const char* name);
+
+  // Closes the file (nc_close), its status checked.
+  void close();
+
+ private:
+  // nc_inq_varid and the check of the variable's single dimension.
+  int find_variable(int group, const char* name, int time_dim);
+  // find_variable, then `get` (an nc_get_vara_* function) for the whole variable.
+  template <typename T>
+  int read_whole(int group, const char* name, int time_dim, std::size_t count, T values[],
+                 int (*get)(int, int, const std::size_t*, const std::size_t*, T*));
+  // nc_inq_attlen and the check that the attribute holds one value, then
+  // `get` (an nc_get_att_* function).
+  template <typename T>
+  T read_single(int group, int varid, const char* name, int (*get)(int, int, const char*, T*));
+  // Closes the file if it is open, ignoring the status: the process is ending.
+  void close_quietly();
+
+  const char* path_;
+  int root_ = -1;
+  bool open_ = false;
+};

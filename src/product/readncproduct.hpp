@@ -1,0 +1,22 @@
+// Reader of the netCDF-4 altimetry product.
+#pragma once
+
+#include "product/ncproduct.hpp"
+
+// Reads the altimetry product `path` into `product`:
+//   global attributes "ellipsoid_semi_major_axis" (m), "ellipsoid_flattening";
+//   group "data_01": dimension "time"; variables "time_tai" (double, TAI s),
+//     "latitude" and "longitude" (int, each with double "scale_factor"),
+//     "altitude" (int, double "scale_factor" and "add_offset", int "_FillValue");
+//   group "ku" inside "data_01": variable "ssha" (int, double "scale_factor",
+//     int "_FillValue").
+// Each variable must have the single dimension "time" and each attribute
+// exactly one value. The file is closed before the function returns.
+//
+// Returns only on success. Any fault (a failing library call, a missing
+// group, dimension, variable or attribute, a variable of another shape, an
+// attribute of several values, an ellipsoid with a semi-major axis not finite
+// and > 0 or a flattening not finite and in [0, 1), arrays that cannot be
+// allocated) writes an "ERROR: ..." line and then "ERROR: quelmar could not
+// process <path>" to standard error and ends the process with kExitNetcdf.
+void readncproduct(const char* path, ncproduct* product);

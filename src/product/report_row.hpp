@@ -1,0 +1,21 @@
+// One row of the comparison report.
+#pragma once
+
+// The values of one compared epoch, in the order of the report's columns.
+struct ReportRow {
+  int index;                   // epoch index in the product, from 0
+  double ttai;                 // product epoch, TAI seconds since 2000-01-01 00:00:00
+  double product_latitude;     // deg
+  double product_longitude;    // deg
+  double product_altitude;     // m
+  double orbit_latitude;       // deg
+  double orbit_longitude;      // deg, [0, 360)
+  double orbit_height;         // m
+  double altitude_difference;  // m, orbit minus product
+  double ssha;                 // m, or the missing-value marker
+  double corrected_ssha;       // m, ssha plus the altitude difference, or the marker
+};
+
+// Writes `row` to standard output as one line:
+// "%6d  %18.6f  %12.6f  %12.6f  %15.3f  %12.6f  %12.6f  %15.3f  %12.6f  %12.6f  %12.6f\n".
+void write_report_row(const ReportRow& row);
