@@ -2,9 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 
 #include <boost/numeric/odeint.hpp>
+
+#include "angles.hpp"
 
 namespace samplegen {
 namespace {
@@ -13,9 +14,6 @@ namespace odeint = boost::numeric::odeint;
 
 // Inertial state: position (m) then velocity (m/s).
 using State = std::array<double, 6>;
-
-// Radians per degree.
-constexpr double kDegree = std::numbers::pi / 180.0;
 
 // Geocentric gravitational constant, m^3/s^2 (WGS 84 / IERS value).
 constexpr double kEarthGm = 3.986004418e14;
@@ -28,8 +26,6 @@ constexpr double kEarthRotationRate = 7.2921150e-5;
 // Angle of the Earth-fixed x axis from the inertial x axis at 2000-01-01
 // 12:00:00, rad (the mean sidereal time at J2000.0).
 constexpr double kSiderealAngleAtJ2000 = 280.46061837 * kDegree;
-// One turn, rad.
-constexpr double kTurn = 2.0 * std::numbers::pi;
 
 // Osculating elements of the orbit at its reference epoch.
 constexpr double kAltitude = 1300.0e3;                          // m above kEarthRadius

@@ -7,15 +7,14 @@
 
 #include <GeographicLib/Geocentric.hpp>
 
+#include "angles.hpp"
 #include "ssha_signal.hpp"
 
 namespace samplegen {
 namespace {
 
-// Degrees in a full turn of longitude.
-constexpr double kFullTurn = 360.0;
 // Packed longitude of a full turn, which is stored as 0 to keep longitudes in [0, 360).
-const long kPackedFullTurn = std::lround(kFullTurn / kLatLonScale);
+const long kPackedFullTurn = std::lround(kTurnDegrees / kLatLonScale);
 
 // Nearest packed integer to value / scale (ties away from zero).
 long pack(double value, double scale) { return std::lround(value / scale); }
@@ -40,7 +39,7 @@ std::optional<PackedProduct> pack_product(std::vector<double> time_tai, std::spa
   for (std::size_t i = 0; i < n; ++i) {
     double lat = 0.0, lon = 0.0, h = 0.0;
     wgs84.Reverse(positions[i][0], positions[i][1], positions[i][2], lat, lon, h);
-    if (lon < 0.0) lon += kFullTurn;  // Reverse gives [-180, 180]
+    if (lon < 0.0) lon += kTurnDegrees;  // Reverse gives [-180, 180]
     const double altitude = (h + altitude_bias - kAltitudeOffset) / kAltitudeScale;
     if (!(altitude >= lowest && altitude <= highest)) {
       std::fprintf(stderr, "quelmar-samplegen: altitude %f m at ttai = %f cannot be packed\n", h + altitude_bias,

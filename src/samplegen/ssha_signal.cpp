@@ -1,13 +1,11 @@
 #include "ssha_signal.hpp"
 
 #include <cmath>
-#include <numbers>
+
+#include "angles.hpp"
 
 namespace samplegen {
 namespace {
-
-// Radians per degree.
-constexpr double kDegree = std::numbers::pi / 180.0;
 
 // A wave fixed to the Earth: amplitude * sin(lat_cycles * lat + lon_cycles * lon + phase),
 // with whole cycles per turn in longitude so that it is continuous across 0/360.
@@ -41,7 +39,7 @@ std::optional<double> SshaSignal::next(double latitude, double longitude) {
   const bool missing = uniform() < kFillChance;
   // Box-Muller; 1 - u lies in (0, 1], so the logarithm is finite.
   const double radius = std::sqrt(-2.0 * std::log(1.0 - uniform()));
-  const double noise = kNoiseSigma * radius * std::cos(2.0 * std::numbers::pi * uniform());
+  const double noise = kNoiseSigma * radius * std::cos(kTurn * uniform());
   if (missing) return std::nullopt;
   double value = noise;
   for (const Wave& w : kWaves) {
