@@ -123,7 +123,8 @@ void walk(std::span<const double> tau, std::size_t first, std::size_t count, int
 std::vector<Position> earth_fixed_positions(std::span<const double> tau, double reference_gps) {
   // The turns since 2000 are taken off once here, so that the angle at each
   // epoch, sidereal_angle_at_ref + rate * tau with tau below a few days, keeps
-  // full precision. Rounding in this product is a constant angle, not noise.
+  // full precision. The rounding of rate * reference_gps turns every epoch
+  // alike: a constant rotation, not noise.
   const double sidereal_angle_at_ref =
       std::fmod(kSiderealAngleAtJ2000 + std::fmod(kEarthRotationRate * reference_gps, kTurn), kTurn);
   std::vector<Position> out(tau.size());

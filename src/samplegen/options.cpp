@@ -21,13 +21,14 @@ constexpr const char* kDefaultDate = "2024-03-01";
 constexpr std::int32_t kDefaultOrbitDuration = 86400;  // s: one day
 constexpr double kDefaultRate = 1.0;                   // Hz
 constexpr std::uint64_t kDefaultSeed = 1;
+// Farthest that the epochs of --outside may lie beyond the orbit, s (a day).
+constexpr double kMaxOutsideReach = 86400.0;
 // Width of the option column of the help text, characters.
 constexpr int kHelpColumn = 22;
 
 // Ends the process after a message about the command line.
-[[noreturn]] void fail(const char* message, std::string_view detail = {}) {
-  std::fprintf(stderr, "quelmar-samplegen: %s%.*s\nTry 'quelmar-samplegen --help'.\n", message,
-               static_cast<int>(detail.size()), detail.data());
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "quelmar-samplegen: %s\nTry 'quelmar-samplegen --help'.\n", message.c_str());
   exit_process(kExitFailure);
 }
 
@@ -136,7 +137,9 @@ void check(Options& o) {
         o.product_start + o.product_duration <= o.orbit_duration)) {
     fail("the product span must lie inside the orbit span and hold at least one epoch");
   }
-  if (o.outside < 0) fail("--outside must be at least 0");
+  if (!(o.outside >= 0 && o.outside / o.rate <= kMaxOutsideReach)) {
+    fail("--outside must be at least 0 and reach at most a day beyond the orbit at the product rate");
+  }
 }
 
 }  // namespace
@@ -159,10 +162,10 @@ Options parse_options(int argc, char* argv[]) {
     for (const OptionSpec& candidate : kOptions) {
       if (word == candidate.name) spec = &candidate;
     }
-    if (spec == nullptr) fail("unknown option ", word);
-    if (i + 1 >= argc) fail("missing value after ", word);
+    if (spec == nullptr) fail("unknown option " + std::string(word));
+    if (i + 1 >= argc) fail("missing value after " + std::string(word));
     const std::string_view value = argv[++i];
-    if (!spec->store(value, o)) fail("bad value for ", word);
+    if (!spec->store(value, o)) fail("bad value '" + std::string(value) + "' for " + std::string(word));
   }
   check(o);
   return o;
