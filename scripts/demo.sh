@@ -18,9 +18,10 @@ if [ ! -f "$orbit" ] || [ ! -f "$product" ] || [ "$generator" -nt "$orbit" ] || 
   # Written under temporary names and renamed once complete, so that an
   # interrupted run never leaves a sample that looks finished.
   "$generator" --orbit "$orbit.part" --product "$product.part" \
-    --product-start 21600 --product-duration 3600
+    --product-start 21600 --product-duration 3600 >/dev/null
   mv "$orbit.part" "$orbit"
   mv "$product.part" "$product"
+  echo "Generated $orbit (one day, 10 s) and $product (one hour at 1 Hz, from 06:00 GPS)."
 fi
 
 "$build/quelmar" -posvek "$orbit" -netcdf "$product"
