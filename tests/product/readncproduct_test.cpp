@@ -1,0 +1,222 @@
+// The product reader: what it reads, and every way a product is refused,
+// end to end on the real executable (a refusal ends the process).
+#include "product/readncproduct.hpp"
+
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "product_inputs.hpp"
+#include "run_tool.hpp"
+
+namespace quelmar_test {
+namespace {
+
+TEST(ReadProduct, ReadsEveryArrayAndAttribute) {
+  TempDir dir;
+  // Every attribute distinct, so that no two can be swapped unnoticed.
+  cdl_to_netcdf4(edited(base_product(), {{"latitude:scale_factor = 1.e-06", "latitude:scale_factor = 2.e-06"},
+                                         {"altitude:_FillValue = 2147483647", "altitude:_FillValue = -7"},
+                                         {"ssha:scale_factor = 0.001", "ssha:scale_factor = 0.01"},
+                                         {"ssha:_FillValue = 2147483647", "ssha:_FillValue = 32767"}}),
+                 dir.path() / "product.nc");
+  ncproduct p;
+  readncproduct((dir.path() / "product.nc").c_str(), &p);
+
+  ASSERT_EQ(p.count, 6u);
+  EXPECT_EQ(p.semi_major_axis, 6378137.0);
+  EXPECT_EQ(p.flattening, 0.0033528106647474805);
+  EXPECT_EQ(std::vector<double>(p.time_tai.get(), p.time_tai.get() + 6),
+            (std::vector<double>{516715231.5, 516715246.25, 516715269, 516715282.75, 516715307, 516715320.5}));
+  EXPECT_EQ(std::vector<std::int32_t>(p.latitude.get(), p.latitude.get() + 6),
+            (std::vector<std::int32_t>{-1415128, -858945, 0, 519240, 1433965, 1942067}));
+  EXPECT_EQ(std::vector<std::int32_t>(p.longitude.get(), p.longitude.get() + 6),
+            (std::vector<std::int32_t>{358029111, 358804029, 0, 722906, 1997146, 2705742}));
+  EXPECT_EQ(std::vector<std::int32_t>(p.altitude.get(), p.altitude.get() + 6),
+            (std::vector<std::int32_t>{-431691316, -474852253, -500000000, -490812662, -429858510, -371218056}));
+  EXPECT_EQ(std::vector<std::int32_t>(p.ssha.get(), p.ssha.get() + 6),
+            (std::vector<std::int32_t>{123, -45, 0, 67, -201, 12}));
+  EXPECT_EQ(p.latitude_scale, 2e-6);
+  EXPECT_EQ(p.longitude_scale, 1e-6);
+  EXPECT_EQ(p.altitude_scale, 1e-4);
+  EXPECT_EQ(p.altitude_offset, 1300000.0);
+  EXPECT_EQ(p.altitude_fill, -7);
+  EXPECT_EQ(p.ssha_scale, 0.01);
+  EXPECT_EQ(p.ssha_fill, 32767);
+}
+
+TEST(ReadProduct, ReadsAProductWithoutEpochs) {
+  TempDir dir;
+  cdl_to_netcdf4(product_with({}), dir.path() / "product.nc");
+  ncproduct p;
+  readncproduct((dir.path() / "product.nc").c_str(), &p);
+  EXPECT_EQ(p.count, 0u);
+  EXPECT_EQ(p.semi_major_axis, 6378137.0);
+  EXPECT_EQ(p.ssha_fill, 2147483647);
+}
+
+// Writes a product whose "time" dimension claims `length` epochs while the
+// file holds one value: an unlimited dimension extended by its last element.
+void write_product_claiming(const std::filesystem::path& path, std::size_t length) {
+  int root, data, ku, time, var;
+  ASSERT_EQ(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &root), NC_NOERR);
+  ASSERT_EQ(nc_def_grp(root, "data_01", &data), NC_NOERR);
+  ASSERT_EQ(nc_def_grp(data, "ku", &ku), NC_NOERR);
+  ASSERT_EQ(nc_def_dim(data, "time", NC_UNLIMITED, &time), NC_NOERR);
+  ASSERT_EQ(nc_def_var(data, "time_tai", NC_DOUBLE, 1, &time, &var), NC_NOERR);
+  const std::size_t last = length - 1;
+  const double value = 0.0;
+  ASSERT_EQ(nc_put_var1_double(data, var, &last, &value), NC_NOERR);
+  ASSERT_EQ(nc_close(root), NC_NOERR);
+}
+
+// A product file the reader refuses, and the first line of what it says.
+struct RefusedCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;  // writes the product file, or nothing
+  std::string error;                                       // the line before "could not process"
+};
+
+// The library's own line for `status`.
+std::string library_error(int status) { return std::string("ERROR: ") + nc_strerror(status) + "\n"; }
+
+// A maker writing the base product with `edits`.
+std::function<void(const std::filesystem::path&)> with_edits(std::vector<Edit> edits) {
+  return [edits](const std::filesystem::path& p) { cdl_to_netcdf4(edited(base_product(), edits), p); };
+}
+
+// A maker deleting one attribute line of the base product.
+std::function<void(const std::filesystem::path&)> without(const std::string& attribute_line) {
+  return with_edits({{attribute_line + "\n", ""}});
+}
+
+std::string invalid_ellipsoid(const char* a, const char* f) {
+  return std::string("ERROR: Invalid reference ellipsoid: semi-major axis ") + a + ", flattening " + f + "\n";
+}
+
+class RefusedProducts : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedProducts, EndWithTheirMessageAndStatus2) {
+  const RefusedCase& c = GetParam();
+  TempDir dir;
+  dir.write("orbit.pos", straight_orbit(first_records(12)));
+  c.make(dir.path() / "product.nc");
+  const ToolRun run = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc"}, dir.path());
+  EXPECT_EQ(run.out, "*** SUCCESS reading pos-vek file. 12 records\n");
+  EXPECT_EQ(run.err, c.error + "ERROR: quelmar could not process product.nc\n");
+  EXPECT_EQ(run.status, 2);
+}
+
+const std::string kKuGroup = "  group: ku {";
+const std::string kFlattening = "  :ellipsoid_flattening = 0.0033528106647474805 ;";
+
+INSTANTIATE_TEST_SUITE_P(
+    Product, RefusedProducts,
+    ::testing::Values(
+        RefusedCase{"MissingFile", [](const std::filesystem::path&) {}, library_error(ENOENT)},
+        RefusedCase{"NotNetcdf",
+                    [](const std::filesystem::path& p) {
+                      std::ofstream(p) << "2016-05-16 00:00:00 516672000 0.000000 7628.137 0 0\n";
+                    },
+                    library_error(NC_ENOTNC)},
+        RefusedCase{"MissingDataGroup", with_edits({{"group: data_01 {", "group: data_02 {"}}),
+                    library_error(NC_ENOGRP)},
+        RefusedCase{"MissingKuGroup", with_edits({{kKuGroup, "  group: c_band {"}}), library_error(NC_ENOGRP)},
+        RefusedCase{"SshaInTheRootGroup",
+                    [](const std::filesystem::path& p) {
+                      cdl_to_netcdf4(read_fixture("product/ssha_in_root.cdl"), p);
+                    },
+                    library_error(NC_ENOGRP)},
+        // The first failure in reading order is reported: the group before the attribute.
+        RefusedCase{"MissingKuGroupBeforeMissingFlattening",
+                    with_edits({{kKuGroup, "  group: c_band {"}, {kFlattening + "\n", ""}}),
+                    library_error(NC_ENOGRP)},
+        RefusedCase{"MissingTimeDimension", with_edits({{"    time = 6 ;", "    epoch = 6 ;"}, {"(time)", "(epoch)"}}),
+                    library_error(NC_EBADDIM)},
+        RefusedCase{"MissingTimeTai", with_edits({{"time_tai", "time_utc"}}), library_error(NC_ENOTVAR)},
+        RefusedCase{"MissingLatitude", with_edits({{"latitude", "lat"}}), library_error(NC_ENOTVAR)},
+        RefusedCase{"MissingLongitude", with_edits({{"longitude", "lon"}}), library_error(NC_ENOTVAR)},
+        RefusedCase{"MissingAltitude", with_edits({{"altitude", "alt"}}), library_error(NC_ENOTVAR)},
+        RefusedCase{"MissingSsha", with_edits({{"ssha", "sla"}}), library_error(NC_ENOTVAR)},
+
+        RefusedCase{"MissingSemiMajorAxis", without("  :ellipsoid_semi_major_axis = 6378137. ;"),
+                    library_error(NC_ENOTATT)},
+        RefusedCase{"MissingFlattening", without(kFlattening), library_error(NC_ENOTATT)},
+        RefusedCase{"MissingLatitudeScale", without("      latitude:scale_factor = 1.e-06 ;"),
+                    library_error(NC_ENOTATT)},
+        RefusedCase{"MissingLongitudeScale", without("      longitude:scale_factor = 1.e-06 ;"),
+                    library_error(NC_ENOTATT)},
+        RefusedCase{"MissingAltitudeScale", without("      altitude:scale_factor = 0.0001 ;"),
+                    library_error(NC_ENOTATT)},
+        RefusedCase{"MissingAltitudeOffset", without("      altitude:add_offset = 1300000. ;"),
+                    library_error(NC_ENOTATT)},
+        RefusedCase{"MissingAltitudeFill", without("      altitude:_FillValue = 2147483647 ;"),
+                    library_error(NC_ENOTATT)},
+        RefusedCase{"MissingSshaScale", without("        ssha:scale_factor = 0.001 ;"), library_error(NC_ENOTATT)},
+        RefusedCase{"MissingSshaFill", without("        ssha:_FillValue = 2147483647 ;"), library_error(NC_ENOTATT)},
+        RefusedCase{"TextAttribute", with_edits({{kFlattening, "  :ellipsoid_flattening = \"f\" ;"}}),
+                    library_error(NC_ECHAR)},
+
+        // An ellipsoid on which no epoch could be converted.
+        RefusedCase{"ZeroSemiMajorAxis", with_edits({{"6378137. ;", "0. ;"}}), invalid_ellipsoid("0.000000", "0.003353")},
+        RefusedCase{"NegativeSemiMajorAxis", with_edits({{"6378137. ;", "-6378137. ;"}}),
+                    invalid_ellipsoid("-6378137.000000", "0.003353")},
+        RefusedCase{"NanSemiMajorAxis", with_edits({{"6378137. ;", "NaN ;"}}), invalid_ellipsoid("nan", "0.003353")},
+        RefusedCase{"InfiniteSemiMajorAxis", with_edits({{"6378137. ;", "Infinity ;"}}),
+                    invalid_ellipsoid("inf", "0.003353")},
+        RefusedCase{"NegativeFlattening", with_edits({{"0.0033528106647474805 ;", "-0.001 ;"}}),
+                    invalid_ellipsoid("6378137.000000", "-0.001000")},
+        RefusedCase{"FlatteningOfOne", with_edits({{"0.0033528106647474805 ;", "1. ;"}}),
+                    invalid_ellipsoid("6378137.000000", "1.000000")},
+        RefusedCase{"NanFlattening", with_edits({{"0.0033528106647474805 ;", "NaN ;"}}),
+                    invalid_ellipsoid("6378137.000000", "nan")},
+
+        // Variables of another shape than (time), refused before they are read.
+        RefusedCase{"TwoDimensionalTimeTai",
+                    with_edits({{"    time = 6 ;", "    time = 6 ;\n    two = 2 ;"},
+                                {"double time_tai(time)", "double time_tai(time, two)"}}),
+                    "ERROR: Variable time_tai is not one-dimensional along time\n"},
+        RefusedCase{"LatitudeAlongAnotherDimension",
+                    with_edits({{"    time = 6 ;", "    time = 6 ;\n    other = 6 ;"},
+                                {"int latitude(time)", "int latitude(other)"}}),
+                    "ERROR: Variable latitude is not one-dimensional along time\n"},
+        RefusedCase{"TwoDimensionalLongitude",
+                    with_edits({{"    time = 6 ;", "    time = 6 ;\n    two = 2 ;"},
+                                {"int longitude(time)", "int longitude(two, time)"}}),
+                    "ERROR: Variable longitude is not one-dimensional along time\n"},
+        RefusedCase{"ScalarAltitude",
+                    with_edits({{"int altitude(time)", "int altitude"},
+                                {"altitude = -431691316, -474852253, -500000000, -490812662, -429858510, -371218056",
+                                 "altitude = 5"}}),
+                    "ERROR: Variable altitude is not one-dimensional along time\n"},
+        RefusedCase{"TwoDimensionalSsha",
+                    with_edits({{"    time = 6 ;", "    time = 6 ;\n    two = 2 ;"}, {"int ssha(time)", "int ssha(time, two)"}}),
+                    "ERROR: Variable ssha is not one-dimensional along time\n"},
+
+        // Arrays for more epochs than can be held.
+        RefusedCase{"BillionsOfEpochs",
+                    [](const std::filesystem::path& p) { write_product_claiming(p, 4000000000u); },
+                    "ERROR: Could not allocate memory for 4000000000 epochs\n"},
+        RefusedCase{"EpochsBeyondAddressableMemory",
+                    [](const std::filesystem::path& p) { write_product_claiming(p, std::size_t{1} << 60); },
+                    "ERROR: Could not allocate memory for 1152921504606846976 epochs\n"},
+
+        // Attributes of several values, refused before they are read.
+        RefusedCase{"TwoSemiMajorAxes", with_edits({{"6378137. ;", "6378137., 6378137. ;"}}),
+                    "ERROR: Attribute ellipsoid_semi_major_axis must hold exactly one value\n"},
+        RefusedCase{"TwoLatitudeScales", with_edits({{"latitude:scale_factor = 1.e-06", "latitude:scale_factor = 1.e-06, 1.e-06"}}),
+                    "ERROR: Attribute scale_factor must hold exactly one value\n"},
+        RefusedCase{"TwoAltitudeOffsets", with_edits({{"add_offset = 1300000.", "add_offset = 1300000., 0."}}),
+                    "ERROR: Attribute add_offset must hold exactly one value\n"},
+        RefusedCase{"TwoSshaScales", with_edits({{"ssha:scale_factor = 0.001", "ssha:scale_factor = 0.001, 0.001"}}),
+                    "ERROR: Attribute scale_factor must hold exactly one value\n"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quelmar_test
