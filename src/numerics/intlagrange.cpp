@@ -8,7 +8,9 @@
 // interpolation of a 10 s circular orbit to well below 1 mm (tests).
 #include "intlagrange.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "lagrange_window.hpp"
 
@@ -20,6 +22,72 @@ double x_save = 0.0;       // its query abscissa
 double x0_save = 0.0;      // x[0] of its abscissa array
 std::int32_t i1_save = 0;  // index of its window's first sample
 LagrangeWeights kept{};    // its df and w
+// The window abscissae df was formed from. df depends on nothing else, so a
+// window with bit-identical abscissae (the next epochs of a product, mostly)
+// has bit-identical df and skips its np(np-1) divisions.
+double r_save[kLagrangeMaxPoints] = {};
+
+bool same_bits(const double a[], const double b[], std::int32_t np) {
+  for (std::int32_t i = 0; i < np; ++i) {
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) {  // -0 and +0 differ too
+      return false;
+    }
+  }
+  return true;
+}
+
+// Forms df and w of the window r[0 .. np-1] at xq into the kept state; kFixed
+// > 0 fixes np at compile time so that the loops unroll and vectorise.
+// The loops run j outside and i inside: each df[i] and w[i] still sees its
+// factors in ascending j, so the values are those of the i-outside form,
+// while the np independent chains of operations go through the divider and
+// multiplier side by side, two to an instruction. At i == j the factor is 1,
+// which divides and multiplies exactly (the "j != i" of the definition).
+template <std::int32_t kFixed>
+void form_weights(const double r[], std::int32_t np_runtime, double xq) {
+  const std::int32_t np = kFixed > 0 ? kFixed : np_runtime;
+  if (!(n_save == np && same_bits(r, r_save, np))) {
+    double df[kLagrangeMaxPoints];
+    for (std::int32_t i = 0; i < np; ++i) {
+      df[i] = 1.0;
+    }
+    for (std::int32_t j = 0; j < np; ++j) {
+      double divisor[kLagrangeMaxPoints];
+      for (std::int32_t i = 0; i < np; ++i) {
+        divisor[i] = r[i] - r[j];
+      }
+      divisor[j] = 1.0;
+      for (std::int32_t i = 0; i < np; ++i) {
+        df[i] = df[i] / divisor[i];  // divided successively, not by the product
+      }
+    }
+    for (std::int32_t i = 0; i < np; ++i) {
+      kept.df[i] = df[i];
+      r_save[i] = r[i];
+    }
+  }
+  double w[kLagrangeMaxPoints];
+  for (std::int32_t i = 0; i < np; ++i) {
+    w[i] = kept.df[i];
+  }
+  for (std::int32_t j = 0; j < np; ++j) {
+    double factor[kLagrangeMaxPoints];
+    const double d = xq - r[j];
+    for (std::int32_t i = 0; i < np; ++i) {
+      factor[i] = d;
+    }
+    factor[j] = 1.0;
+    for (std::int32_t i = 0; i < np; ++i) {
+      w[i] = w[i] * factor[i];
+    }
+  }
+  for (std::int32_t i = 0; i < np; ++i) {
+    kept.w[i] = w[i];
+  }
+}
+
+// The number of points the orbit interpolation uses, given its own fast path.
+constexpr std::int32_t kEightPoints = 8;
 
 }  // namespace
 
@@ -44,30 +112,10 @@ int lagrange_status(std::int32_t n, const double x[], std::int32_t order, double
 
 const LagrangeWeights& lagrange_keep_weights(const double x[], std::int32_t lo, std::int32_t order, double xq) {
   const std::int32_t np = order + 1;
-  const double* r = x + lo;
-  // The loops run j outside and i inside: each df[i] and w[i] still sees its
-  // factors in ascending j, so the values are those of the i-outside form,
-  // while the np independent chains of divisions overlap in the pipeline.
-  for (std::int32_t i = 0; i < np; ++i) {
-    kept.df[i] = 1.0;
-  }
-  for (std::int32_t j = 0; j < np; ++j) {
-    for (std::int32_t i = 0; i < np; ++i) {
-      if (i != j) {
-        kept.df[i] = kept.df[i] / (r[i] - r[j]);  // divided successively, not by the product
-      }
-    }
-  }
-  for (std::int32_t i = 0; i < np; ++i) {
-    kept.w[i] = kept.df[i];
-  }
-  for (std::int32_t j = 0; j < np; ++j) {
-    const double d = xq - r[j];
-    for (std::int32_t i = 0; i < np; ++i) {
-      if (i != j) {
-        kept.w[i] = kept.w[i] * d;
-      }
-    }
+  if (np == kEightPoints) {
+    form_weights<kEightPoints>(x + lo, np, xq);
+  } else {
+    form_weights<0>(x + lo, np, xq);
   }
   n_save = np;
   x_save = xq;

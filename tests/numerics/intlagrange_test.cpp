@@ -213,6 +213,24 @@ TEST(IntLagrange, KeyMismatchOrDerivativeRecomputes) {
   EXPECT_TRUE(kept_weights_are(shifted, 6, xq + 3.0));
 }
 
+// Weights formed for one window serve the next call only when its window
+// abscissae are the same bits: a table changed in place between calls, same
+// array, same window, gets weights of its new abscissae.
+TEST(IntLagrange, WeightsFollowAbscissaeChangedInPlace) {
+  std::vector<double> x = evenly_spaced(20, 0.0, 10.0);
+  std::mt19937_64 rng(10);
+  const std::vector<double> y = random_values(x.size(), rng);
+  for (std::size_t changed : {6u, 9u, 13u}) {  // first, middle and last sample of the window at 95
+    for (double xq : {95.0, 95.5}) {
+      double value = kUntouched;
+      double deriv = kUntouched;
+      ASSERT_EQ(intlagrange(&value, 20, x.data(), y.data(), 7, 1, xq, &deriv), kLagrangeOk);
+      EXPECT_EQ(value, value_point_by_point(20, x.data(), y.data(), 7, xq));
+    }
+    x[changed] += 0.25;
+  }
+}
+
 // Kept weights of a window near the end of a long table are not applied to a
 // shorter array with the same key: that call gets its own range test.
 TEST(IntLagrange, KeptWindowBeyondAShorterTableIsNotReused) {
