@@ -1,0 +1,49 @@
+# Installation and packaging: the program, the plot tool and their manual pages
+# go under the install prefix; `cpack -G DEB` makes a Debian package of them.
+#   cmake --install build --prefix ~/.local
+#   cd build && cpack -G DEB
+include(GNUInstallDirs)
+
+install(TARGETS quelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/quelmar-plot DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages are installed gzip-compressed, as Debian's policy asks. gzip -n
+# leaves out the name and time stamp, so the same page always gives the same bytes.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(QUELMAR_MAN_PAGES quelmar.1 quelmar-plot.1)
+set(compressed_pages)
+foreach(page IN LISTS QUELMAR_MAN_PAGES)
+  set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_SOURCE_DIR}/doc/${page} > ${compressed}
+    DEPENDS ${CMAKE_SOURCE_DIR}/doc/${page}
+    COMMENT "Compressing the manual page ${page}"
+    VERBATIM)
+  list(APPEND compressed_pages ${compressed})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${compressed_pages})
+install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Debian package. Its library dependencies come from dpkg-shlibdeps (in
+# dpkg-dev); the plot tool needs the Debian interpreter and its plotting libraries.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quelmar)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "quelmar developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "quelmar developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check a satellite altimetry product against a precise orbit")
+# The summary above is the description's first line; this is the text below it.
+set(CPACK_PACKAGE_DESCRIPTION
+  "quelmar interpolates a pos_vek orbit file to every epoch of a netCDF-4
+altimetry product, compares the geodetic latitude, longitude and height
+with the product's, and reports one row per epoch and the RMS of the
+altitude differences. quelmar-plot draws such a report as one picture.")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-matplotlib, python3-numpy")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

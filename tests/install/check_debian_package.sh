@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a build directory (into a scratch directory)
+# and checks its control fields, its runtime dependencies and its contents.
+# Usage: check_debian_package.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack -G DEB did not succeed"; }
+debs=("$work"/quelmar_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single quelmar_*.deb: ${debs[*]}"
+deb=${debs[0]}
+
+fields=$(dpkg-deb -f "$deb" Package Version Section Maintainer)
+expected="Package: quelmar
+Version: $version
+Section: science
+Maintainer: quelmar developers"
+[ "$fields" = "$expected" ] || fail "control fields are:
+$fields"
+
+# Library dependencies come from dpkg-shlibdeps with this system's versions: check the names.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in python3 python3-matplotlib python3-numpy libc6 'libstdc\+\+6' 'libnetcdf[0-9]+' zlib1g; do
+  echo "$depends" | tr ',' '\n' | grep -qE "^ *$package( |\$)" || fail "Depends lacks $package: $depends"
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
+expected_contents='./usr/bin/quelmar
+./usr/bin/quelmar-plot
+./usr/share/man/man1/quelmar-plot.1.gz
+./usr/share/man/man1/quelmar.1.gz'
+[ "$contents" = "$expected_contents" ] || fail "package holds:
+$contents"
+echo "$(basename "$deb"): $depends"

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Installs a build into a fresh prefix and checks the tree: exactly the two
+# programs and their compressed manual pages, the programs run from there, and
+# the pages render without a formatter warning and list the warnings the
+# README lists.
+# Usage: check_install_tree.sh BUILD_DIR QUELMAR_IN_BUILD_DIR
+set -euo pipefail
+build=$1
+built_quelmar=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "cmake --install did not succeed"; }
+
+expected_tree='bin/quelmar
+bin/quelmar-plot
+share/man/man1/quelmar-plot.1.gz
+share/man/man1/quelmar.1.gz'
+tree=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+[ "$tree" = "$expected_tree" ] || fail "installed files are:
+$tree
+expected:
+$expected_tree"
+
+# The installed program is the built one: the same usage text, status and nothing on stderr.
+status=0
+"$prefix/bin/quelmar" > "$work/usage.out" 2> "$work/usage.err" || status=$?
+"$built_quelmar" > "$work/usage.expected"
+[ "$status" -eq 0 ] || fail "installed quelmar without arguments exits with $status"
+[ ! -s "$work/usage.err" ] || fail "installed quelmar writes to stderr: $(cat "$work/usage.err")"
+cmp -s "$work/usage.out" "$work/usage.expected" || fail "installed quelmar prints another usage text"
+grep -q '^Usage: this routine will interpolate' "$work/usage.out" || fail "no usage text from installed quelmar"
+
+# The plot tool runs on its own from the prefix.
+[ -x "$prefix/bin/quelmar-plot" ] || fail "quelmar-plot is not executable"
+"$prefix/bin/quelmar-plot" -o "$work/plot.png" < "$source_dir/tests/plot/small_report.txt" 2> "$work/plot.err" ||
+  fail "installed quelmar-plot failed: $(cat "$work/plot.err")"
+[ ! -s "$work/plot.err" ] || fail "installed quelmar-plot writes to stderr: $(cat "$work/plot.err")"
+[ "$(head -c 8 "$work/plot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "installed quelmar-plot wrote no PNG"
+
+# Manual pages: compressed copies of the sources.
+for page in quelmar.1 quelmar-plot.1; do
+  installed=$prefix/share/man/man1/$page.gz
+  gzip -t "$installed" || fail "$page.gz is no valid gzip file"
+  zcat "$installed" | cmp -s - "$source_dir/doc/$page" || fail "$page.gz differs from doc/$page"
+done
+
+if ! command -v man > /dev/null; then
+  echo "man is not installed: rendering not checked"
+  exit 0
+fi
+# Rendered on one long line per paragraph, without hyphenation, so that messages stay whole.
+render() { MANROFFOPT=-rHY=0 MANWIDTH=1000 man --warnings -E UTF-8 -l "$1"; }
+for page in quelmar.1 quelmar-plot.1; do
+  render "$prefix/share/man/man1/$page.gz" > "$work/$page.txt" 2> "$work/$page.err" ||
+    fail "man cannot render $page"
+  [ ! -s "$work/$page.err" ] || fail "$page renders with warnings: $(cat "$work/$page.err")"
+  name=$(echo "${page%.1}" | tr a-z A-Z)
+  head -n 1 "$work/$page.txt" | grep -q "^$name(1) " || fail "$page has no $name(1) header"
+done
+
+# The man page lists exactly the warnings of the README's table.
+grep -o '`WARNING: [^`]*`' "$source_dir/README.md" | sed 's/^`//; s/ …`$//' | LC_ALL=C sort > "$work/readme.warnings"
+sed -n 's/^ *\(WARNING: .* =\) ttai$/\1/p' "$work/quelmar.1.txt" | LC_ALL=C sort > "$work/man.warnings"
+[ -s "$work/readme.warnings" ] || fail "no warnings found in README.md"
+diff "$work/readme.warnings" "$work/man.warnings" > "$work/warnings.diff" ||
+  fail "warnings in README.md (<) and quelmar(1) (>) differ:
+$(cat "$work/warnings.diff")"
+echo "install tree and manual pages are complete"
