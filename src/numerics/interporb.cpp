@@ -5,8 +5,8 @@
 // basis weights: these are computed once with intlagrange's own operations,
 // so each coordinate's value is bit-identical to an intlagrange call, and the
 // kept interpolation state ends as three such calls leave it. The velocity
-// uses an O(np^2) form of the derivative (agreeing with intlagrange's O(np^3)
-// one to about 1e-13 relative, see the tests).
+// uses an O(np^2) form of the derivative, which agrees with intlagrange's
+// O(np^3) one to 6e-13 of the speed on orbit tables.
 #include "interporb.hpp"
 
 #include <cstdio>

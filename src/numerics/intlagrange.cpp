@@ -4,8 +4,10 @@
 // over order+1 consecutive samples centred on xq (lagrange_window), with the
 // O(np^3) product-rule derivative. Every sum and product runs in a fixed
 // ascending order, so results are bit-reproducible. Measured accuracy:
-// polynomials of degree <= order are reproduced to a few ulps, an 8-point
-// interpolation of a 10 s circular orbit to well below 1 mm (tests).
+// polynomials of degree <= order (up to 19) are reproduced, value and
+// derivative, within 1e-10 of their coefficient sum; an 8-point interpolation
+// of a 7000 km circular orbit sampled at 10 s within 1e-7 m in position and
+// 1e-8 m/s in velocity.
 #include "intlagrange.hpp"
 
 #include <bit>

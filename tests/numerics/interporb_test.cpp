@@ -20,6 +20,7 @@
 
 namespace {
 
+constexpr double kRadiansPerDegree = 0.017453292519943295;  // rad/deg
 constexpr double kWgs84A = 6378137.0;  // m
 constexpr double kWgs84F = 1.0 / 298.257223563;
 constexpr double kUntouched = -12345.5;
@@ -51,7 +52,7 @@ void circular_orbit(double elapsed, double p[3], double v[3]) {
   const double radius = 7.0e6;                         // m
   const double mean_motion = 1.0780e-3;                // rad/s, about sqrt(GM / radius^3)
   const double earth_rate = 7.2921150e-5;              // rad/s
-  const double inclination = 98.0 * 0.017453292519943295;
+  const double inclination = 98.0 * kRadiansPerDegree;
   const double u = mean_motion * t;
   // Inertial position and velocity in the orbit plane tilted about x.
   const double xi = radius * std::cos(u);

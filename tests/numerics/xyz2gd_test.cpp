@@ -14,6 +14,7 @@
 
 namespace {
 
+constexpr double kRadiansPerDegree = 0.017453292519943295;  // rad/deg
 constexpr double kWgs84A = 6378137.0;                   // m
 constexpr double kWgs84F = 1.0 / 298.257223563;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -48,7 +49,7 @@ TEST(Xyz2gd, AxesAndPolesExactly) {
       {"below the south pole", 0.0, 0.0, -7.0e6, kWgs84A, kWgs84F, -90.0, 0.0, 7.0e6 - b},
       {"inside, at the north pole", 0.0, 0.0, 1.0e6, kWgs84A, kWgs84F, 90.0, 0.0, 1.0e6 - b},
       {"sphere: geocentric latitude, distance - a", 3.0e6, 4.0e6, 12.0e6, 6.0e6, 0.0,
-       std::atan(12.0 / 5.0) / 0.017453292519943295, std::atan2(4.0, 3.0) / 0.017453292519943295, 7.0e6},
+       std::atan(12.0 / 5.0) / kRadiansPerDegree, std::atan2(4.0, 3.0) / kRadiansPerDegree, 7.0e6},
   };
   for (const AxisCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,7 +153,7 @@ TEST(Xyz2gd, AgreesWithGeographicLibOnWgs84) {
   std::mt19937_64 rng(42);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int i = 0; i < 100000; ++i) {
-    const double lat = std::asin(2.0 * unit(rng) - 1.0) / 0.017453292519943295;
+    const double lat = std::asin(2.0 * unit(rng) - 1.0) / kRadiansPerDegree;
     const double lon = 360.0 * unit(rng) - 180.0;
     const double h = -5.0e3 + 4.0005e7 * unit(rng) * unit(rng);  // denser at low heights
     double x, y, z;
