@@ -6,12 +6,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "process_exit.hpp"
 #include "product/interpPosVekToncfile.hpp"
 
 namespace {
+
+// Standard output buffer when it is not a terminal: a report of a day at
+// 20 Hz is some 300 MB, written in large blocks.
+constexpr std::size_t kOutputBufferBytes = std::size_t{1} << 20;
 
 // The orbit table, filled once by the orbit reader and read by the product step.
 double torb[kOrbitCapacity];
@@ -45,6 +51,8 @@ bool is_help(const char* word) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A terminal keeps its line buffering, so that a user sees progress as it comes.
+  if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, nullptr, _IOFBF, kOutputBufferBytes);
   if (argc < 2) {
     usage();
     exit_process(kExitSuccess);
