@@ -1,0 +1,115 @@
+// The floor against which the whole run of quelmar is measured: opens a
+// product, reads the same five variables and attributes quelmar reads, and
+// writes one row per epoch of the same eleven columns and widths, every
+// number through std::to_chars, with no interpolation and no geodesy.
+//
+// Usage: quelmar-reference PRODUCT > rows.txt
+#include <netcdf.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void check(int status, const char* what) {
+  if (status != NC_NOERR) {
+    std::fprintf(stderr, "reference: %s: %s\n", what, nc_strerror(status));
+    std::exit(2);
+  }
+}
+
+double att(int group, int var, const char* name) {
+  double v = 0;
+  check(nc_get_att_double(group, var, name, &v), name);
+  return v;
+}
+
+std::vector<int> ints(int group, const char* name, size_t n) {
+  int var;
+  check(nc_inq_varid(group, name, &var), name);
+  std::vector<int> v(n);
+  const size_t start = 0;
+  check(nc_get_vara_int(group, var, &start, &n, v.data()), name);
+  return v;
+}
+
+char* put(char* out, double v, int width, int precision) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, precision);
+  const int length = static_cast<int>(r.ptr - text);
+  for (int i = length; i < width; ++i) *out++ = ' ';
+  std::memcpy(out, text, static_cast<size_t>(length));
+  return out + length;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: quelmar-reference PRODUCT\n");
+    return 1;
+  }
+  int root, data, ku, dim;
+  size_t n;
+  check(nc_open(argv[1], NC_NOWRITE, &root), "open");
+  check(nc_inq_grp_ncid(root, "data_01", &data), "data_01");
+  check(nc_inq_grp_ncid(data, "ku", &ku), "ku");
+  check(nc_inq_dimid(data, "time", &dim), "time");
+  check(nc_inq_dimlen(data, dim, &n), "time");
+  att(root, NC_GLOBAL, "ellipsoid_semi_major_axis");
+  att(root, NC_GLOBAL, "ellipsoid_flattening");
+
+  std::vector<double> ttai(n);
+  int var;
+  const size_t start = 0;
+  check(nc_inq_varid(data, "time_tai", &var), "time_tai");
+  check(nc_get_vara_double(data, var, &start, &n, ttai.data()), "time_tai");
+  const std::vector<int> lat = ints(data, "latitude", n);
+  const std::vector<int> lon = ints(data, "longitude", n);
+  const std::vector<int> alt = ints(data, "altitude", n);
+  const std::vector<int> ssha = ints(ku, "ssha", n);
+  int lat_var, lon_var, alt_var, ssha_var;
+  nc_inq_varid(data, "latitude", &lat_var);
+  nc_inq_varid(data, "longitude", &lon_var);
+  nc_inq_varid(data, "altitude", &alt_var);
+  nc_inq_varid(ku, "ssha", &ssha_var);
+  const double lat_scale = att(data, lat_var, "scale_factor");
+  const double lon_scale = att(data, lon_var, "scale_factor");
+  const double alt_scale = att(data, alt_var, "scale_factor");
+  const double alt_offset = att(data, alt_var, "add_offset");
+  const double ssha_scale = att(ku, ssha_var, "scale_factor");
+  int fill;
+  check(nc_get_att_int(data, alt_var, "_FillValue", &fill), "_FillValue");
+  check(nc_get_att_int(ku, ssha_var, "_FillValue", &fill), "_FillValue");
+  check(nc_close(root), "close");
+
+  std::vector<char> buffer(1 << 20);
+  char* out = buffer.data();
+  for (size_t i = 0; i < n; ++i) {
+    if (out > buffer.data() + buffer.size() - 512) {
+      std::fwrite(buffer.data(), 1, static_cast<size_t>(out - buffer.data()), stdout);
+      out = buffer.data();
+    }
+    char index[16];
+    const auto r = std::to_chars(index, index + sizeof index, i);
+    for (int k = static_cast<int>(r.ptr - index); k < 6; ++k) *out++ = ' ';
+    std::memcpy(out, index, static_cast<size_t>(r.ptr - index));
+    out += r.ptr - index;
+    const double la = lat[i] * lat_scale, lo = lon[i] * lon_scale, al = alt[i] * alt_scale + alt_offset;
+    const double ss = ssha[i] * ssha_scale;
+    const double values[10] = {ttai[i], la, lo, al, la, lo, al, ss - ss, ss, ss};
+    static constexpr int kWidth[10] = {18, 12, 12, 15, 12, 12, 15, 12, 12, 12};
+    static constexpr int kPrecision[10] = {6, 6, 6, 3, 6, 6, 3, 6, 6, 6};
+    for (int c = 0; c < 10; ++c) {
+      *out++ = ' ';
+      *out++ = ' ';
+      out = put(out, values[c], kWidth[c], kPrecision[c]);
+    }
+    *out++ = '\n';
+  }
+  std::fwrite(buffer.data(), 1, static_cast<size_t>(out - buffer.data()), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
