@@ -304,5 +304,41 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["folder"])
 
 
+@unittest.skipUnless(os.environ.get("QUELMAR_EXE") and os.environ.get("QUELMAR_SAMPLEGEN"),
+                     "needs QUELMAR_EXE and QUELMAR_SAMPLEGEN (set by ctest)")
+class RealReportTest(unittest.TestCase):
+    """quelmar's own report on generated sample files, read by the tool."""
+
+    def test_report_of_quelmar(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            orbit, product = os.path.join(tmp, "orbit.pos"), os.path.join(tmp, "product.nc")
+            # Two hours of orbit with a 300 s hole; half an hour of 1 Hz product
+            # across the hole, and 4 epochs beyond each end of the orbit.
+            subprocess.run([os.environ["QUELMAR_SAMPLEGEN"], "--orbit", orbit, "--product", product,
+                            "--orbit-duration", "7200", "--product-start", "600", "--product-duration", "1800",
+                            "--gap-start", "1500", "--gap-duration", "300", "--outside", "4", "--bias", "0.002"],
+                           check=True, capture_output=True)
+            run = subprocess.run([os.environ["QUELMAR_EXE"], "-posvek", orbit, "-netcdf", product],
+                                 check=True, capture_output=True)
+            report = qp.parse_report(run.stdout.decode().splitlines())
+            summary = qp.summarize(report)
+            self.assertEqual(report.ignored_lines, 0)
+            self.assertEqual((report.rms_lines, report.orbit_records), (1, 691))
+            self.assertTrue(qp.rms_agrees(report, summary))
+            self.assertEqual({r: len(t) for r, t in report.skipped.items() if t},
+                             {"before": 4, "after": 4, "gap": report.skipped_count() - 8})
+            self.assertGreater(len(report.skipped["gap"]), 300)
+            self.assertEqual(summary.compared + report.skipped_count(), 1808)
+            indices = [row.index for row in report.rows]
+            self.assertEqual(indices, sorted(set(indices)))
+            self.assertTrue(0 <= indices[0] and indices[-1] < 1808)
+            self.assertAlmostEqual(summary.mean_mm, -2.0, delta=0.01)
+
+            plot = subprocess.run([str(TOOL), "-o", os.path.join(tmp, "report.png")], input=run.stdout,
+                                  capture_output=True)
+            self.assertEqual((plot.returncode, plot.stdout, plot.stderr), (0, b"", b""))
+            self.assertEqual(image_kind(os.path.join(tmp, "report.png")), "png")
+
+
 if __name__ == "__main__":
     unittest.main()
