@@ -56,20 +56,29 @@ int interporb(double xyz[3], double llh[3], double vel[3], const double torb[], 
 
   // Derivative weights: dw[i] = df[i] * d/dt prod_{j != i}(t - r_j), the
   // product and its derivative carried together (p' <- p' d + p, p <- p d),
-  // which stays finite when t equals a sample.
+  // which stays finite when t equals a sample. j runs outside, fully
+  // unrolled, so that the eight chains advance side by side.
   const double* r = torb + lo;
-  double dw[kOrbitPoints];
+  double p[kOrbitPoints];
+  double dp[kOrbitPoints];
   for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
-    double p = 1.0;
-    double dp = 0.0;
-    for (std::int32_t j = 0; j < kOrbitPoints; ++j) {
-      if (j != i) {
-        const double d = t - r[j];
-        dp = dp * d + p;
-        p = p * d;
+    p[i] = 1.0;
+    dp[i] = 0.0;
+  }
+#pragma GCC unroll 8
+  for (std::int32_t j = 0; j < kOrbitPoints; ++j) {
+    const double d = t - r[j];
+#pragma GCC unroll 8
+    for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
+      if (i != j) {
+        dp[i] = dp[i] * d + p[i];
+        p[i] = p[i] * d;
       }
     }
-    dw[i] = weights.df[i] * dp;
+  }
+  double dw[kOrbitPoints];
+  for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
+    dw[i] = weights.df[i] * dp[i];
   }
 
   const double* const coordinates[3] = {Xorb, Yorb, Zorb};

@@ -2,8 +2,6 @@
 // bracketing interval, centred window, clamping.
 #include "lagrange_window.hpp"
 
-#include <cmath>
-
 namespace {
 
 // Largest k < k0 with x[k] <= xq, given x[k0] > xq and x[0] <= xq: the index
@@ -73,7 +71,7 @@ std::int32_t lagrange_window(std::int32_t n32, const double x[], std::int32_t or
   } else if (e >= static_cast<double>(n - 1)) {  // also an estimate of exactly n-1: the last interval
     k = n - 2;
   } else {
-    k = static_cast<std::int64_t>(std::floor(e));
+    k = static_cast<std::int64_t>(e);  // truncation is the floor of 0 <= e < n-1
   }
 
   // Bracketing interval x[k] <= xq <= x[k+1]; frac is where xq lies in it,
