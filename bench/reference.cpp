@@ -32,6 +32,7 @@ std::vector<int> ints(int group, const char* name, size_t n) {
   check(nc_inq_varid(group, name, &var), name);
   std::vector<int> v(n);
   const size_t start = 0;
+  nc_set_var_chunk_cache(group, var, 0, 0, 0.0f);  // read once, as quelmar reads it
   check(nc_get_vara_int(group, var, &start, &n, v.data()), name);
   return v;
 }
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   int var;
   const size_t start = 0;
   check(nc_inq_varid(data, "time_tai", &var), "time_tai");
+  nc_set_var_chunk_cache(data, var, 0, 0, 0.0f);
   check(nc_get_vara_double(data, var, &start, &n, ttai.data()), "time_tai");
   const std::vector<int> lat = ints(data, "latitude", n);
   const std::vector<int> lon = ints(data, "longitude", n);

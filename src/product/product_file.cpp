@@ -74,6 +74,11 @@ template <typename T>
 int ProductFile::read_whole(int group, const char* name, int time_dim, std::size_t count, T values[],
                             int (*get)(int, int, const std::size_t*, const std::size_t*, T*)) {
   const int varid = find_variable(group, name, time_dim);
+  // Each variable is read whole, once: keeping its decompressed chunks in the
+  // library's cache would only double the memory the read takes. A hint
+  // only: a variable stored without chunks has no cache, and the read goes
+  // on either way.
+  static_cast<void>(nc_set_var_chunk_cache(group, varid, 0, 0, 0.0f));
   const std::size_t counts[1] = {count};
   check(get(group, varid, start, counts, values));
   return varid;

@@ -11,9 +11,10 @@
 namespace samplegen {
 namespace {
 
-// Longest chunk, elements: 4 MiB of int32 or 8 MiB of double, so a day at
-// 20 Hz is two chunks per variable.
-constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
+// Longest chunk, elements: 256 KiB of int32 or 512 KiB of double, as
+// producers choose them: a day at 20 Hz is 27 chunks per variable, and a
+// reader decompresses one modest chunk at a time.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 16;
 // zlib level: a moderate one, as producers use.
 constexpr int kDeflateLevel = 4;
 // Byte shuffle before deflation (helps the slowly varying integers).
