@@ -51,11 +51,12 @@ void put_digits(char* end, std::uint64_t v, int count) {
 
 int digit_count(std::uint64_t v) {
   int n = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++n;
+  // Four digits a step: the integer parts of a report have up to ten.
+  while (v >= 10000) {
+    v /= 10000;
+    n += 4;
   }
-  return n;
+  return n + (v >= 10) + (v >= 100) + (v >= 1000);
 }
 
 // Pads `text` of `length` characters on the left to `width` at `out`.
@@ -103,28 +104,47 @@ bool scaled_magnitude(double value, int precision, std::uint64_t* scaled) {
   return true;
 }
 
-}  // namespace
-
-char* format_fixed(char* out, double value, int width, int precision) {
+// The fixed-point digits for a compile-time precision, so that splitting the
+// scaled value into integer and fraction divides by a constant (a multiply)
+// rather than by a table entry (a hardware division).
+template <int kPrecision>
+char* format_fixed_at(char* out, double value, int width) {
   std::uint64_t scaled;
-  if (!std::isfinite(value) || !scaled_magnitude(value, precision, &scaled))
-    return format_with_snprintf(out, value, width, precision);
+  if (!std::isfinite(value) || !scaled_magnitude(value, kPrecision, &scaled))
+    return format_with_snprintf(out, value, width, kPrecision);
 
-  const std::uint64_t unit = kPow10[precision];
-  const std::uint64_t integer = scaled / unit;
+  constexpr std::uint64_t kUnit = kPow10[kPrecision];
+  const std::uint64_t integer = scaled / kUnit;
   const int integer_digits = digit_count(integer);
   const bool negative = std::signbit(value);  // printf shows "-0.000" for -0.0 and tiny negatives
-  const int length = negative + integer_digits + (precision > 0 ? 1 + precision : 0);
+  const int length = negative + integer_digits + (kPrecision > 0 ? 1 + kPrecision : 0);
   for (int i = length; i < width; ++i) *out++ = ' ';
   if (negative) *out++ = '-';
   put_digits(out + integer_digits, integer, integer_digits);
   out += integer_digits;
-  if (precision > 0) {
+  if constexpr (kPrecision > 0) {
     *out++ = '.';
-    put_digits(out + precision, scaled % unit, precision);
-    out += precision;
+    put_digits(out + kPrecision, scaled % kUnit, kPrecision);
+    out += kPrecision;
   }
   return out;
+}
+
+}  // namespace
+
+char* format_fixed(char* out, double value, int width, int precision) {
+  switch (precision) {
+    case 0: return format_fixed_at<0>(out, value, width);
+    case 1: return format_fixed_at<1>(out, value, width);
+    case 2: return format_fixed_at<2>(out, value, width);
+    case 3: return format_fixed_at<3>(out, value, width);
+    case 4: return format_fixed_at<4>(out, value, width);
+    case 5: return format_fixed_at<5>(out, value, width);
+    case 6: return format_fixed_at<6>(out, value, width);
+    case 7: return format_fixed_at<7>(out, value, width);
+    case 8: return format_fixed_at<8>(out, value, width);
+    default: return format_fixed_at<9>(out, value, width);
+  }
 }
 
 char* format_int(char* out, std::int32_t value, int width) {
