@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr std::int32_t kOrbitOrder = 7;               // 8-point interpolation
 constexpr std::int32_t kOrbitPoints = kOrbitOrder + 1;
 
 // Value and derivative at the weights' epoch of the samples v[0 .. kOrbitPoints-1].

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Order of the orbit interpolation: polynomials through 8 consecutive records.
+inline constexpr std::int32_t kOrbitOrder = 7;
+
 // Interpolates the orbit table (torb in GPS seconds since 2000-01-01
 // 12:00:00, Xorb/Yorb/Zorb in metres, n records) at the GPS epoch `t` with
 // 8-point Lagrange polynomials and converts the position to geodetic

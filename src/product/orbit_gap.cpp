@@ -17,14 +17,14 @@ double median_interval(const double torb[], std::int32_t n) {
 }
 
 OrbitGapCheck::OrbitGapCheck(const double torb[], std::int32_t n) : torb_(torb), n_(n) {
-  if (n_ > kOrbitWindowOrder) longest_interval_ = kGapFactor * median_interval(torb_, n_);
+  if (n_ > kOrbitOrder) longest_interval_ = kGapFactor * median_interval(torb_, n_);
 }
 
 bool OrbitGapCheck::spans_gap(double t) const {
-  if (n_ <= kOrbitWindowOrder) return false;
+  if (n_ <= kOrbitOrder) return false;
   if (!(t >= torb_[0] && t <= torb_[n_ - 1])) return false;  // also NaN; infinities lie outside
-  const std::int32_t lo = lagrange_window(n_, torb_, kOrbitWindowOrder, t);
-  for (std::int32_t i = lo; i < lo + kOrbitWindowOrder; ++i) {
+  const std::int32_t lo = lagrange_window(n_, torb_, kOrbitOrder, t);
+  for (std::int32_t i = lo; i < lo + kOrbitOrder; ++i) {
     if (torb_[i + 1] - torb_[i] > longest_interval_) return true;
   }
   return false;

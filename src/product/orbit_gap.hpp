@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-// Order of the orbit interpolation (interporb): windows of 8 records.
-inline constexpr std::int32_t kOrbitWindowOrder = 7;
+#include "numerics/interporb.hpp"
 
 // An interval longer than this many median intervals is a hole in the orbit.
 // One missing record (an interval of exactly twice the median) is not.
@@ -21,10 +20,10 @@ class OrbitGapCheck {
  public:
   // torb: the table's epochs (GPS s, strictly increasing), n records; the
   // array must outlive the object. The median interval is computed here,
-  // once, when n >= kOrbitWindowOrder + 1.
+  // once, when n >= kOrbitOrder + 1.
   OrbitGapCheck(const double torb[], std::int32_t n);
 
-  // True when the table has at least kOrbitWindowOrder + 1 records, t is
+  // True when the table has at least kOrbitOrder + 1 records, t is
   // finite and within torb[0] ... torb[n-1], and one of the intervals of the
   // window that interporb interpolates from at t is longer than kGapFactor
   // times the median interval. False otherwise.
