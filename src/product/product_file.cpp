@@ -1,6 +1,7 @@
 #include "product/product_file.hpp"
 
 #include <netcdf.h>
+#include <netcdf_mem.h>
 
 #include <cstdio>
 #include <type_traits>
@@ -19,7 +20,16 @@ const std::size_t start[1] = {0};
 }  // namespace
 
 ProductFile::ProductFile(const char* path) : path_(path) {
-  check(nc_open(path, NC_NOWRITE, &root_));
+  switch (image_.load(path)) {
+    case GzipImage::Load::kNotGzip:
+      check(nc_open(path, NC_NOWRITE, &root_));
+      break;
+    case GzipImage::Load::kInflated:
+      check(nc_open_mem(path, NC_NOWRITE, image_.size(), image_.data(), &root_));
+      break;
+    case GzipImage::Load::kFailed:
+      product_unreadable(path);
+  }
   open_ = true;
 }
 

@@ -4,12 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "product/gzip_image.hpp"
+
 // One product file opened read-only. Every library status goes through
 // NCERR with the file's path; every fault closes the file before it ends the
 // process with kExitNetcdf, so the file is closed on every path.
 class ProductFile {
  public:
-  // Opens `path` read-only (nc_open). `path` must outlive the object.
+  // Opens `path` read-only: with nc_open, or, when the file's content is
+  // gzip-compressed, by inflating it into memory and opening that with
+  // nc_open_mem under the same path, which every message keeps naming. A
+  // stream that cannot be inflated ends the process like a library failure:
+  // GzipImage's "ERROR: ..." line, then "ERROR: quelmar could not process
+  // <path>", status kExitNetcdf. `path` must outlive the object.
   explicit ProductFile(const char* path);
   // Closes the file unless close() already did; the status is not examined.
   ~ProductFile();
@@ -68,6 +75,10 @@ class ProductFile {
   void close_quietly();
 
   const char* path_;
+  // The inflated content of a compressed file (empty otherwise). The library
+  // reads it in place until nc_close; the destructor's body closes the file
+  // before any member is destroyed.
+  GzipImage image_;
   int root_ = -1;
   bool open_ = false;
 };

@@ -11,12 +11,14 @@
 //   group "ku" inside "data_01": variable "ssha" (int, double "scale_factor",
 //     int "_FillValue").
 // Each variable must have the single dimension "time" and each attribute
-// exactly one value. The file is closed before the function returns.
+// exactly one value. The file is closed before the function returns. A file
+// whose content is gzip-compressed is inflated in memory and read the same
+// way; every message still names `path`.
 //
 // Returns only on success. Any fault (a failing library call, a missing
 // group, dimension, variable or attribute, a variable of another shape, an
 // attribute of several values, an ellipsoid with a semi-major axis not finite
 // and > 0 or a flattening not finite and in [0, 1), arrays that cannot be
-// allocated) writes an "ERROR: ..." line and then "ERROR: quelmar could not
+// allocated, a corrupt or truncated gzip stream) writes an "ERROR: ..." line and then "ERROR: quelmar could not
 // process <path>" to standard error and ends the process with kExitNetcdf.
 void readncproduct(const char* path, ncproduct* product);

@@ -1,0 +1,140 @@
+// gzip-compressed orbit files and products, end to end: a compressed input
+// gives the very report of its uncompressed text, whatever its name; a
+// damaged stream ends the run with the reader's messages and status.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "product_inputs.hpp"
+#include "run_tool.hpp"
+
+namespace quelmar_test {
+namespace {
+
+// `bytes` as one gzip member, written by zlib.
+std::string gzip(const std::string& bytes) {
+  z_stream s{};
+  EXPECT_EQ(deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&s, bytes.size()), '\0');
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  s.avail_in = static_cast<uInt>(bytes.size());
+  s.next_out = reinterpret_cast<Bytef*>(out.data());
+  s.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
+  out.resize(s.total_out);
+  deflateEnd(&s);
+  return out;
+}
+
+// `bytes` in two gzip members, split at `at`, as `cat a.gz b.gz` makes them.
+std::string gzip_two_members(const std::string& bytes, std::size_t at) {
+  return gzip(bytes.substr(0, at)) + gzip(bytes.substr(at));
+}
+
+// A gzip member's last 8 bytes are its trailer: the CRC-32 of the
+// uncompressed bytes, then their length.
+constexpr std::size_t kTrailerBytes = 8;
+
+// `packed` with the byte at `at` changed.
+std::string flipped(std::string packed, std::size_t at) {
+  packed[at] = static_cast<char>(packed[at] ^ 0x01);
+  return packed;
+}
+
+// The base product and the straight-line orbit, as files.
+struct Inputs {
+  TempDir dir;
+  std::string orbit = straight_orbit(first_records(12));
+  std::string product;  // the netCDF-4 file's bytes
+
+  Inputs() {
+    cdl_to_netcdf4(base_product(), dir.path() / "plain.nc");
+    product = read_file(dir.path() / "plain.nc");
+  }
+  ToolRun run(const std::string& orbit_name, const std::string& orbit_bytes, const std::string& product_name,
+              const std::string& product_bytes) const {
+    dir.write(orbit_name, orbit_bytes);
+    dir.write(product_name, product_bytes);
+    return run_quelmar({"-posvek", orbit_name, "-netcdf", product_name}, dir.path());
+  }
+};
+
+TEST(CompressedInputs, GiveTheReportOfTheirUncompressedContent) {
+  const Inputs in;
+  const ToolRun plain = in.run("orbit.pos", in.orbit, "product.nc", in.product);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(plain.err, "");
+
+  struct Case {
+    const char* name;
+    std::string orbit;
+    std::string product;
+  };
+  const std::vector<Case> cases = {
+      {"both compressed", gzip(in.orbit), gzip(in.product)},
+      {"compressed product only", in.orbit, gzip(in.product)},
+      {"product in two members", in.orbit, gzip_two_members(in.product, in.product.size() / 3)},
+      {"orbit in two members", gzip_two_members(in.orbit, 100), in.product},
+      {"bytes after the last member are ignored", gzip(in.orbit) + "not gzip",
+       gzip(in.product) + std::string(512, '\0')},
+  };
+  for (const Case& c : cases) {
+    // Names without ".gz": the content decides.
+    const ToolRun run = in.run("orbit.pos", c.orbit, "product.nc", c.product);
+    EXPECT_EQ(run.out, plain.out) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+    EXPECT_EQ(run.status, 0) << c.name;
+  }
+}
+
+TEST(CompressedInputs, DamagedProductStreamEndsTheRunWithStatus2) {
+  const Inputs in;
+  const std::string packed = gzip(in.product);
+  const std::string not_netcdf = std::string(2000, 'x');
+  const std::string orbit_read = "*** SUCCESS reading pos-vek file. 12 records\n";
+  const std::string refused = "ERROR: quelmar could not process product.nc.gz\n";
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string first_error;
+  };
+  const std::vector<Case> cases = {
+      {"cut in half", packed.substr(0, packed.size() / 2), "ERROR: Truncated gzip stream\n"},
+      {"trailer missing", packed.substr(0, packed.size() - kTrailerBytes), "ERROR: Truncated gzip stream\n"},
+      {"header only", packed.substr(0, 10), "ERROR: Truncated gzip stream\n"},
+      {"second member cut short", packed + packed.substr(0, 40), "ERROR: Truncated gzip stream\n"},
+      {"wrong CRC-32", flipped(packed, packed.size() - kTrailerBytes),
+       "ERROR: Corrupt gzip stream: incorrect data check\n"},
+      {"wrong length", flipped(packed, packed.size() - 1), "ERROR: Corrupt gzip stream: incorrect length check\n"},
+      {"unknown compression method", flipped(packed, 2), "ERROR: Corrupt gzip stream: unknown compression method\n"},
+      // A sound stream whose content the library refuses: its own message.
+      {"compressed text", gzip(not_netcdf), "ERROR: NetCDF: Unknown file format\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = in.run("orbit.pos", in.orbit, "product.nc.gz", c.bytes);
+    EXPECT_EQ(run.out, orbit_read) << c.name;
+    EXPECT_EQ(run.err, c.first_error + refused) << c.name;
+    EXPECT_EQ(run.status, 2) << c.name;
+  }
+}
+
+TEST(CompressedInputs, DamagedOrbitStreamIsAReadError) {
+  const Inputs in;
+  const std::string packed = gzip(in.orbit);
+  const std::string refused =
+      "ERROR: Read error in file orbit.pos.gz\n"
+      "ERROR: Could not read file orbit.pos.gz\n";
+  for (const std::string& bytes : {packed.substr(0, packed.size() / 2), packed.substr(0, packed.size() - 1),
+                                   flipped(packed, packed.size() - kTrailerBytes)}) {
+    const ToolRun run = in.run("orbit.pos.gz", bytes, "product.nc", in.product);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, refused);
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+}  // namespace
+}  // namespace quelmar_test
