@@ -12,6 +12,7 @@
 #include "product/orbit_gap.hpp"
 #include "product/readncproduct.hpp"
 #include "product/report_row.hpp"
+#include "product/run_summary.hpp"
 
 namespace {
 
@@ -33,10 +34,16 @@ struct Orbit {
   std::int32_t n;
 };
 
-// Running totals over the compared epochs.
+// Running totals over the product's epochs.
 struct Totals {
   double compared = 0.0;     // number of compared epochs
   double sum_squares = 0.0;  // sum of the squared altitude differences, m^2
+  // Counted on the paths that write a warning or the missing-ssha marker
+  // anyway, so they cost nothing measurable.
+  EpochCounts counts;
+  // Kept only for a summary: null otherwise, and the compared epochs cost
+  // one test of it.
+  DifferenceStatistics* differences = nullptr;
 };
 
 // The difference a - b of two longitudes (deg), wrapped into [-180, 180), so
@@ -59,14 +66,17 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
   // An empty table has no first epoch: every epoch lies before it.
   if (orbit.n < 1 || orbit.torb[0] > t) {
     std::printf("WARNING: netCDF file time is before first time on orbit file: ttai = %f\n", ttai);
+    ++totals->counts.before_orbit;
     return;
   }
   if (t > orbit.torb[orbit.n - 1]) {
     std::printf("WARNING: netCDF file time is after last time on orbit file: ttai = %f\n", ttai);
+    ++totals->counts.after_orbit;
     return;
   }
   if (gaps.spans_gap(t)) {
     std::printf("WARNING: Orbit gap at ttai = %f\n", ttai);
+    ++totals->counts.orbit_gap;
     return;
   }
   double xyz[3];
@@ -75,10 +85,12 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
   if (interporb(xyz, llh, vel, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n, t, product.semi_major_axis,
                 product.flattening) != 0) {
     std::printf("WARNING: Error interpolating orbit at tai = %f\n", ttai);
+    ++totals->counts.interpolation_failed;
     return;
   }
   if (product.altitude[i] == product.altitude_fill) {
     std::printf("WARNING: Altitude missing on product at ttai = %f\n", ttai);
+    ++totals->counts.altitude_missing;
     return;
   }
 
@@ -97,22 +109,27 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
   if (std::fabs(row.product_latitude - row.orbit_latitude) > kAngleTolerance) {
     std::printf("WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = %f\n",
                 ttai);
+    ++totals->counts.latitude_warnings;
   }
   if (std::fabs(longitude_difference(row.product_longitude, row.orbit_longitude)) > kAngleTolerance) {
     std::printf(
         "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = %f\n",
         ttai);
+    ++totals->counts.longitude_warnings;
   }
   if (std::fabs(row.altitude_difference) > kAltitudeTolerance) {
     std::printf("WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = %f\n",
                 ttai);
+    ++totals->counts.altitude_warnings;
   }
   totals->compared += 1.0;
   totals->sum_squares += row.altitude_difference * row.altitude_difference;
+  if (totals->differences != nullptr) totals->differences->add(row.altitude_difference, ttai);
 
   if (product.ssha[i] == product.ssha_fill) {
     row.ssha = kMissingSsha;
     row.corrected_ssha = kMissingSsha;
+    ++totals->counts.ssha_fills;
   } else {
     row.ssha = static_cast<double>(product.ssha[i]) * product.ssha_scale;
     row.corrected_ssha = row.altitude_difference + row.ssha;
@@ -123,14 +140,23 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
 }  // namespace
 
 int interpPosVekToncfile(const char* path, const double torb[], const double Xorb[], const double Yorb[],
-                         const double Zorb[], std::int32_t n) {
+                         const double Zorb[], std::int32_t n, RunSummary* summary) {
   const Orbit orbit{torb, Xorb, Yorb, Zorb, n};
   Totals totals;
+  if (summary != nullptr) {
+    *summary = RunSummary{};
+    totals.differences = &summary->differences;
+  }
   {
     // The product's arrays live until the end of this block: they are
     // released before the final line.
     ncproduct product;
     readncproduct(path, &product);
+    if (summary != nullptr) {
+      summary->semi_major_axis = product.semi_major_axis;
+      summary->flattening = product.flattening;
+      summary->product_epochs = product.count;
+    }
     const OrbitGapCheck gaps(torb, n);
     for (std::size_t i = 0; i < product.count; ++i) compare_epoch(product, i, orbit, gaps, &totals);
   }
@@ -142,6 +168,10 @@ int interpPosVekToncfile(const char* path, const double torb[], const double Xor
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("ERROR: Could not write the report\n", stderr);
     exit_process(kExitFailure);
+  }
+  if (summary != nullptr) {
+    summary->counts = totals.counts;
+    summary->rms_mm = rms * kMillimetresPerMetre;
   }
   return 0;
 }

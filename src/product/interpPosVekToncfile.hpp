@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "product/run_summary.hpp"
+
 // Reads the netCDF-4 altimetry product `path`, interpolates the orbit table
 // (torb in GPS seconds since 2000-01-01 12:00:00, Xorb/Yorb/Zorb in metres,
 // n records, none at all allowed) to each product epoch, compares the
@@ -14,5 +16,10 @@
 // A product that cannot be read ends the process with status 2; a geodetic
 // conversion that does not converge, or a report that cannot be written
 // ("ERROR: Could not write the report" on standard error), ends it with status 1.
+//
+// summary: optional out; when not null, it is reset and, on return, holds
+// the product's ellipsoid and epoch count, what became of each epoch, the
+// statistics of the altitude differences and the printed RMS. The report is
+// the same byte for byte either way.
 int interpPosVekToncfile(const char* path, const double torb[], const double Xorb[], const double Yorb[],
-                         const double Zorb[], std::int32_t n);
+                         const double Zorb[], std::int32_t n, RunSummary* summary = nullptr);

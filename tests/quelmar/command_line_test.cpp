@@ -2,6 +2,7 @@
 // omitting the two options, checked on the real executable's whole output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,78 @@ TEST(CommandLine, ScanAndFailureTable) {
     EXPECT_EQ(run.out, c.out) << c.name;
     EXPECT_EQ(run.err, c.err) << c.name;
     EXPECT_EQ(run.status, c.status) << c.name;
+  }
+}
+
+std::string summary_unopenable(const std::string& path) {
+  return "ERROR: Could not open summary file " + path + "\n";
+}
+
+struct SummaryCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+  int status;
+  std::vector<std::string> summaries;  // the files the run left behind besides the inputs
+};
+
+// The "-summary" option is scanned like "-netcdf", and its file is opened
+// (created empty) before the orbit is read, so a path that cannot be
+// written ends the run at once. Same directory as above, plus an orbit file
+// named "-summary"; no product exists, so a run that starts ends at the
+// product, after the summary file was created.
+TEST(CommandLine, SummaryOptionTable) {
+  const std::vector<SummaryCase> cases = {
+      {"created before the work starts", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "s.json"},
+       kOrbitRead, product_missing("p.nc"), 2, {"s.json"}},
+      {"first or in the middle", {"-summary", "s.json", "-posvek", "orbit.pos", "-netcdf", "p.nc"}, kOrbitRead,
+       product_missing("p.nc"), 2, {"s.json"}},
+      {"last argument: ignored", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary"}, kOrbitRead,
+       product_missing("p.nc"), 2, {}},
+      {"later value wins", {"-summary", "a.json", "-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "b.json"},
+       kOrbitRead, product_missing("p.nc"), 2, {"b.json"}},
+      {"its value is never an option", {"-posvek", "orbit.pos", "-summary", "-netcdf", "p.nc"}, kNetcdfRequired, "",
+       1, {}},
+      {"-h as its value", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "-h"}, kOrbitRead,
+       product_missing("p.nc"), 2, {"-h"}},
+      {"-summary as the orbit file name", {"-posvek", "-summary", "s.json", "-netcdf", "p.nc"}, kOrbitRead,
+       product_missing("p.nc"), 2, {"s.json"}},
+      {"missing options come first", {"-summary", "/nonexistent/dir/x.json", "-netcdf", "p.nc"}, kPosvekRequired,
+       "", 1, {}},
+      {"directory that does not exist",
+       {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "/nonexistent/dir/x.json"},
+       "",
+       summary_unopenable("/nonexistent/dir/x.json"),
+       1,
+       {}},
+      {"a directory", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "."}, "", summary_unopenable("."), 1,
+       {}},
+      {"the orbit file", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "./orbit.pos"}, "",
+       "ERROR: Summary file ./orbit.pos is an input file\n", 1, {}},
+      {"checked before the orbit is read",
+       {"-posvek", "missing.pos", "-netcdf", "p.nc", "-summary", "."}, "", summary_unopenable("."), 1, {}},
+  };
+  const std::string orbit = "d t 0 0 7000 0 0\n";
+  for (const SummaryCase& c : cases) {
+    TempDir dir;
+    dir.write("orbit.pos", orbit);
+    dir.write("-netcdf", orbit);
+    dir.write("-summary", orbit);
+    const ToolRun run = run_quelmar(c.args, dir.path());
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_EQ(run.status, c.status) << c.name;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "orbit.pos" && name != "-netcdf" && name != "-summary") left.push_back(name);
+    }
+    EXPECT_EQ(left, c.summaries) << c.name;
+    for (const std::string& name : left) EXPECT_EQ(quelmar_test::read_file(dir.path() / name), "") << c.name;
+    // No input is ever emptied.
+    EXPECT_EQ(quelmar_test::read_file(dir.path() / "orbit.pos"), orbit) << c.name;
+    EXPECT_EQ(quelmar_test::read_file(dir.path() / "-summary"), orbit) << c.name;
   }
 }
 

@@ -1,0 +1,58 @@
+#include "product/summary_json.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "version.hpp"
+
+namespace {
+
+// Keys keep the documented order rather than an alphabetical one.
+using Json = nlohmann::ordered_json;
+
+constexpr double kMillimetresPerMetre = 1000.0;
+constexpr int kIndent = 2;
+
+// `value`, or null when the figure is undefined.
+Json figure(bool defined, double value) { return defined && std::isfinite(value) ? Json(value) : Json(nullptr); }
+
+}  // namespace
+
+std::string summary_json(const RunSummary& summary, const char* orbit_path, const char* product_path) {
+  const EpochCounts& counts = summary.counts;
+  const DifferenceStatistics& d = summary.differences;
+  const bool compared = d.count() > 0.0;
+
+  Json json;
+  json["quelmar_version"] = kQuelmarVersion;
+  json["orbit_file"] = orbit_path;
+  json["product_file"] = product_path;
+  json["ellipsoid"] = {{"semi_major_axis_m", figure(true, summary.semi_major_axis)},
+                       {"flattening", figure(true, summary.flattening)}};
+  json["epochs"] = {{"product", summary.product_epochs},
+                    {"compared", static_cast<std::uint64_t>(d.count())},  // a whole number below 2^53
+                    {"skipped",
+                     {{"before_orbit", counts.before_orbit},
+                      {"after_orbit", counts.after_orbit},
+                      {"orbit_gap", counts.orbit_gap},
+                      {"interpolation_failed", counts.interpolation_failed},
+                      {"altitude_missing", counts.altitude_missing}}}};
+  json["warnings"] = {{"latitude", counts.latitude_warnings},
+                      {"longitude", counts.longitude_warnings},
+                      {"altitude", counts.altitude_warnings}};
+  json["ssha_fills"] = counts.ssha_fills;
+  json["altitude_difference_mm"] = {
+      {"mean", figure(compared, d.mean() * kMillimetresPerMetre)},
+      {"standard_deviation", figure(compared, d.standard_deviation() * kMillimetresPerMetre)},
+      {"rms", figure(compared, summary.rms_mm)},
+      {"minimum", figure(compared, d.minimum() * kMillimetresPerMetre)},
+      {"minimum_ttai", figure(compared, d.minimum_ttai())},
+      {"maximum", figure(compared, d.maximum() * kMillimetresPerMetre)},
+      {"maximum_ttai", figure(compared, d.maximum_ttai())}};
+  json["compared_ttai"] = {{"first", figure(compared, d.first_ttai())}, {"last", figure(compared, d.last_ttai())}};
+
+  // Paths come from the command line and may hold any bytes; the replacement
+  // keeps the document valid JSON instead of failing.
+  return json.dump(kIndent, ' ', false, Json::error_handler_t::replace) + "\n";
+}

@@ -1,0 +1,28 @@
+// The summary of one comparison run as a JSON document.
+#pragma once
+
+#include <string>
+
+#include "product/run_summary.hpp"
+
+// Returns the JSON text of the run's summary: an object, indented by two
+// spaces, ending in a line end, with these keys in this order:
+//   "quelmar_version"  string, the version of this program
+//   "orbit_file"       string, `orbit_path` as given
+//   "product_file"     string, `product_path` as given
+//   "ellipsoid"        {"semi_major_axis_m", "flattening"}: the product's
+//   "epochs"           {"product", "compared", "skipped": {"before_orbit",
+//                      "after_orbit", "orbit_gap", "interpolation_failed",
+//                      "altitude_missing"}}: counts
+//   "warnings"         {"latitude", "longitude", "altitude"}: counts
+//   "ssha_fills"       count of compared epochs without ssha
+//   "altitude_difference_mm"  {"mean", "standard_deviation", "rms",
+//                      "minimum", "minimum_ttai", "maximum", "maximum_ttai"}:
+//                      orbit minus product over the compared epochs, mm
+//                      (the epochs in TAI s)
+//   "compared_ttai"    {"first", "last"}: TAI s, in product order
+// Every figure of "altitude_difference_mm" and "compared_ttai" is null when
+// no epoch was compared, as is any figure that is not finite. Numbers are
+// written with the fewest digits that read back to the same double. Bytes
+// of a path that are not UTF-8 are replaced by U+FFFD.
+std::string summary_json(const RunSummary& summary, const char* orbit_path, const char* product_path);
