@@ -65,17 +65,18 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
 
   // An empty table has no first epoch: every epoch lies before it.
   if (orbit.n < 1 || orbit.torb[0] > t) {
-    std::printf("WARNING: netCDF file time is before first time on orbit file: ttai = %f\n", ttai);
+    write_warning(
+        "WARNING: netCDF file time is before first time on orbit file: ttai = ", ttai);
     ++totals->counts.before_orbit;
     return;
   }
   if (t > orbit.torb[orbit.n - 1]) {
-    std::printf("WARNING: netCDF file time is after last time on orbit file: ttai = %f\n", ttai);
+    write_warning("WARNING: netCDF file time is after last time on orbit file: ttai = ", ttai);
     ++totals->counts.after_orbit;
     return;
   }
   if (gaps.spans_gap(t)) {
-    std::printf("WARNING: Orbit gap at ttai = %f\n", ttai);
+    write_warning("WARNING: Orbit gap at ttai = ", ttai);
     ++totals->counts.orbit_gap;
     return;
   }
@@ -84,12 +85,12 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
   double vel[3];
   if (interporb(xyz, llh, vel, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n, t, product.semi_major_axis,
                 product.flattening) != 0) {
-    std::printf("WARNING: Error interpolating orbit at tai = %f\n", ttai);
+    write_warning("WARNING: Error interpolating orbit at tai = ", ttai);
     ++totals->counts.interpolation_failed;
     return;
   }
   if (product.altitude[i] == product.altitude_fill) {
-    std::printf("WARNING: Altitude missing on product at ttai = %f\n", ttai);
+    write_warning("WARNING: Altitude missing on product at ttai = ", ttai);
     ++totals->counts.altitude_missing;
     return;
   }
@@ -107,19 +108,18 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
 
   // Three independent checks: an epoch may get any of the warnings and is reported either way.
   if (std::fabs(row.product_latitude - row.orbit_latitude) > kAngleTolerance) {
-    std::printf("WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = %f\n",
-                ttai);
+    write_warning(
+        "WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = ", ttai);
     ++totals->counts.latitude_warnings;
   }
   if (std::fabs(longitude_difference(row.product_longitude, row.orbit_longitude)) > kAngleTolerance) {
-    std::printf(
-        "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = %f\n",
-        ttai);
+    write_warning(
+        "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = ", ttai);
     ++totals->counts.longitude_warnings;
   }
   if (std::fabs(row.altitude_difference) > kAltitudeTolerance) {
-    std::printf("WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = %f\n",
-                ttai);
+    write_warning(
+        "WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = ", ttai);
     ++totals->counts.altitude_warnings;
   }
   totals->compared += 1.0;

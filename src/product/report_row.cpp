@@ -46,3 +46,12 @@ void write_report_row(const ReportRow& row) {
   // Errors are sticky on the stream and are checked once after the final line.
   fwrite_unlocked(line, 1, static_cast<std::size_t>(p - line), stdout);
 }
+
+void write_warning(const char* text, double ttai) {
+  fputs_unlocked(text, stdout);
+  // "%f": no width, six decimals.
+  char number[kWidestNumber + 1];
+  char* end = format_fixed(number, ttai, 0, kMicroPrecision);
+  *end++ = '\n';
+  fwrite_unlocked(number, 1, static_cast<std::size_t>(end - number), stdout);
+}
