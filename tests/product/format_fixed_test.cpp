@@ -15,12 +15,12 @@
 
 namespace {
 
-// The report's columns: width and precision.
+// The report's columns (width and precision), and the "%f" of its warnings.
 struct Column {
   int width;
   int precision;
 };
-constexpr Column kColumns[] = {{18, 6}, {12, 6}, {15, 3}};
+constexpr Column kColumns[] = {{18, 6}, {12, 6}, {15, 3}, {0, 6}};
 
 std::string reference(double v, int width, int precision) {
   char text[512];
