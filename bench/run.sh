@@ -34,23 +34,23 @@ generate day20hz --rate 20
 generate gap20hz --rate 20 --gap-start 36000 --gap-duration 7200
 generate hour1hz --rate 1 --product-start 21600 --product-duration 3600
 
-# Median wall time in seconds of a command, its output sent to a file.
-declare -A samples
+# Each run's wall time, processor time (user + system) and peak resident
+# memory, standard output to a file. Processor time is the fairer figure on
+# a machine shared with other work; wall time is what a user waits.
+declare -A wall cpu peak
 time_once() {  # key, command...
   local key=$1
   shift
-  local start end
-  start=$(date +%s%N)
-  "$@" > "$data/out.txt"
-  end=$(date +%s%N)
-  samples[$key]+="$(( (end - start) / 1000 )) "
+  /usr/bin/time -o "$data/time.txt" -f "%e %U %S %M" "$@" > "$data/out.txt"
+  read -r e u s m < "$data/time.txt"
+  wall[$key]+="$e "
+  cpu[$key]+="$(awk -v u="$u" -v s="$s" 'BEGIN {print u + s}') "
+  peak[$key]=$m
 }
-median() {  # key -> seconds
-  printf '%s\n' ${samples[$1]} | sort -n | awk '{v[NR]=$1} END {m = (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2; printf "%.3f", m / 1e6}'
+median() {  # list of numbers -> their median
+  printf '%s\n' $1 | sort -g | awk '{v[NR]=$1} END {m = (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2; printf "%.3f", m}'
 }
-peak_kib() {  # command... -> peak resident memory in KiB
-  /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1
-}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 
 for ((r = 0; r < runs; ++r)); do
   time_once ref_day "$reference" "$data/day20hz.nc"
@@ -59,24 +59,37 @@ for ((r = 0; r < runs; ++r)); do
   time_once ref_hour "$reference" "$data/hour1hz.nc"
   time_once tool_hour "$quelmar" -posvek "$data/hour1hz.pos" -netcdf "$data/hour1hz.nc"
 done
-rm -f "$data/out.txt"
+rm -f "$data/out.txt" "$data/time.txt"
 
-epochs_day=$(ncdump -h "$data/day20hz.nc" | awk '/time = / {print $3; exit}')
-epochs_gap=$(ncdump -h "$data/gap20hz.nc" | awk '/time = / {print $3; exit}')
+epochs() { ncdump -h "$1" | awk '/time = / {print $3; exit}'; }
+epochs_day=$(epochs "$data/day20hz.nc")
+epochs_gap=$(epochs "$data/gap20hz.nc")
 echo
-echo "Whole runs, median of $runs, standard output to a file:"
-printf '  %-34s %9s s\n' "reference, 20 Hz day ($epochs_day epochs)" "$(median ref_day)"
-printf '  %-34s %9s s   ratio %s\n' "quelmar, 20 Hz day" "$(median tool_day)" \
-  "$(awk -v a="$(median tool_day)" -v b="$(median ref_day)" 'BEGIN {printf "%.3f", a / b}')"
-printf '  %-34s %9s s   per epoch vs no hole %s\n' "quelmar, 20 Hz day, 2 h orbit hole" "$(median tool_gap)" \
-  "$(awk -v g="$(median tool_gap)" -v d="$(median tool_day)" -v ng="$epochs_gap" -v nd="$epochs_day" \
+echo "Whole runs, medians of $runs, standard output to a file (seconds):"
+printf '  %-40s %8s %8s %18s\n' "" wall cpu "ratio (wall, cpu)"
+row() {  # label, key, reference key
+  local w c
+  w=$(median "${wall[$2]}")
+  c=$(median "${cpu[$2]}")
+  if [ -n "${3:-}" ]; then
+    printf '  %-40s %8s %8s %8s %8s\n' "$1" "$w" "$c" "$(ratio "$w" "$(median "${wall[$3]}")")" \
+      "$(ratio "$c" "$(median "${cpu[$3]}")")"
+  else
+    printf '  %-40s %8s %8s\n' "$1" "$w" "$c"
+  fi
+}
+row "reference, 20 Hz day ($epochs_day epochs)" ref_day
+row "quelmar, 20 Hz day" tool_day ref_day
+row "reference, 1 Hz hour" ref_hour
+row "quelmar, 1 Hz hour" tool_hour ref_hour
+row "quelmar, 20 Hz day, 2 h orbit hole" tool_gap
+echo "  cost per epoch with the hole against without (wall, cpu):" \
+  "$(awk -v g="$(median "${wall[tool_gap]}")" -v d="$(median "${wall[tool_day]}")" -v ng="$epochs_gap" -v nd="$epochs_day" \
+     'BEGIN {printf "%.3f", (g / ng) / (d / nd)}')" \
+  "$(awk -v g="$(median "${cpu[tool_gap]}")" -v d="$(median "${cpu[tool_day]}")" -v ng="$epochs_gap" -v nd="$epochs_day" \
      'BEGIN {printf "%.3f", (g / ng) / (d / nd)}')"
-printf '  %-34s %9s s\n' "reference, 1 Hz hour" "$(median ref_hour)"
-printf '  %-34s %9s s   ratio %s\n' "quelmar, 1 Hz hour" "$(median tool_hour)" \
-  "$(awk -v a="$(median tool_hour)" -v b="$(median ref_hour)" 'BEGIN {printf "%.3f", a / b}')"
 echo
-echo "Peak resident memory, 20 Hz day:"
-echo "  reference $(peak_kib "$reference" "$data/day20hz.nc") KiB, quelmar $(peak_kib "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc") KiB"
-echo "  (the product arrays alone: $(( epochs_day * 24 / 1024 )) KiB)"
+echo "Peak resident memory, 20 Hz day: reference ${peak[ref_day]} KiB, quelmar ${peak[tool_day]} KiB;"
+echo "  the product arrays alone take $(( epochs_day * 24 / 1024 )) KiB, quelmar -h $(/usr/bin/time -f %M "$quelmar" -h 2>&1 >/dev/null | tail -1) KiB"
 echo
 "$build/bench/bench_interporb" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true

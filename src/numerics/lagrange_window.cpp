@@ -4,22 +4,42 @@
 
 namespace {
 
-// Largest k < k0 with x[k] <= xq, given x[k0] > xq and x[0] <= xq: the index
-// at which a walk down from k0 stops. Galloping then bisection keep the
-// invariant x[below] <= xq < x[above], so on a strictly increasing table the
-// result is the walk's, and on any table it is an in-range interval start.
-std::int64_t search_down(const double x[], std::int64_t k0, double xq) {
-  std::int64_t above = k0;
-  std::int64_t step = 1;
-  std::int64_t below = above - step < 0 ? 0 : above - step;
-  while (below > 0 && x[below] > xq) {
-    above = below;
-    step *= 2;
+// Where the previous search ended. Successive queries of a report lie in the
+// same or the next interval, so a search that starts there ends at once
+// where holes in the table spoil the even-spacing estimate. Only a starting
+// point: the result never depends on it.
+std::int64_t last_found = 0;
+
+// The last j in [0, n-1] with x[j] <= xq, for x[0] <= xq on a strictly
+// increasing table, found by galloping from `hint` and then bisecting.
+// Keeps x[below] <= xq < x[above] (above = n standing for beyond the table),
+// so on any table the result lies in [0, n-1].
+std::int64_t last_not_above(const double x[], std::int64_t n, double xq, std::int64_t hint) {
+  std::int64_t below;
+  std::int64_t above;
+  if (x[hint] <= xq) {
+    below = hint;
+    std::int64_t step = 1;
+    above = below + step;
+    while (above < n && x[above] <= xq) {
+      below = above;
+      step *= 2;
+      above = below + step;
+    }
+    if (above > n) above = n;
+  } else {
+    above = hint;
+    std::int64_t step = 1;
     below = above - step < 0 ? 0 : above - step;
+    while (below > 0 && x[below] > xq) {
+      above = below;
+      step *= 2;
+      below = above - step < 0 ? 0 : above - step;
+    }
   }
   while (above - below > 1) {
     const std::int64_t mid = below + (above - below) / 2;
-    if (x[mid] <= xq) {  // a sample equal to xq stays below: the downward walk stops on it
+    if (x[mid] <= xq) {
       below = mid;
     } else {
       above = mid;
@@ -28,26 +48,14 @@ std::int64_t search_down(const double x[], std::int64_t k0, double xq) {
   return below;
 }
 
-// Smallest k > k0 with x[k+1] >= xq, given x[k0+1] < xq and x[n-1] >= xq:
-// the index at which a walk up from k0 stops. Invariant x[below] < xq <= x[above].
-std::int64_t search_up(const double x[], std::int64_t n, std::int64_t k0, double xq) {
-  std::int64_t below = k0 + 1;
-  std::int64_t step = 1;
-  std::int64_t above = below + step > n - 1 ? n - 1 : below + step;
-  while (above < n - 1 && x[above] < xq) {
-    below = above;
-    step *= 2;
-    above = below + step > n - 1 ? n - 1 : below + step;
+// Where to start the search: the previous search's end, or the interval
+// after it, when xq lies there (successive epochs of a report); else the
+// even-spacing estimate k (queries in no particular order).
+std::int64_t nearest_start(const double x[], std::int64_t n, double xq, std::int64_t k) {
+  for (std::int64_t h = last_found; h <= last_found + 1 && h < n - 1; ++h) {
+    if (x[h] <= xq && xq < x[h + 1]) return h;
   }
-  while (above - below > 1) {
-    const std::int64_t mid = below + (above - below) / 2;
-    if (x[mid] >= xq) {  // a sample equal to xq goes above: the upward walk stops with it as x[k+1]
-      above = mid;
-    } else {
-      below = mid;
-    }
-  }
-  return above - 1;
+  return k;
 }
 
 }  // namespace
@@ -76,12 +84,20 @@ std::int32_t lagrange_window(std::int32_t n32, const double x[], std::int32_t or
 
   // Bracketing interval x[k] <= xq <= x[k+1]; frac is where xq lies in it,
   // needed only to centre an odd number of points.
+  // Bracketing interval x[k] <= xq <= x[k+1], as a record-by-record walk
+  // from the estimate would find it: walking down stops on the last sample
+  // not above xq; walking up stops on the first interval whose upper end is
+  // not below xq, so a sample equal to xq is x[k] after a walk down and
+  // x[k+1] after a walk up. frac is where xq lies in the interval, needed
+  // only to centre an odd number of points.
   double frac;
-  if (x[k] > xq) {
-    k = search_down(x, k, xq);
-    frac = (xq - x[k]) / (x[k + 1] - x[k]);
-  } else if (xq > x[k + 1]) {
-    k = search_up(x, n, k, xq);
+  if (x[k] > xq || xq > x[k + 1]) {
+    const bool down = x[k] > xq;
+    const std::int64_t j = last_not_above(x, n, xq, nearest_start(x, n, xq, k));
+    last_found = j;
+    k = down || x[j] < xq ? j : j - 1;
+    if (k > n - 2) k = n - 2;  // only on a table that is not increasing
+    if (k < 0) k = 0;
     frac = (xq - x[k]) / (x[k + 1] - x[k]);
   } else {
     frac = e - static_cast<double>(k);  // the unrounded estimate, not the position in the interval
