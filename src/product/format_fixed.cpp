@@ -9,6 +9,7 @@
 // arithmetic. Larger values, and NaN and infinities, are left to snprintf.
 #include "product/format_fixed.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -36,27 +37,54 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the decimal digits of v, most significant first, into the `count`
-// characters before `end`; leading positions get '0'.
-void put_digits(char* end, std::uint64_t v, int count) {
-  while (count >= 2) {
-    const unsigned pair = static_cast<unsigned>(v % 100);
-    v /= 100;
-    end -= 2;
-    std::memcpy(end, kDigitPairs + 2 * pair, 2);
-    count -= 2;
-  }
-  if (count == 1) *--end = static_cast<char>('0' + v % 10);
+// Eight decimal digits of v < 10^8, zero-padded, at out. The four pairs
+// come from independent divisions, so they do not wait on one another.
+void put_eight_digits(char* out, std::uint32_t v) {
+  const std::uint32_t high = v / 10000;
+  const std::uint32_t low = v % 10000;
+  std::memcpy(out + 0, kDigitPairs + 2 * (high / 100), 2);
+  std::memcpy(out + 2, kDigitPairs + 2 * (high % 100), 2);
+  std::memcpy(out + 4, kDigitPairs + 2 * (low / 100), 2);
+  std::memcpy(out + 6, kDigitPairs + 2 * (low % 100), 2);
 }
 
+// Room for every digit of a 64-bit number (20), in whole blocks of eight.
+constexpr int kDigitBufferLength = 24;
+constexpr std::uint32_t kEightDigits = 100000000;
+
+// All kDigitBufferLength digits of v, zero-padded, at out.
+void put_all_digits(char* out, std::uint64_t v) {
+  put_eight_digits(out + 16, static_cast<std::uint32_t>(v % kEightDigits));
+  v /= kEightDigits;
+  put_eight_digits(out + 8, static_cast<std::uint32_t>(v % kEightDigits));
+  put_eight_digits(out, static_cast<std::uint32_t>(v / kEightDigits));  // below 1845
+}
+
+// Number of decimal digits of v (1 for 0).
 int digit_count(std::uint64_t v) {
-  int n = 1;
-  // Four digits a step: the integer parts of a report have up to ten.
-  while (v >= 10000) {
-    v /= 10000;
-    n += 4;
-  }
-  return n + (v >= 10) + (v >= 100) + (v >= 1000);
+  static constexpr std::uint64_t kPowers[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000,
+                                              1000000000000000000,
+                                              10000000000000000000ULL};
+  // log10(2) ~ 1233 / 4096: a first guess from the bit length, one below or exact.
+  const int guess = (std::bit_width(v | 1) * 1233) >> 12;
+  return guess + ((v | 1) >= kPowers[guess]);  // v | 1: 0 has one digit too
 }
 
 // Pads `text` of `length` characters on the left to `width` at `out`.
@@ -113,18 +141,22 @@ char* format_fixed_at(char* out, double value, int width) {
   if (!std::isfinite(value) || !scaled_magnitude(value, kPrecision, &scaled))
     return format_with_snprintf(out, value, width, kPrecision);
 
-  constexpr std::uint64_t kUnit = kPow10[kPrecision];
-  const std::uint64_t integer = scaled / kUnit;
-  const int integer_digits = digit_count(integer);
+  // One conversion for the integer and fraction digits together; a value
+  // below 1 still shows its "0" before the point.
+  char digits[kDigitBufferLength];
+  put_all_digits(digits, scaled);
+  const int total = std::max(digit_count(scaled), kPrecision + 1);
+  const int integer_digits = total - kPrecision;
   const bool negative = std::signbit(value);  // printf shows "-0.000" for -0.0 and tiny negatives
   const int length = negative + integer_digits + (kPrecision > 0 ? 1 + kPrecision : 0);
   for (int i = length; i < width; ++i) *out++ = ' ';
   if (negative) *out++ = '-';
-  put_digits(out + integer_digits, integer, integer_digits);
+  const char* first = digits + kDigitBufferLength - total;
+  std::memcpy(out, first, static_cast<std::size_t>(integer_digits));
   out += integer_digits;
   if constexpr (kPrecision > 0) {
     *out++ = '.';
-    put_digits(out + kPrecision, scaled % kUnit, kPrecision);
+    std::memcpy(out, first + integer_digits, kPrecision);
     out += kPrecision;
   }
   return out;
@@ -154,6 +186,8 @@ char* format_int(char* out, std::int32_t value, int width) {
   const int digits = digit_count(magnitude);
   for (int i = negative + digits; i < width; ++i) *out++ = ' ';
   if (negative) *out++ = '-';
-  put_digits(out + digits, magnitude, digits);
+  char text[kDigitBufferLength];
+  put_all_digits(text, magnitude);
+  std::memcpy(out, text + kDigitBufferLength - digits, static_cast<std::size_t>(digits));
   return out + digits;
 }
