@@ -122,6 +122,13 @@ int xyz2gd(double* lat, double* lon, double* h, double x, double y, double z, do
     std::fputs("ERROR: xyz2gd - Error with bounds of latitude\n", stderr);
     return 1;
   }
+  // A coordinate beyond about 1.3e154 overflows x*x: rho and r become
+  // infinite, and the latitude can come out finite (and wrong) beside an
+  // infinite or NaN height. Infinite or NaN inputs end the same way.
+  if (!std::isfinite(height)) {
+    std::fputs("ERROR: xyz2gd - Error with bounds of height\n", stderr);
+    return 1;
+  }
   if (*lon > kHalfTurn) {
     *lon -= kFullTurn;  // (-180, 180]: exactly 180 on the negative x axis stays
   }

@@ -6,10 +6,12 @@
 // and flattening `f` (0 for a sphere). x, y, z and a share one length unit.
 //
 // lat: out, degrees in [-90, 90]; lon: out, degrees in (-180, 180];
-// h: out, height above the ellipsoid in the unit of a.
+// h: out, height above the ellipsoid in the unit of a, finite.
 // Returns 0 on success. Returns 1 after an "ERROR: xyz2gd - ..." message on
 // standard error when f < 0 or x = y = z = 0 (outputs untouched), or when the
-// latitude comes out beyond +-90 degrees or not a number (outputs written).
+// latitude comes out beyond +-90 degrees or not a number, or the height not
+// finite (a coordinate too large to square, a non-finite input or semi-major
+// axis) (outputs written).
 // When the iteration for latitude and height does not converge it writes its
 // message and ends the process with status 1.
 int xyz2gd(double* lat, double* lon, double* h, double x, double y, double z, double a, double f);

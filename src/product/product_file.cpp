@@ -49,6 +49,10 @@ void ProductFile::fail() {
 int ProductFile::group(int parent, const char* name) {
   int id = -1;
   check(nc_inq_grp_ncid(parent, name, &id));
+  // A netCDF-3 file has no groups, yet the library answers the lookup of any
+  // group name in it with the file itself: a flat file would pass for the
+  // product's layout. A child group never shares its parent's id.
+  if (id == parent) check(NC_ENOGRP);
   return id;
 }
 
@@ -84,6 +88,20 @@ template <typename T>
 int ProductFile::read_whole(int group, const char* name, int time_dim, std::size_t count, T values[],
                             int (*get)(int, int, const std::size_t*, const std::size_t*, T*)) {
   const int varid = find_variable(group, name, time_dim);
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    // The library converts floating-point values to int by truncation,
+    // without a word: an altitude of 1311704.9 m or an ssha of 0.07 m kept
+    // as a double would come back as 1311704 and 0, and the report would be
+    // wrong by up to a packing unit with nothing to show for it. Packed
+    // values must be integers; integer types of other widths convert
+    // exactly, or fail with the library's range error.
+    nc_type type = NC_NAT;
+    check(nc_inq_vartype(group, varid, &type));
+    if (type == NC_FLOAT || type == NC_DOUBLE) {
+      std::fprintf(stderr, "ERROR: Variable %s must be of an integer type\n", name);
+      fail();
+    }
+  }
   // Each variable is read whole, once: keeping its decompressed chunks in the
   // library's cache would only double the memory the read takes. A hint
   // only: a variable stored without chunks has no cache, and the read goes

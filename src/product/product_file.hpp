@@ -34,7 +34,8 @@ class ProductFile {
   // line: closes the file, then ends the process like NCERR does.
   [[noreturn]] void fail();
 
-  // The id of the child group `name` of `parent` (nc_inq_grp_ncid).
+  // The id of the child group `name` of `parent` (nc_inq_grp_ncid); a
+  // netCDF-3 file has no groups, whatever the name.
   int group(int parent, const char* name);
 
   // The id of the dimension `name` as seen from `group` (nc_inq_dimid), and
@@ -46,7 +47,10 @@ class ProductFile {
   // `values`, into `values` (room for `count` elements, the length of
   // `time_dim`). The variable must have exactly one dimension, `time_dim`;
   // otherwise "ERROR: Variable <name> is not one-dimensional along time" ends
-  // the process before anything is read. Returns the variable's id.
+  // the process before anything is read. Read into int32 (packed values),
+  // it must also be of an integer type, not float or double; otherwise
+  // "ERROR: Variable <name> must be of an integer type" ends the process.
+  // Returns the variable's id.
   int read_variable(int group, const char* name, int time_dim, std::size_t count, double values[]);
   int read_variable(int group, const char* name, int time_dim, std::size_t count, std::int32_t values[]);
 

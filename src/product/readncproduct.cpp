@@ -43,6 +43,19 @@ bool valid_ellipsoid(double a, double f) {
   return std::isfinite(a) && a > 0.0 && std::isfinite(f) && f >= 0.0 && f < 1.0;
 }
 
+// Reads the packing attribute `name` (scale_factor or add_offset) of the
+// variable `variable`. One that is not finite makes every unpacked value NaN
+// or infinite, and a NaN passes every tolerance test of the report unwarned:
+// the run would end in success with garbage rows and RMS.
+double packing_attribute(ProductFile& file, int group, int varid, const char* variable, const char* name) {
+  const double value = file.attribute_double(group, varid, name);
+  if (!std::isfinite(value)) {
+    std::fprintf(stderr, "ERROR: Invalid packing attribute %s:%s = %f\n", variable, name, value);
+    file.fail();
+  }
+  return value;
+}
+
 }  // namespace
 
 void readncproduct(const char* path, ncproduct* product) {
@@ -80,18 +93,18 @@ void readncproduct(const char* path, ncproduct* product) {
   file.read_variable(data, "time_tai", time, count, product->time_tai.get());
 
   const int latitude = file.read_variable(data, "latitude", time, count, product->latitude.get());
-  product->latitude_scale = file.attribute_double(data, latitude, "scale_factor");
+  product->latitude_scale = packing_attribute(file, data, latitude, "latitude", "scale_factor");
 
   const int longitude = file.read_variable(data, "longitude", time, count, product->longitude.get());
-  product->longitude_scale = file.attribute_double(data, longitude, "scale_factor");
+  product->longitude_scale = packing_attribute(file, data, longitude, "longitude", "scale_factor");
 
   const int altitude = file.read_variable(data, "altitude", time, count, product->altitude.get());
-  product->altitude_scale = file.attribute_double(data, altitude, "scale_factor");
-  product->altitude_offset = file.attribute_double(data, altitude, "add_offset");
+  product->altitude_scale = packing_attribute(file, data, altitude, "altitude", "scale_factor");
+  product->altitude_offset = packing_attribute(file, data, altitude, "altitude", "add_offset");
   product->altitude_fill = file.attribute_int(data, altitude, "_FillValue");
 
   const int ssha = file.read_variable(ku, "ssha", time, count, product->ssha.get());
-  product->ssha_scale = file.attribute_double(ku, ssha, "scale_factor");
+  product->ssha_scale = packing_attribute(file, ku, ssha, "ssha", "scale_factor");
   product->ssha_fill = file.attribute_int(ku, ssha, "_FillValue");
 
   file.close();
