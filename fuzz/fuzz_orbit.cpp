@@ -1,0 +1,150 @@
+// Fuzz target: the pos_vek orbit reader on arbitrary bytes.
+//
+// Input: one control byte, then the file's bytes.
+//   bit 0 of the control byte: also write the bytes gzip-compressed and read
+//     that file too; it must read exactly as the plain file;
+//   bit 1: cut the compressed file short (at a place taken from the second
+//     byte); a gzip stream cut short must be refused;
+//   bits 2-4: the record limit: 0 gives the tool's 30000, k > 0 gives k.
+// Invariants: the status is 0 or 1; on 0 the count is at most the limit, the
+// epochs increase strictly and every stored value is finite, and the count
+// is the number of lines holding anything but white space; on 1 the count is
+// untouched. Out-of-bounds writes past a small limit are ASan's to find.
+#include <zlib.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness.hpp"
+#include "orbit/orbit_table.hpp"
+#include "orbit/readposvekfile.hpp"
+
+namespace {
+
+constexpr std::int32_t kUntouched = -777;
+
+struct Outcome {
+  int status = -1;
+  std::int32_t count = kUntouched;
+  std::vector<double> t, x, y, z;  // the stored records on success
+};
+
+Outcome read_orbit(const std::string& path, std::int32_t limit) {
+  // The tool's capacity in static arrays as the driver has them; a small
+  // limit in heap blocks of exactly that many elements, so that ASan sees a
+  // write past the limit.
+  static double capacity[4][kOrbitCapacity];
+  std::unique_ptr<double[]> blocks[4];
+  double* arrays[4];
+  for (int a = 0; a < 4; ++a) {
+    if (limit == kOrbitCapacity) {
+      arrays[a] = capacity[a];
+    } else {
+      blocks[a].reset(new double[static_cast<std::size_t>(limit)]);
+      arrays[a] = blocks[a].get();
+    }
+  }
+  Outcome o;
+  o.status = readposvekfile(arrays[0], arrays[1], arrays[2], arrays[3], &o.count, path.c_str(), limit);
+  if (o.status == 0 && o.count >= 0 && o.count <= limit) {
+    o.t.assign(arrays[0], arrays[0] + o.count);
+    o.x.assign(arrays[1], arrays[1] + o.count);
+    o.y.assign(arrays[2], arrays[2] + o.count);
+    o.z.assign(arrays[3], arrays[3] + o.count);
+  }
+  return o;
+}
+
+// Lines (split at '\n', a last line without one included) holding anything
+// but C-locale white space.
+std::int64_t nonblank_lines(const std::uint8_t* data, std::size_t size) {
+  std::int64_t lines = 0;
+  bool content = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n') {
+      lines += content;
+      content = false;
+    } else if (!std::isspace(data[i])) {
+      content = true;
+    }
+  }
+  return lines + content;
+}
+
+std::string gzip(const std::uint8_t* data, std::size_t size) {
+  z_stream s{};
+  if (deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::string out(deflateBound(&s, size) + 64, '\0');
+  s.next_in = const_cast<Bytef*>(data);
+  s.avail_in = static_cast<uInt>(size);
+  s.next_out = reinterpret_cast<Bytef*>(out.data());
+  s.avail_out = static_cast<uInt>(out.size());
+  const int rc = deflate(&s, Z_FINISH);
+  out.resize(s.total_out);
+  deflateEnd(&s);
+  FUZZ_CHECK(rc == Z_STREAM_END, "deflate did not finish");
+  return out;
+}
+
+void check_outcome(const Outcome& o, std::int32_t limit, const std::uint8_t* text, std::size_t size, bool plain_text) {
+  FUZZ_CHECK(o.status == 0 || o.status == 1, "status " + std::to_string(o.status));
+  if (o.status == 1) {
+    FUZZ_CHECK(o.count == kUntouched, "count written on failure");
+    return;
+  }
+  FUZZ_CHECK(o.count >= 0 && o.count <= limit, "count " + std::to_string(o.count));
+  for (std::int32_t r = 0; r < o.count; ++r) {
+    FUZZ_CHECK(std::isfinite(o.t[r]) && std::isfinite(o.x[r]) && std::isfinite(o.y[r]) && std::isfinite(o.z[r]),
+               "record " + std::to_string(r));
+    if (r > 0) FUZZ_CHECK(o.t[r] > o.t[r - 1], "epoch of record " + std::to_string(r));
+  }
+  // zlib reads a file that starts with the gzip magic as a gzip stream: its
+  // lines are not the bytes' lines.
+  if (plain_text) FUZZ_CHECK(o.count == nonblank_lines(text, size), "record count");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  quiet_fuzzer_arguments(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string plain_path = scratch_path("orbit.pos");
+  static const std::string packed_path = scratch_path("orbit.pos.gz");
+  if (size < 1) return 0;
+  const std::uint8_t control = data[0];
+  const std::uint8_t* text = data + 1;
+  const std::size_t text_size = size - 1;
+  const int limit_choice = (control >> 2) & 7;
+  const std::int32_t limit = limit_choice == 0 ? kOrbitCapacity : limit_choice;
+  const bool plain_text = !(text_size >= 2 && text[0] == 0x1f && text[1] == 0x8b);
+
+  write_scratch_file(plain_path, text, text_size);
+  const Outcome plain = read_orbit(plain_path, limit);
+  check_outcome(plain, limit, text, text_size, plain_text);
+
+  if (control & 1) {
+    const std::string packed = gzip(text, text_size);
+    const bool cut = (control & 2) != 0 && packed.size() > 2;
+    // Cut somewhere from just after the two magic bytes to one byte short.
+    const std::size_t length = cut ? 2 + (text_size > 0 ? text[0] : 0) % (packed.size() - 2) : packed.size();
+    write_scratch_file(packed_path, reinterpret_cast<const std::uint8_t*>(packed.data()), length);
+    const Outcome unpacked = read_orbit(packed_path, limit);
+    check_outcome(unpacked, limit, text, text_size, plain_text);
+    if (cut) {
+      FUZZ_CHECK(unpacked.status == 1, "a cut gzip stream was read");
+    } else if (plain_text) {
+      FUZZ_CHECK(unpacked.status == plain.status && unpacked.count == plain.count && unpacked.t == plain.t &&
+                     unpacked.x == plain.x && unpacked.y == plain.y && unpacked.z == plain.z,
+                 "the gzip file reads otherwise than its text");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,225 @@
+// Fuzz target: the product reader and the comparison report on products
+// whose structure the fuzzer chooses (product_plan.hpp), written through the
+// netCDF library to a scratch file and run against a small fixed orbit.
+//
+// The reader ends the process on every fault; the fuzz build's exit_process
+// throws ProcessExit instead (process_exit_throw.hpp), so one process tries
+// input after input.
+//
+// Invariants: the step returns 0 or ends with status 2 (status 1 only from
+// a conversion that does not converge, on an ellipsoid outside real use);
+// it returns 0 only for a netCDF-4 file with the groups, dimension,
+// variables and attributes in their places;
+// status 2 comes before any report line; a report consists of known warning
+// lines and rows, with increasing epoch indices, and ends with the RMS line;
+// no row and no RMS holds a NaN (a NaN compares false against every
+// tolerance, so it would pass every check unwarned); an infinite RMS comes
+// with altitude warnings.
+#include <netcdf.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "byte_stream.hpp"
+#include "harness.hpp"
+#include "orbit/orbit_table.hpp"
+#include "orbit/readposvekfile.hpp"
+#include "process_exit_throw.hpp"
+#include "product/interpPosVekToncfile.hpp"
+#include "product_plan.hpp"
+
+namespace {
+
+// The fixed orbits, chosen by ProductPlan::orbit.
+struct Orbit {
+  std::vector<double> t, x, y, z;
+};
+
+Orbit orbits[kOrbitChoices];
+
+// 0: a J2 orbit slice of 41 records at 10 s, the generator's (fixed_orbit.pos);
+// 1: the product tests' straight line, 40 records at 10 s;
+// 2: no records; 3: the first 7 records of 0 (too few to interpolate);
+// 4: orbit 0 without records 15 to 24 (a hole of 110 s).
+void make_orbits() {
+  static double t[kOrbitCapacity], x[kOrbitCapacity], y[kOrbitCapacity], z[kOrbitCapacity];
+  std::int32_t n = 0;
+  FILE* saved = stdout;
+  stdout = std::fopen("/dev/null", "w");
+  const int status = readposvekfile(t, x, y, z, &n, QUELMAR_FUZZ_DIR "/fixed_orbit.pos", kOrbitCapacity);
+  std::fclose(stdout);
+  stdout = saved;
+  FUZZ_CHECK(status == 0 && n == 41, "cannot read " QUELMAR_FUZZ_DIR "/fixed_orbit.pos");
+  orbits[0] = {{t, t + n}, {x, x + n}, {y, y + n}, {z, z + n}};
+  for (int k = 0; k < 40; ++k) {
+    orbits[1].t.push_back(516672000.0 + 10.0 * k);
+    orbits[1].x.push_back(7628137.0);
+    orbits[1].y.push_back(70000.0 * (k - 5));
+    orbits[1].z.push_back(50000.0 * (k - 5));
+  }
+  for (int i = 0; i < 7; ++i) {
+    orbits[3].t.push_back(t[i]);
+    orbits[3].x.push_back(x[i]);
+    orbits[3].y.push_back(y[i]);
+    orbits[3].z.push_back(z[i]);
+  }
+  for (int i = 0; i < n; ++i) {
+    if (i >= 15 && i <= 24) continue;
+    orbits[4].t.push_back(t[i]);
+    orbits[4].x.push_back(x[i]);
+    orbits[4].y.push_back(y[i]);
+    orbits[4].z.push_back(z[i]);
+  }
+}
+
+bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+
+// Lines that end an epoch without a row.
+const char* const kSkips[] = {
+    "WARNING: netCDF file time is before first time on orbit file: ttai = ",
+    "WARNING: netCDF file time is after last time on orbit file: ttai = ",
+    "WARNING: Orbit gap at ttai = ",
+    "WARNING: Error interpolating orbit at tai = ",
+    "WARNING: Altitude missing on product at ttai = ",
+};
+// Lines that come before an epoch's row.
+const char* const kLatitudeWarning = "WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = ";
+const char* const kLongitudeWarning = "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = ";
+const char* const kAltitudeWarning = "WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = ";
+const char* const kRmsLine = "*** SUCCESS interpolating netCDF file. RMS of orbit difference = ";
+
+void check_report(const std::string& report) {
+  std::istringstream lines(report);
+  std::string line;
+  long last_index = -1;
+  bool altitude_warned = false;
+  bool ended = false;
+  while (std::getline(lines, line)) {
+    FUZZ_CHECK(!ended, "a line after the RMS line: " + line);
+    bool skip = false;
+    for (const char* s : kSkips) skip = skip || starts_with(line, s);
+    if (skip || starts_with(line, kLatitudeWarning) || starts_with(line, kLongitudeWarning)) continue;
+    if (starts_with(line, kAltitudeWarning)) {
+      altitude_warned = true;
+      continue;
+    }
+    if (starts_with(line, kRmsLine)) {
+      FUZZ_CHECK(line.find("nan") == std::string::npos, line);
+      FUZZ_CHECK(line.find("inf") == std::string::npos || altitude_warned, "an infinite RMS without warning: " + line);
+      ended = true;
+      continue;
+    }
+    // A row: "%6d  " and ten numbers.
+    char* end = nullptr;
+    const long index = std::strtol(line.c_str(), &end, 10);
+    FUZZ_CHECK(end != line.c_str() && line.size() > 6 && line.compare(6, 2, "  ") == 0, "unknown line: " + line);
+    FUZZ_CHECK(index > last_index, "row index " + std::to_string(index) + " after " + std::to_string(last_index));
+    last_index = index;
+    FUZZ_CHECK(line.find("nan") == std::string::npos, "a row with a NaN: " + line);
+  }
+  FUZZ_CHECK(ended, "no RMS line");
+}
+
+// Whether the plan keeps what the reader requires where it requires it: a
+// netCDF-4 file with groups "data_01" and "ku" in their places, "time" in
+// "data_01" or visible there from the root group, every variable in its
+// group and the packed ones of an integer type, every attribute on its
+// variable (or the root) under its own name.
+// A product without any of these must be refused.
+// (Choices beyond those listed in product_plan.hpp are the natural one.)
+bool layout_required(const ProductPlan& p) {
+  const bool netcdf4 = p.format == 0 || p.format >= 5;
+  bool placed = !(p.data_group >= 1 && p.data_group <= 3) && !(p.ku_group >= 1 && p.ku_group <= 3) &&
+                !(p.time_dim >= 2 && p.time_dim <= 5);
+  for (const VariablePlan& v : p.variables) placed = placed && !(v.placement == 1 || v.placement == 2);
+  // Packed values in float or double (type list entries 4 and 5) would be
+  // truncated to int.
+  for (int v = kLatitude; v <= kSsha; ++v) placed = placed && p.variables[v].type != 4 && p.variables[v].type != 5;
+  for (const AttributePlan& a : p.attributes) placed = placed && !(a.presence >= 1 && a.presence <= 3);
+  return netcdf4 && placed;
+}
+
+// The product's ellipsoid as written, for judging a conversion that did not converge.
+bool ellipsoid_in_real_use(const std::string& path) {
+  int root;
+  if (nc_open(path.c_str(), NC_NOWRITE, &root) != NC_NOERR) return false;
+  double a = 0.0, f = 0.0;
+  const bool read = nc_get_att_double(root, NC_GLOBAL, "ellipsoid_semi_major_axis", &a) == NC_NOERR &&
+                    nc_get_att_double(root, NC_GLOBAL, "ellipsoid_flattening", &f) == NC_NOERR;
+  nc_close(root);
+  // The fixed orbits lie 7.6e6 to 8.1e6 m from the centre: between half and
+  // ten semi-major axes for these (fuzz_numerics.cpp: the domain of real use).
+  return read && a >= 8.1e5 && a <= 1.52e7 && f >= 0.0 && f <= 0.1;
+}
+
+}  // namespace
+
+// libFuzzer's leak detection runs an input a second time, with a full leak
+// scan, whenever it made more allocations than it freed; the HDF5 library's
+// free lists do that on nearly every input, which would make the target
+// twenty times slower. Instead, leaks are looked for every kLeakCheckPeriod
+// inputs, and every input must leave as many files open as it found.
+constexpr unsigned kLeakCheckPeriod = 4096;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  quiet_fuzzer_arguments(argc, argv, {"-detect_leaks=0"});
+  make_orbits();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = scratch_path("product.nc");
+  static unsigned inputs = 0;
+  if (++inputs % kLeakCheckPeriod == 0) {
+    FUZZ_CHECK(__lsan_do_recoverable_leak_check() == 0, "memory leaked in the last inputs (see the report above)");
+  }
+  ByteStream in(data, size);
+  const ProductPlan plan = decode_plan(in);
+  const int before_writing = open_descriptors();
+  if (!write_product(plan, path)) return 0;
+  const int descriptors = open_descriptors();
+  // A plan the library could not close leaves its file open: a fault of the
+  // plan writer to mend, not of the tool.
+  FUZZ_CHECK(descriptors == before_writing, "the plan writer left its file open");
+  const Orbit& orbit = orbits[plan.orbit % kOrbitChoices];
+
+  // The report goes to memory for the checks (in the GNU C library the
+  // standard streams are variables a program may set).
+  char* report = nullptr;
+  std::size_t report_size = 0;
+  FILE* const saved = stdout;
+  stdout = open_memstream(&report, &report_size);
+  FUZZ_CHECK(stdout != nullptr, "open_memstream");
+  int status;
+  try {
+    status = interpPosVekToncfile(path.c_str(), orbit.t.data(), orbit.x.data(), orbit.y.data(), orbit.z.data(),
+                                  static_cast<std::int32_t>(orbit.t.size()));
+  } catch (const ProcessExit& e) {
+    status = 100 + e.status;
+  }
+  std::fclose(stdout);
+  stdout = saved;
+  const std::string text(report, report_size);
+  std::free(report);
+  if (std::getenv("QUELMAR_FUZZ_VERBOSE") != nullptr) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+  }
+
+  FUZZ_CHECK(open_descriptors() == descriptors, "a file left open");
+  FUZZ_CHECK(status == 0 || status == 101 || status == 102, "status " + std::to_string(status));
+  if (status == 0) {
+    check_report(text);
+    FUZZ_CHECK(layout_required(plan), "a report from a product without the required layout");
+  }
+  if (status == 102) FUZZ_CHECK(text.empty(), "report lines before a product fault");
+  if (status == 101) FUZZ_CHECK(!ellipsoid_in_real_use(path), "no convergence on an ellipsoid of real use");
+  return 0;
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds quelmar's fuzz targets (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for SECONDS (default 60) on top
+# of its committed corpus, fuzz/corpus/TARGET, which holds the seeds and
+# every input that once found a fault. The raw-bytes smoke target runs for a
+# quarter of that. Ends with status 1 when a target finds anything; the
+# input is then in build-fuzz/artifacts/.
+#   bash scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+build=build-fuzz
+targets=(fuzz_orbit fuzz_numerics fuzz_product)
+smoke=fuzz_netcdf_bytes
+
+CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j 2
+
+mkdir -p "$build/artifacts"
+run() {  # target, seconds
+  local target=$1 time=$2
+  local work=$build/corpus/$target
+  mkdir -p "$work"
+  # New inputs go to the work corpus (first directory); the committed corpus
+  # is only read. An input running over 10 s counts as a hang.
+  if ! "$build/$target" -max_total_time="$time" -timeout=10 -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$target-" "$work" "fuzz/corpus/$target" >"$build/$target.log" 2>&1; then
+    tail -n 60 "$build/$target.log" >&2
+    echo "$target: FOUND A FAULT (input in $build/artifacts/, log in $build/$target.log)" >&2
+    return 1
+  fi
+  printf '%-18s %8s execs  %6s exec/s\n' "$target" \
+    "$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$target.log")" \
+    "$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/$target.log")"
+}
+
+status=0
+for target in "${targets[@]}"; do
+  run "$target" "$seconds" || status=1
+done
+run "$smoke" "$(( seconds / 4 > 5 ? seconds / 4 : 5 ))" || status=1
+exit $status
