@@ -14,6 +14,7 @@ build=build-fuzz
 targets=(fuzz_orbit fuzz_numerics fuzz_product)
 smoke=fuzz_netcdf_bytes
 
+bash scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j 2
 

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs quelmar under valgrind's memcheck: the demo run on a short generated
+# sample (600 product epochs), a product refused for a missing attribute
+# (exit status 2) and an orbit file refused for a line that is not a record
+# (exit status 1). Each must end with its own status and valgrind must find
+# no error and no leak (definite, indirect or possible). Valgrind's own
+# error status is 99, so that it cannot be mistaken for the tool's.
+#   bash scripts/valgrind-check.sh BUILD_DIR
+set -euo pipefail
+
+[ $# -eq 1 ] || { echo "usage: bash scripts/valgrind-check.sh BUILD_DIR" >&2; exit 2; }
+build=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+"$build/src/samplegen/quelmar-samplegen" --orbit orbit.pos --product product.nc \
+  --orbit-duration 3600 --product-start 1200 --product-duration 600 >/dev/null
+grep -v 'altitude:_FillValue' "$root/tests/fixtures/product/product.cdl" >no_fill.cdl
+ncgen -4 -o no_fill.nc no_fill.cdl
+{ echo "# not a record"; cat orbit.pos; } >header.pos
+
+failed=0
+check() {  # name, expected status, quelmar arguments...
+  local name=$1 expected=$2
+  shift 2
+  local status=0
+  valgrind --quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
+    --track-origins=yes --log-file="$name.valgrind" "$build/quelmar" "$@" >"$name.out" 2>"$name.err" || status=$?
+  if [ "$status" -ne "$expected" ] || [ -s "$name.valgrind" ]; then
+    echo "valgrind-check: $name: exit status $status, expected $expected" >&2
+    cat "$name.valgrind" "$name.err" >&2
+    failed=1
+  else
+    echo "valgrind-check: $name: clean, exit status $status"
+  fi
+}
+
+check demo 0 -posvek orbit.pos -netcdf product.nc
+check missing_attribute 2 -posvek orbit.pos -netcdf no_fill.nc
+check invalid_orbit 1 -posvek header.pos -netcdf product.nc
+exit $failed
