@@ -11,7 +11,10 @@
 //     one of the four, a failure leaves the outputs alone, and nothing is
 //     read outside the n samples (ASan: the tables are heap blocks of exactly
 //     n elements).
-//  1  xyz2gd on arbitrary points and ellipsoids.
+//  1  xyz2gd on arbitrary points and ellipsoids, half of them drawn from the
+//     domain of real use below: a success must give a latitude in
+//     [-90, 90], a longitude in (-180, 180] and a finite height; a refusal
+//     of f < 0 or of the origin leaves the outputs alone.
 //  2  interporb on a small fixed table with arbitrary coordinates, epoch and
 //     ellipsoid: positions bit-identical to the reference interpolation,
 //     geodetic values those of xyz2gd, velocities close to the reference
@@ -22,11 +25,11 @@
 // xyz2gd ends the process when its iteration does not converge; the fuzz
 // build's exit_process throws instead (process_exit_throw.hpp), so every
 // input, whatever its domain, can be tried. Such an end is accepted where
-// the tool allows it (status 1) except inside the domain of real use: an
-// ellipsoid the product reader accepts with a flattening of at most
-// kSaneFlattening, and a point between kSaneDistanceMin and kSaneDistanceMax
-// semi-major axes from the centre. There the iteration must converge (see
-// xyz2gd_domain below).
+// the tool allows it (status 1) except inside the domain of real use: a
+// semi-major axis from kSaneSemiMajorAxisMin to kSaneSemiMajorAxisMax, a
+// flattening from 0 to kSaneFlattening, and a point between
+// kSaneDistanceMin and kSaneDistanceMax semi-major axes from the centre.
+// There the iteration must converge (see xyz2gd_domain below).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -14,7 +14,8 @@
 // lines and rows, with increasing epoch indices, and ends with the RMS line;
 // no row and no RMS holds a NaN (a NaN compares false against every
 // tolerance, so it would pass every check unwarned); an infinite RMS comes
-// with altitude warnings.
+// with altitude warnings; the run summary, asked for on every other input,
+// counts what the report shows and accounts for every epoch.
 #include <netcdf.h>
 #include <sanitizer/lsan_interface.h>
 
@@ -33,6 +34,7 @@
 #include "orbit/readposvekfile.hpp"
 #include "process_exit_throw.hpp"
 #include "product/interpPosVekToncfile.hpp"
+#include "product/run_summary.hpp"
 #include "product_plan.hpp"
 
 namespace {
@@ -95,24 +97,46 @@ const char* const kLongitudeWarning = "WARNING: Longitude from interpolated orbi
 const char* const kAltitudeWarning = "WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = ";
 const char* const kRmsLine = "*** SUCCESS interpolating netCDF file. RMS of orbit difference = ";
 
-void check_report(const std::string& report) {
+// What a report tells, line by line.
+struct ReportCounts {
+  std::uint64_t skips[5] = {};  // by kSkips entry
+  std::uint64_t latitude = 0, longitude = 0, altitude = 0;  // check warnings
+  std::uint64_t rows = 0;
+  std::string rms;               // the RMS as printed
+};
+
+ReportCounts check_report(const std::string& report) {
+  ReportCounts counts;
   std::istringstream lines(report);
   std::string line;
   long last_index = -1;
-  bool altitude_warned = false;
   bool ended = false;
   while (std::getline(lines, line)) {
     FUZZ_CHECK(!ended, "a line after the RMS line: " + line);
     bool skip = false;
-    for (const char* s : kSkips) skip = skip || starts_with(line, s);
-    if (skip || starts_with(line, kLatitudeWarning) || starts_with(line, kLongitudeWarning)) continue;
+    for (int s = 0; s < 5; ++s) {
+      if (starts_with(line, kSkips[s])) {
+        ++counts.skips[s];
+        skip = true;
+      }
+    }
+    if (skip) continue;
+    if (starts_with(line, kLatitudeWarning)) {
+      ++counts.latitude;
+      continue;
+    }
+    if (starts_with(line, kLongitudeWarning)) {
+      ++counts.longitude;
+      continue;
+    }
     if (starts_with(line, kAltitudeWarning)) {
-      altitude_warned = true;
+      ++counts.altitude;
       continue;
     }
     if (starts_with(line, kRmsLine)) {
       FUZZ_CHECK(line.find("nan") == std::string::npos, line);
-      FUZZ_CHECK(line.find("inf") == std::string::npos || altitude_warned, "an infinite RMS without warning: " + line);
+      FUZZ_CHECK(line.find("inf") == std::string::npos || counts.altitude > 0, "an infinite RMS without warning: " + line);
+      counts.rms = line.substr(std::strlen(kRmsLine), line.size() - std::strlen(kRmsLine) - std::strlen(" mm!"));
       ended = true;
       continue;
     }
@@ -123,8 +147,31 @@ void check_report(const std::string& report) {
     FUZZ_CHECK(index > last_index, "row index " + std::to_string(index) + " after " + std::to_string(last_index));
     last_index = index;
     FUZZ_CHECK(line.find("nan") == std::string::npos, "a row with a NaN: " + line);
+    ++counts.rows;
   }
   FUZZ_CHECK(ended, "no RMS line");
+  return counts;
+}
+
+// The run summary must tell what the report tells, and account for every
+// product epoch.
+void check_summary(const RunSummary& summary, const ReportCounts& report) {
+  const EpochCounts& c = summary.counts;
+  const std::uint64_t skips[5] = {c.before_orbit, c.after_orbit, c.orbit_gap, c.interpolation_failed,
+                                  c.altitude_missing};
+  std::uint64_t skipped = 0;
+  for (int s = 0; s < 5; ++s) {
+    FUZZ_CHECK(skips[s] == report.skips[s], std::string("summary count of: ") + kSkips[s]);
+    skipped += skips[s];
+  }
+  FUZZ_CHECK(c.latitude_warnings == report.latitude && c.longitude_warnings == report.longitude &&
+                 c.altitude_warnings == report.altitude,
+             "summary warning counts");
+  FUZZ_CHECK(summary.differences.count() == static_cast<double>(report.rows), "summary compared count");
+  FUZZ_CHECK(summary.product_epochs == skipped + report.rows, "epochs neither skipped nor compared");
+  char rms[64];
+  std::snprintf(rms, sizeof rms, "%f", summary.rms_mm);
+  FUZZ_CHECK(report.rms == rms, "summary RMS " + std::string(rms) + ", report " + report.rms);
 }
 
 // Whether the plan keeps what the reader requires where it requires it: a
@@ -169,7 +216,9 @@ bool ellipsoid_in_real_use(const std::string& path) {
 constexpr unsigned kLeakCheckPeriod = 4096;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  quiet_fuzzer_arguments(argc, argv, {"-detect_leaks=0"});
+  // The HDF5 library's caches and free lists, under ASan's quarantine, grow
+  // the process to a gigabyte or more over a long run.
+  quiet_fuzzer_arguments(argc, argv, {"-detect_leaks=0", "-rss_limit_mb=4096"});
   make_orbits();
   return 0;
 }
@@ -186,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!write_product(plan, path)) return 0;
   const int descriptors = open_descriptors();
   // A plan the library could not close leaves its file open: a fault of the
-  // plan writer to mend, not of the tool.
+  // plan writer to fix, not of the tool.
   FUZZ_CHECK(descriptors == before_writing, "the plan writer left its file open");
   const Orbit& orbit = orbits[plan.orbit % kOrbitChoices];
 
@@ -197,10 +246,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FILE* const saved = stdout;
   stdout = open_memstream(&report, &report_size);
   FUZZ_CHECK(stdout != nullptr, "open_memstream");
+  // Every other input also asks for the run summary (the report must not change).
+  RunSummary summary;
+  RunSummary* const wanted = size % 2 == 0 ? &summary : nullptr;
   int status;
   try {
     status = interpPosVekToncfile(path.c_str(), orbit.t.data(), orbit.x.data(), orbit.y.data(), orbit.z.data(),
-                                  static_cast<std::int32_t>(orbit.t.size()));
+                                  static_cast<std::int32_t>(orbit.t.size()), wanted);
   } catch (const ProcessExit& e) {
     status = 100 + e.status;
   }
@@ -216,7 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(open_descriptors() == descriptors, "a file left open");
   FUZZ_CHECK(status == 0 || status == 101 || status == 102, "status " + std::to_string(status));
   if (status == 0) {
-    check_report(text);
+    const ReportCounts counts = check_report(text);
+    if (wanted != nullptr) check_summary(summary, counts);
     FUZZ_CHECK(layout_required(plan), "a report from a product without the required layout");
   }
   if (status == 102) FUZZ_CHECK(text.empty(), "report lines before a product fault");

@@ -65,10 +65,10 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   for (int i = 2; i + 1 < argc; i += 2) {
-    const std::string spec = argv[i];
-    const std::size_t colon = spec.rfind(':');
-    const std::string path = spec.substr(0, colon);
-    const unsigned orbit = static_cast<unsigned>(std::atoi(spec.c_str() + colon + 1));
+    const std::string argument = argv[i];
+    const std::size_t colon = argument.rfind(':');
+    const std::string path = argument.substr(0, colon);
+    const unsigned orbit = static_cast<unsigned>(std::atoi(argument.c_str() + colon + 1));
     const std::string name = argv[i + 1];
     ncproduct product;
     try {
