@@ -169,7 +169,7 @@ void check_summary(const RunSummary& summary, const ReportCounts& report) {
              "summary warning counts");
   FUZZ_CHECK(summary.differences.count() == static_cast<double>(report.rows), "summary compared count");
   FUZZ_CHECK(summary.product_epochs == skipped + report.rows, "epochs neither skipped nor compared");
-  char rms[64];
+  char rms[400];  // %f of the largest double: 309 digits and the decimals
   std::snprintf(rms, sizeof rms, "%f", summary.rms_mm);
   FUZZ_CHECK(report.rms == rms, "summary RMS " + std::string(rms) + ", report " + report.rms);
 }
