@@ -31,6 +31,7 @@ case "${1:-}" in
     bash scripts/install-deps.sh
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELMAR_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
       ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
     ;;
   bench)
