@@ -186,9 +186,12 @@ bool layout_required(const ProductPlan& p) {
   bool placed = !(p.data_group >= 1 && p.data_group <= 3) && !(p.ku_group >= 1 && p.ku_group <= 3) &&
                 !(p.time_dim >= 2 && p.time_dim <= 5);
   for (const VariablePlan& v : p.variables) placed = placed && !(v.placement == 1 || v.placement == 2);
-  // Packed values in float or double (type list entries 4 and 5) would be
-  // truncated to int.
-  for (int v = kLatitude; v <= kSsha; ++v) placed = placed && p.variables[v].type != 4 && p.variables[v].type != 5;
+  // Packed values only in integer types: the type list's entries 1-3 and
+  // 6-10 (4 and 5 are float and double, 11 and up text and user types).
+  for (int v = kLatitude; v <= kSsha; ++v) {
+    const unsigned t = p.variables[v].type;
+    placed = placed && (t <= 3 || (t >= 6 && t <= 10));
+  }
   for (const AttributePlan& a : p.attributes) placed = placed && !(a.presence >= 1 && a.presence <= 3);
   return netcdf4 && placed;
 }

@@ -89,15 +89,18 @@ int ProductFile::read_whole(int group, const char* name, int time_dim, std::size
                             int (*get)(int, int, const std::size_t*, const std::size_t*, T*)) {
   const int varid = find_variable(group, name, time_dim);
   if constexpr (std::is_same_v<T, std::int32_t>) {
-    // The library converts floating-point values to int by truncation,
-    // without a word: an altitude of 1311704.9 m or an ssha of 0.07 m kept
-    // as a double would come back as 1311704 and 0, and the report would be
-    // wrong by up to a packing unit with nothing to show for it. Packed
-    // values must be integers; integer types of other widths convert
-    // exactly, or fail with the library's range error.
+    // Packed values must be integers. Integer types of any width convert
+    // exactly, or fail with the library's range error. Floating-point values
+    // the library converts by truncation, without a word: an altitude of
+    // 1311704.9 m or an ssha of 0.07 m kept as a double would come back as
+    // 1311704 and 0, and the report would be wrong with nothing to show for
+    // it. Text and other types it refuses, but only after reading them (and
+    // losing the strings of a string variable on the way).
     nc_type type = NC_NAT;
     check(nc_inq_vartype(group, varid, &type));
-    if (type == NC_FLOAT || type == NC_DOUBLE) {
+    const bool integer = type == NC_BYTE || type == NC_UBYTE || type == NC_SHORT || type == NC_USHORT ||
+                         type == NC_INT || type == NC_UINT || type == NC_INT64 || type == NC_UINT64;
+    if (!integer) {
       std::fprintf(stderr, "ERROR: Variable %s must be of an integer type\n", name);
       fail();
     }

@@ -48,7 +48,7 @@ class ProductFile {
   // `time_dim`). The variable must have exactly one dimension, `time_dim`;
   // otherwise "ERROR: Variable <name> is not one-dimensional along time" ends
   // the process before anything is read. Read into int32 (packed values),
-  // it must also be of an integer type, not float or double; otherwise
+  // it must also be of an integer type (of any width); otherwise
   // "ERROR: Variable <name> must be of an integer type" ends the process.
   // Returns the variable's id.
   int read_variable(int group, const char* name, int time_dim, std::size_t count, double values[]);

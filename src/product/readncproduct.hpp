@@ -17,7 +17,7 @@
 //
 // Returns only on success. Any fault (a failing library call, a missing
 // group (a netCDF-3 file has none), dimension, variable or attribute, a
-// variable of another shape, a packed variable of a floating-point type, an
+// variable of another shape, a packed variable not of an integer type, an
 // attribute of several values, an ellipsoid with a semi-major axis not finite
 // and > 0 or a flattening not finite and in [0, 1), a scale_factor or
 // add_offset that is not finite, arrays that cannot be

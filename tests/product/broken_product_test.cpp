@@ -8,8 +8,9 @@
 //
 // The library converts what the reader asks for: any integer type into the
 // packed int32 values exactly, or with its range error when a value does not
-// fit; text into numbers never. Floating-point types are refused for packed
-// values, since their conversion truncates without a word.
+// fit. Packed values of any other type are refused: floating-point ones
+// since the library would truncate them without a word, text since it is
+// no number.
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
@@ -142,16 +143,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"ssha:_FillValue = 2147483647", "ssha:_FillValue = 9.96920996838687e+36"},
                                    {"ssha = 123, -45, 0, 67, -201, 12", "ssha = 0.123, -0.045, 0, 0.067, -0.201, 0.012"}}),
                        "ERROR: Variable ssha" + kIntegerType},
-        // Text is never a number.
+        // Nor text.
         RefusedProduct{"CharLatitude",
                        with_edits({{"int latitude(time)", "char latitude(time)"},
                                    {"latitude = -1415128, -858945, 0, 519240, 1433965, 1942067", "latitude = \"abcdef\""}}),
-                       library_error(NC_ECHAR)},
+                       "ERROR: Variable latitude" + kIntegerType},
         RefusedProduct{"StringSsha",
                        with_edits({{"int ssha(time)", "string ssha(time)"},
                                    {"ssha:_FillValue = 2147483647", "ssha:_FillValue = \"\""},
                                    {"ssha = 123, -45, 0, 67, -201, 12", "ssha = \"1\", \"2\", \"3\", \"4\", \"5\", \"6\""}}),
-                       library_error(NC_EBADTYPE)},
+                       "ERROR: Variable ssha" + kIntegerType},
         // Wider integers convert while their values fit 32 bits.
         RefusedProduct{"Int64AltitudeBeyond32Bits",
                        with_edits({{"int altitude(time)", "int64 altitude(time)"},
