@@ -52,11 +52,15 @@ void put_eight_digits(char* out, std::uint32_t v) {
 constexpr int kDigitBufferLength = 24;
 constexpr std::uint32_t kEightDigits = 100000000;
 
-// All kDigitBufferLength digits of v, zero-padded, at out.
-void put_all_digits(char* out, std::uint64_t v) {
+// The last `count` digits of v, zero-padded, ending at the end of the
+// kDigitBufferLength characters at out: only the eight-digit blocks that
+// hold them are converted (a latitude needs one, an epoch two).
+void put_last_digits(char* out, std::uint64_t v, int count) {
   put_eight_digits(out + 16, static_cast<std::uint32_t>(v % kEightDigits));
+  if (count <= 8) return;
   v /= kEightDigits;
   put_eight_digits(out + 8, static_cast<std::uint32_t>(v % kEightDigits));
+  if (count <= 16) return;
   put_eight_digits(out, static_cast<std::uint32_t>(v / kEightDigits));  // below 1845
 }
 
@@ -143,9 +147,9 @@ char* format_fixed_at(char* out, double value, int width) {
 
   // One conversion for the integer and fraction digits together; a value
   // below 1 still shows its "0" before the point.
-  char digits[kDigitBufferLength];
-  put_all_digits(digits, scaled);
   const int total = std::max(digit_count(scaled), kPrecision + 1);
+  char digits[kDigitBufferLength];
+  put_last_digits(digits, scaled, total);
   const int integer_digits = total - kPrecision;
   const bool negative = std::signbit(value);  // printf shows "-0.000" for -0.0 and tiny negatives
   const int length = negative + integer_digits + (kPrecision > 0 ? 1 + kPrecision : 0);
@@ -187,7 +191,7 @@ char* format_int(char* out, std::int32_t value, int width) {
   for (int i = negative + digits; i < width; ++i) *out++ = ' ';
   if (negative) *out++ = '-';
   char text[kDigitBufferLength];
-  put_all_digits(text, magnitude);
+  put_last_digits(text, magnitude, digits);
   std::memcpy(out, text + kDigitBufferLength - digits, static_cast<std::size_t>(digits));
   return out + digits;
 }
