@@ -17,14 +17,38 @@ namespace {
 // Variables are read whole, from index 0 along their one dimension.
 const std::size_t start[1] = {0};
 
+// Whether `bytes` begin with the signature of a netCDF-3 file (classic,
+// 64-bit offset or CDF-5): "CDF" and the version byte 1, 2 or 5.
+bool netcdf3_signature(const unsigned char* bytes, std::size_t size) {
+  return size >= 4 && bytes[0] == 'C' && bytes[1] == 'D' && bytes[2] == 'F' &&
+         (bytes[3] == 1 || bytes[3] == 2 || bytes[3] == 5);
+}
+
+// Whether the file `path` begins with the netCDF-3 signature. A file that
+// cannot be read does not: nc_open then describes the fault.
+bool netcdf3_file(const char* path) {
+  unsigned char head[4];
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return false;
+  const std::size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return netcdf3_signature(head, got);
+}
+
 }  // namespace
 
 ProductFile::ProductFile(const char* path) : path_(path) {
+  // A netCDF-3 file cannot hold the product's groups, and some damaged
+  // netCDF-3 headers crash the library's parser (a division by zero for a
+  // variable of type 0): such a file is refused before the library reads it,
+  // with the library's message for a netCDF-4 request on a netCDF-3 file.
   switch (image_.load(path)) {
     case GzipImage::Load::kNotGzip:
+      if (netcdf3_file(path)) check(NC_ENOTNC4);
       check(nc_open(path, NC_NOWRITE, &root_));
       break;
     case GzipImage::Load::kInflated:
+      if (netcdf3_signature(static_cast<const unsigned char*>(image_.data()), image_.size())) check(NC_ENOTNC4);
       check(nc_open_mem(path, NC_NOWRITE, image_.size(), image_.data(), &root_));
       break;
     case GzipImage::Load::kFailed:
@@ -49,9 +73,11 @@ void ProductFile::fail() {
 int ProductFile::group(int parent, const char* name) {
   int id = -1;
   check(nc_inq_grp_ncid(parent, name, &id));
-  // A netCDF-3 file has no groups, yet the library answers the lookup of any
-  // group name in it with the file itself: a flat file would pass for the
-  // product's layout. A child group never shares its parent's id.
+  // In a netCDF-3 dataset the library answers the lookup of any group name
+  // with the dataset itself, so a flat dataset would pass for the product's
+  // layout. netCDF-3 files are refused before they are opened; this keeps
+  // out any other flat dataset the library may open. A child group never
+  // shares its parent's id.
   if (id == parent) check(NC_ENOGRP);
   return id;
 }

@@ -16,7 +16,9 @@ class ProductFile {
   // nc_open_mem under the same path, which every message keeps naming. A
   // stream that cannot be inflated ends the process like a library failure:
   // GzipImage's "ERROR: ..." line, then "ERROR: quelmar could not process
-  // <path>", status kExitNetcdf. `path` must outlive the object.
+  // <path>", status kExitNetcdf. A netCDF-3 file (compressed or not), which
+  // cannot hold groups, is refused before the library reads it, with the
+  // library's message for NC_ENOTNC4. `path` must outlive the object.
   explicit ProductFile(const char* path);
   // Closes the file unless close() already did; the status is not examined.
   ~ProductFile();

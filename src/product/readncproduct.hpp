@@ -15,12 +15,13 @@
 // whose content is gzip-compressed is inflated in memory and read the same
 // way; every message still names `path`.
 //
-// Returns only on success. Any fault (a failing library call, a missing
-// group (a netCDF-3 file has none), dimension, variable or attribute, a
-// variable of another shape, a packed variable not of an integer type, an
-// attribute of several values, an ellipsoid with a semi-major axis not finite
-// and > 0 or a flattening not finite and in [0, 1), a scale_factor or
-// add_offset that is not finite, arrays that cannot be
-// allocated, a corrupt or truncated gzip stream) writes an "ERROR: ..." line and then "ERROR: quelmar could not
-// process <path>" to standard error and ends the process with kExitNetcdf.
+// Returns only on success. Any fault (a failing library call; a missing
+// group, dimension, variable or attribute; a netCDF-3 file, which has no
+// groups and is refused before it is read; a variable of another shape; a
+// packed variable not of an integer type; an attribute of several values;
+// an ellipsoid with a semi-major axis not finite and > 0 or a flattening not
+// finite and in [0, 1); a scale_factor or add_offset that is not finite;
+// arrays that cannot be allocated; a corrupt or truncated gzip stream)
+// writes an "ERROR: ..." line and then "ERROR: quelmar could not process
+// <path>" to standard error and ends the process with kExitNetcdf.
 void readncproduct(const char* path, ncproduct* product);

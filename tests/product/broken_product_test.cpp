@@ -13,8 +13,10 @@
 // no number.
 #include <gtest/gtest.h>
 #include <netcdf.h>
+#include <zlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +62,28 @@ Maker flat(const std::string& kind) {
   return [kind](const fs::path& p) {
     const ToolRun r = run_program(QUELMAR_NCGEN, {"-k", kind, "-o", p.string(), fixture_path("broken/flat_product.cdl").string()});
     ASSERT_EQ(r.status, 0) << r.err;
+  };
+}
+
+// The fixture `name`, as it is or gzip-compressed.
+Maker copy_of(const std::string& name, bool compressed) {
+  return [name, compressed](const fs::path& p) {
+    const std::string bytes = read_fixture(name);
+    if (!compressed) {
+      std::ofstream(p, std::ios::binary) << bytes;
+      return;
+    }
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string packed(deflateBound(&z, bytes.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    std::ofstream(p, std::ios::binary) << packed;
   };
 }
 
@@ -123,11 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
                        library_error(NC_EHDFERR)},
 
         // Files without groups, so without "data_01": netCDF-3 (classic,
-        // 64-bit offset, CDF-5), netCDF-4 in the classic model, and netCDF-4
-        // with everything in the root group.
-        RefusedProduct{"NetCdf3Classic", flat("nc3"), library_error(NC_ENOGRP)},
-        RefusedProduct{"NetCdf3With64BitOffsets", flat("nc6"), library_error(NC_ENOGRP)},
-        RefusedProduct{"NetCdf3Cdf5", flat("nc5"), library_error(NC_ENOGRP)},
+        // 64-bit offset, CDF-5), refused before the library reads them;
+        // netCDF-4 in the classic model, and netCDF-4 with everything in the
+        // root group.
+        RefusedProduct{"NetCdf3Classic", flat("nc3"), library_error(NC_ENOTNC4)},
+        RefusedProduct{"NetCdf3With64BitOffsets", flat("nc6"), library_error(NC_ENOTNC4)},
+        RefusedProduct{"NetCdf3Cdf5", flat("nc5"), library_error(NC_ENOTNC4)},
+        // A netCDF-3 header (fuzzer-made) whose first variable has type 0:
+        // the library's parser divides by its size, zero, and the process
+        // died of SIGFPE. Compressed, it reaches the parser from memory.
+        RefusedProduct{"DamagedNetCdf3Header", copy_of("broken/damaged_netcdf3.nc", false), library_error(NC_ENOTNC4)},
+        RefusedProduct{"DamagedNetCdf3HeaderCompressed", copy_of("broken/damaged_netcdf3.nc", true),
+                       library_error(NC_ENOTNC4)},
         RefusedProduct{"NetCdf4ClassicModel", flat("nc7"), library_error(NC_ENOGRP)},
         RefusedProduct{"NetCdf4WithoutGroups", flat("nc4"), library_error(NC_ENOGRP)},
 
