@@ -1,4 +1,4 @@
-// Writes the seed inputs of fuzz_product: plans that describe the
+// Writes seed inputs for fuzz_product: plans that describe the
 // repository's own products (the test fixture, the generator's sample) and
 // a few of their structural variants.
 //   make_product_seeds OUTPUT_DIR PRODUCT.nc:ORBIT NAME ...
@@ -8,7 +8,7 @@
 //     --product-start 40 --product-duration 32     (orbit.pos is fuzz/fixed_orbit.pos)
 //   make_product_seeds fuzz/corpus/fuzz_product fixture.nc:1 fixture sample.nc:0 sample
 // Each PRODUCT.nc (read with the real reader, at most 64 epochs kept) gives
-// the seed NAME with orbit choice ORBIT (see fuzz_product.cpp), plus
+// a seed NAME with orbit choice ORBIT (see fuzz_product.cpp), plus
 // variants NAME-<variant> of its structure.
 #include <cstdio>
 #include <cstdlib>

@@ -43,7 +43,7 @@ bool parse_number(std::string_view text, T& value) {
 }
 
 // One option taking a value: its name, what the value is, help, and how it is stored.
-struct OptionSpec {
+struct OptionEntry {
   const char* name;
   const char* value;
   const char* help;
@@ -56,7 +56,7 @@ std::function<bool(std::string_view, Options&)> number(T Options::*field) {
   return [field](std::string_view text, Options& o) { return parse_number(text, o.*field); };
 }
 
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {"--orbit", "PATH", "pos_vek orbit file to write (default orbit.pos)",
      [](std::string_view text, Options& o) { o.orbit_path = text; return !text.empty(); }},
     {"--product", "PATH", "netCDF-4 product file to write (default product.nc)",
@@ -105,10 +105,10 @@ void print_help() {
       "\n"
       "Options (times S in seconds after the first orbit epoch):\n",
       stdout);
-  for (const OptionSpec& spec : kOptions) {
-    const std::string usage = std::string(spec.name) + " " + spec.value;
+  for (const OptionEntry& entry : kOptions) {
+    const std::string usage = std::string(entry.name) + " " + entry.value;
     // Continuation lines of the help start under its first line.
-    std::string_view help = spec.help;
+    std::string_view help = entry.help;
     for (std::string_view first = usage; !help.empty(); first = {}) {
       const std::string_view line = help.substr(0, help.find('\n'));
       help.remove_prefix(std::min(help.size(), line.size() + 1));
@@ -158,14 +158,14 @@ Options parse_options(int argc, char* argv[]) {
       print_help();
       exit_process(kExitSuccess);
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : kOptions) {
-      if (word == candidate.name) spec = &candidate;
+    const OptionEntry* entry = nullptr;
+    for (const OptionEntry& candidate : kOptions) {
+      if (word == candidate.name) entry = &candidate;
     }
-    if (spec == nullptr) fail("unknown option " + std::string(word));
+    if (entry == nullptr) fail("unknown option " + std::string(word));
     if (i + 1 >= argc) fail("missing value after " + std::string(word));
     const std::string_view value = argv[++i];
-    if (!spec->store(value, o)) fail("bad value '" + std::string(value) + "' for " + std::string(word));
+    if (!entry->store(value, o)) fail("bad value '" + std::string(value) + "' for " + std::string(word));
   }
   check(o);
   return o;
