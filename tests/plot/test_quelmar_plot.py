@@ -25,8 +25,8 @@ SMALL_REPORT = HERE / "small_report.txt"
 def load_tool():
     """Imports the tool (a script without a .py name) as a module."""
     loader = importlib.machinery.SourceFileLoader("quelmar_plot", str(TOOL))
-    spec = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_loader(loader.name, loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
 
