@@ -16,7 +16,9 @@
 // tolerance, so it would pass every check unwarned); an infinite RMS comes
 // with altitude warnings; the run summary, asked for on every other input,
 // counts what the report shows and accounts for every epoch.
+#include <fcntl.h>
 #include <netcdf.h>
+#include <unistd.h>
 #include <sanitizer/lsan_interface.h>
 
 #include <cmath>
@@ -36,6 +38,7 @@
 #include "product/interpPosVekToncfile.hpp"
 #include "product/run_summary.hpp"
 #include "product_plan.hpp"
+#include "stdout_buffer.hpp"
 
 namespace {
 
@@ -242,13 +245,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(descriptors == before_writing, "the plan writer left its file open");
   const Orbit& orbit = orbits[plan.orbit % kOrbitChoices];
 
-  // The report goes to memory for the checks (in the GNU C library the
-  // standard streams are variables a program may set).
-  char* report = nullptr;
-  std::size_t report_size = 0;
-  FILE* const saved = stdout;
-  stdout = open_memstream(&report, &report_size);
-  FUZZ_CHECK(stdout != nullptr, "open_memstream");
+  // The report goes to a scratch file for the checks: standard output's
+  // descriptor is pointed at it, since the report is written to the
+  // descriptor itself, not only through stdio.
+  static const std::string report_path = scratch_path("report.txt");
+  std::fflush(stdout);
+  const int report_fd = open(report_path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  FUZZ_CHECK(report_fd >= 0, "cannot create " + report_path);
+  const int saved_stdout = dup(STDOUT_FILENO);
+  FUZZ_CHECK(saved_stdout >= 0 && dup2(report_fd, STDOUT_FILENO) == STDOUT_FILENO, "cannot redirect standard output");
   // Every other input also asks for the run summary (the report must not change).
   RunSummary summary;
   RunSummary* const wanted = size % 2 == 0 ? &summary : nullptr;
@@ -259,10 +264,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ProcessExit& e) {
     status = 100 + e.status;
   }
-  std::fclose(stdout);
-  stdout = saved;
-  const std::string text(report, report_size);
-  std::free(report);
+  // Whatever an exit left behind is part of the report too.
+  stdout_flush();
+  std::fflush(stdout);
+  dup2(saved_stdout, STDOUT_FILENO);
+  close(saved_stdout);
+  std::string text;
+  char chunk[1 << 16];
+  ssize_t got;
+  lseek(report_fd, 0, SEEK_SET);
+  while ((got = read(report_fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<std::size_t>(got));
+  close(report_fd);
   if (std::getenv("QUELMAR_FUZZ_VERBOSE") != nullptr) {
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);

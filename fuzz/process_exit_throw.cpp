@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "process_exit.hpp"
+#include "stdout_buffer.hpp"
 
 void exit_process(int status) {
+  stdout_flush();
   std::fflush(stdout);
   throw ProcessExit{status};
 }

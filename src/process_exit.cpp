@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "stdout_buffer.hpp"
+
 void exit_process(int status) {
+  // The report's buffer first: stdio is not written to while it holds bytes.
+  stdout_flush();
   std::fflush(stdout);
   std::exit(status);
 }

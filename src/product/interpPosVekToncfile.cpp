@@ -13,6 +13,7 @@
 #include "product/readncproduct.hpp"
 #include "product/report_row.hpp"
 #include "product/run_summary.hpp"
+#include "stdout_buffer.hpp"
 
 namespace {
 
@@ -160,12 +161,14 @@ int interpPosVekToncfile(const char* path, const double torb[], const double Xor
     const OrbitGapCheck gaps(torb, n);
     for (std::size_t i = 0; i < product.count; ++i) compare_epoch(product, i, orbit, gaps, &totals);
   }
+  // The rows leave their buffer before the final line goes through stdio.
+  const bool rows_written = stdout_flush();
   const double rms = totals.compared > 0.0 ? std::sqrt(totals.sum_squares / totals.compared) : 0.0;
   std::printf("*** SUCCESS interpolating netCDF file. RMS of orbit difference = %f mm!\n", rms * kMillimetresPerMetre);
 
   // A report that did not reach its reader (a full disk, a closed pipe) must
   // not end in success.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  if (!rows_written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("ERROR: Could not write the report\n", stderr);
     exit_process(kExitFailure);
   }

@@ -1,8 +1,9 @@
 #include "product/report_row.hpp"
 
-#include <cstdio>
+#include <cstring>
 
 #include "product/format_fixed.hpp"
+#include "stdout_buffer.hpp"
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr int kMilliPrecision = 3;  // heights to the millimetre
 // "%.6f" takes at most 1 + 309 + 1 + 6 characters), separators and line end.
 constexpr int kWidestNumber = 1 + 309 + 1 + kMicroPrecision;
 constexpr int kMaxRowLength = 11 + 10 * (2 + kWidestNumber) + 1;
+static_assert(kMaxRowLength <= kStdoutMaxRoom);
 
 char* separator(char* out) {
   out[0] = ' ';
@@ -30,28 +32,26 @@ char* separator(char* out) {
 }  // namespace
 
 void write_report_row(const ReportRow& row) {
-  char line[kMaxRowLength];
-  char* p = format_int(line, row.index, kIndexWidth);
-  p = format_fixed(separator(p), row.ttai, kTimeWidth, kMicroPrecision);
-  p = format_fixed(separator(p), row.product_latitude, kAngleWidth, kMicroPrecision);
-  p = format_fixed(separator(p), row.product_longitude, kAngleWidth, kMicroPrecision);
-  p = format_fixed(separator(p), row.product_altitude, kHeightWidth, kMilliPrecision);
-  p = format_fixed(separator(p), row.orbit_latitude, kAngleWidth, kMicroPrecision);
-  p = format_fixed(separator(p), row.orbit_longitude, kAngleWidth, kMicroPrecision);
-  p = format_fixed(separator(p), row.orbit_height, kHeightWidth, kMilliPrecision);
-  p = format_fixed(separator(p), row.altitude_difference, kMetresWidth, kMicroPrecision);
-  p = format_fixed(separator(p), row.ssha, kMetresWidth, kMicroPrecision);
-  p = format_fixed(separator(p), row.corrected_ssha, kMetresWidth, kMicroPrecision);
+  char* p = format_int(stdout_room(kMaxRowLength), row.index, kIndexWidth);
+  p = format_fixed<kTimeWidth, kMicroPrecision>(separator(p), row.ttai);
+  p = format_fixed<kAngleWidth, kMicroPrecision>(separator(p), row.product_latitude);
+  p = format_fixed<kAngleWidth, kMicroPrecision>(separator(p), row.product_longitude);
+  p = format_fixed<kHeightWidth, kMilliPrecision>(separator(p), row.product_altitude);
+  p = format_fixed<kAngleWidth, kMicroPrecision>(separator(p), row.orbit_latitude);
+  p = format_fixed<kAngleWidth, kMicroPrecision>(separator(p), row.orbit_longitude);
+  p = format_fixed<kHeightWidth, kMilliPrecision>(separator(p), row.orbit_height);
+  p = format_fixed<kMetresWidth, kMicroPrecision>(separator(p), row.altitude_difference);
+  p = format_fixed<kMetresWidth, kMicroPrecision>(separator(p), row.ssha);
+  p = format_fixed<kMetresWidth, kMicroPrecision>(separator(p), row.corrected_ssha);
   *p++ = '\n';
-  // Errors are sticky on the stream and are checked once after the final line.
-  fwrite_unlocked(line, 1, static_cast<std::size_t>(p - line), stdout);
+  stdout_commit(p);
 }
 
 void write_warning(const char* text, double ttai) {
-  fputs_unlocked(text, stdout);
-  // "%f": no width, six decimals.
-  char number[kWidestNumber + 1];
-  char* end = format_fixed(number, ttai, 0, kMicroPrecision);
-  *end++ = '\n';
-  fwrite_unlocked(number, 1, static_cast<std::size_t>(end - number), stdout);
+  const std::size_t length = std::strlen(text);
+  char* p = stdout_room(length + kWidestNumber + 1);
+  std::memcpy(p, text, length);
+  p = format_fixed<0, kMicroPrecision>(p + length, ttai);  // "%f": no width, six decimals
+  *p++ = '\n';
+  stdout_commit(p);
 }

@@ -16,10 +16,10 @@ struct ReportRow {
   double corrected_ssha;       // m, ssha plus the altitude difference, or the marker
 };
 
-// Writes `row` to standard output as one line:
+// Writes `row` to standard output, through the report's buffer, as one line:
 // "%6d  %18.6f  %12.6f  %12.6f  %15.3f  %12.6f  %12.6f  %15.3f  %12.6f  %12.6f  %12.6f\n".
 void write_report_row(const ReportRow& row);
 
-// Writes one warning line to standard output: `text`, then `ttai` as "%f"
+// Writes one warning line to standard output, through the report's buffer: `text`, then `ttai` as "%f"
 // prints it, then a line end; the same bytes as printf("<text>%f\n", ttai).
 void write_warning(const char* text, double ttai);

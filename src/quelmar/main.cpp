@@ -9,7 +9,6 @@
 #include <string>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
@@ -19,12 +18,6 @@
 #include "product/summary_json.hpp"
 
 namespace {
-
-// Standard output buffer when it is not a terminal: a report of a day at
-// 20 Hz is some 300 MB, written in large blocks. The C library ignores the
-// size asked of setvbuf unless it is also given the buffer.
-constexpr std::size_t kOutputBufferBytes = std::size_t{1} << 20;
-char output_buffer[kOutputBufferBytes];
 
 // The orbit table, filled once by the orbit reader and read by the product step.
 double torb[kOrbitCapacity];
@@ -96,8 +89,6 @@ void write_summary(std::FILE* file, const std::string& text, const char* path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // A terminal keeps its line buffering, so that a user sees progress as it comes.
-  if (isatty(STDOUT_FILENO) == 0) std::setvbuf(stdout, output_buffer, _IOFBF, kOutputBufferBytes);
   if (argc < 2) {
     usage();
     exit_process(kExitSuccess);

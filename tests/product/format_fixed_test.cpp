@@ -19,8 +19,12 @@ namespace {
 struct Column {
   int width;
   int precision;
+  char* (*format)(char*, double);
 };
-constexpr Column kColumns[] = {{18, 6}, {12, 6}, {15, 3}, {0, 6}};
+constexpr Column kColumns[] = {{18, 6, format_fixed<18, 6>},
+                               {12, 6, format_fixed<12, 6>},
+                               {15, 3, format_fixed<15, 3>},
+                               {0, 6, format_fixed<0, 6>}};
 
 std::string reference(double v, int width, int precision) {
   char text[512];
@@ -28,9 +32,9 @@ std::string reference(double v, int width, int precision) {
   return std::string(text, static_cast<std::size_t>(n));
 }
 
-std::string fast(double v, int width, int precision) {
+std::string fast(double v, const Column& c) {
   char text[512];
-  char* end = format_fixed(text, v, width, precision);
+  char* end = c.format(text, v);
   return std::string(text, end);
 }
 
@@ -39,7 +43,7 @@ int mismatches(double v) {
   int bad = 0;
   for (const Column c : kColumns) {
     const std::string want = reference(v, c.width, c.precision);
-    const std::string got = fast(v, c.width, c.precision);
+    const std::string got = fast(v, c);
     if (got != want) {
       ADD_FAILURE() << std::hexfloat << v << ": got [" << got << "] want [" << want << "]";
       ++bad;
@@ -61,6 +65,7 @@ TEST(FormatFixed, AdversarialValues) {
       std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
       2147483647.0, -2147483648.0, 0.1, 0.2, 0.3, 1300000.0, 6378137.0, 359.9999995, 359.99999949999998,
       -90.0, 180.0, 51.123456500000001, 4503599627370496.5, 9007199254740993.0,
+      99999999.9999995, 99999999.9995, 1e8, -1e8, 9999999999999998.0, 1e16, 1e17, 1e18,  // digit-block edges
   };
   // Every value just around the ties and carries above.
   const std::size_t base = values.size();

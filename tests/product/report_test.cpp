@@ -249,5 +249,27 @@ TEST(Report, UnwritableReportFailsTheRun) {
   EXPECT_EQ(run.status, 1);
 }
 
+// A conversion that cannot converge ends the process in the middle of the
+// report: the rows before it still reach standard output, ahead of the error.
+// Record 11 lies 1e20 m out, in the interpolation window of epochs 4 and 5:
+// epoch 4's position converges (on the 45 degree line), epoch 5's cannot.
+TEST(Report, ExitInTheMiddleKeepsTheRowsBefore) {
+  std::string orbit = straight_orbit(first_records(11));
+  orbit += "2016-05-16 00:00:00 516672110 0.000000 100000000000000000.000000 420.000000 100000000000000000.000000\n";
+  const ToolRun run = run_report(orbit, base_product());
+  EXPECT_EQ(run.out,
+            "*** SUCCESS reading pos-vek file. 12 records\n"
+            "     0    516715231.500000     -1.415128    358.029111      1256830.868     -1.415128    358.029111      1256830.865     -0.003128      0.123000      0.119872\n"
+            "     1    516715246.250000     -0.858945    358.804029      1252514.775     -0.858945    358.804029      1252514.776      0.001152     -0.045000     -0.043848\n"
+            "     2    516715269.000000      0.000000      0.000000      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n"
+            "     3    516715282.750000      0.519240      0.722906      1250918.734      0.519240      0.722906      1250918.729     -0.004688      0.067000      0.062312\n"
+            "WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = 516715307.000000\n"
+            "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = 516715307.000000\n"
+            "WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = 516715307.000000\n"
+            "     4    516715307.000000      1.433965      1.997146      1257014.149     45.000000      0.000000  495268903250697920.000  495268903249440896.000000     -0.201000  495268903249440896.000000\n");
+  EXPECT_EQ(run.err, "ERROR: xyz2gd - Does not converge on latitude and height\n");
+  EXPECT_EQ(run.status, 1);
+}
+
 }  // namespace
 }  // namespace quelmar_test
