@@ -50,7 +50,10 @@ struct Totals {
 // The difference a - b of two longitudes (deg), wrapped into [-180, 180), so
 // that 359.9999999 and 0.0000001 are 0.0000002 apart rather than 359.9999998.
 double longitude_difference(double a, double b) {
-  const double d = std::remainder(a - b, kFullTurn);  // exact; lies in [-180, 180]
+  double d = a - b;
+  // remainder() returns a difference below half a turn unchanged, so the
+  // library call is needed only for the few that wrap.
+  if (!(std::fabs(d) < kHalfTurn)) d = std::remainder(d, kFullTurn);  // exact; lies in [-180, 180]
   return d >= kHalfTurn ? d - kFullTurn : d;
 }
 
