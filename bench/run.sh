@@ -47,8 +47,20 @@ time_once() {  # key, command...
   cpu[$key]+="$(awk -v u="$u" -v s="$s" 'BEGIN {print u + s}') "
   peak[$key]=$m
 }
+# The hour runs take some 50 ms, too little for time's 10 ms resolution:
+# each measurement times a batch of them and records the time of one.
+hour_batch=20
+time_batch() {  # key, command...
+  local key=$1
+  shift
+  /usr/bin/time -o "$data/time.txt" -f "%e %U %S %M" \
+    bash -c 'for ((i = 0; i < '"$hour_batch"'; ++i)); do "$@" > "'"$data/out.txt"'"; done' batch "$@"
+  read -r e u s m < "$data/time.txt"
+  wall[$key]+="$(awk -v e="$e" -v n="$hour_batch" 'BEGIN {print e / n}') "
+  cpu[$key]+="$(awk -v u="$u" -v s="$s" -v n="$hour_batch" 'BEGIN {print (u + s) / n}') "
+}
 median() {  # list of numbers -> their median
-  printf '%s\n' $1 | sort -g | awk '{v[NR]=$1} END {m = (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2; printf "%.3f", m}'
+  printf '%s\n' $1 | sort -g | awk '{v[NR]=$1} END {m = (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2; printf "%.4f", m}'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 
@@ -56,8 +68,8 @@ for ((r = 0; r < runs; ++r)); do
   time_once ref_day "$reference" "$data/day20hz.nc"
   time_once tool_day "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc"
   time_once tool_gap "$quelmar" -posvek "$data/gap20hz.pos" -netcdf "$data/gap20hz.nc"
-  time_once ref_hour "$reference" "$data/hour1hz.nc"
-  time_once tool_hour "$quelmar" -posvek "$data/hour1hz.pos" -netcdf "$data/hour1hz.nc"
+  time_batch ref_hour "$reference" "$data/hour1hz.nc"
+  time_batch tool_hour "$quelmar" -posvek "$data/hour1hz.pos" -netcdf "$data/hour1hz.nc"
 done
 rm -f "$data/out.txt" "$data/time.txt"
 
