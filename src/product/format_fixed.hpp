@@ -3,14 +3,14 @@
 // A finite double is m * 2^e exactly, with m an integer below 2^53. Its value
 // scaled by 10^p is m * 10^p * 2^e; for the magnitudes of a report (integer
 // part below 10^15) this is an integer times a power of two that fits in 128
-// bits, so rounding it to an integer is an exact shift with a remainder test:
-// the same correctly rounded result (ties to even) that glibc's printf
+// bits, so rounding it to an integer is an exact addition and shift: the
+// same correctly rounded result (ties to even) that glibc's printf
 // computes with its arbitrary-precision arithmetic. Larger values, and NaN
 // and infinities, are left to snprintf.
 //
-// The formatter is a template on the column's width and precision, inlined
-// into the row writer: every copy and fill then has a size known when
-// compiling, and splitting the scaled value divides by constants.
+// The formatter is a template on the column's width and precision: every
+// copy and fill then has a size known when compiling, and splitting the
+// scaled value divides by constants.
 #pragma once
 
 #include <algorithm>

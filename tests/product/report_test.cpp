@@ -37,16 +37,19 @@ constexpr int kAltitudeZero = -500000000;
 constexpr int kAltitudePlus2mm = -500000020;
 constexpr int kAltitudeMinus2mm = -499999980;
 
+// The first four rows of the base product's report on the 12-record orbit.
+// The row at the equator shows -0.000000: the interpolated height lies a
+// rounding error below 1250000 m.
+const std::string kFirstFourRows =
+    "     0    516715231.500000     -1.415128    358.029111      1256830.868     -1.415128    358.029111      1256830.865     -0.003128      0.123000      0.119872\n"
+    "     1    516715246.250000     -0.858945    358.804029      1252514.775     -0.858945    358.804029      1252514.776      0.001152     -0.045000     -0.043848\n"
+    "     2    516715269.000000      0.000000      0.000000      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n"
+    "     3    516715282.750000      0.519240      0.722906      1250918.734      0.519240      0.722906      1250918.729     -0.004688      0.067000      0.062312\n";
+
 TEST(Report, NormalRunMatchesTheGoldenReport) {
   const ToolRun run = run_report(straight_orbit(first_records(12)), base_product());
-  // The row at the equator shows -0.000000: the interpolated height lies a
-  // rounding error below 1250000 m.
   EXPECT_EQ(run.out,
-            "*** SUCCESS reading pos-vek file. 12 records\n"
-            "     0    516715231.500000     -1.415128    358.029111      1256830.868     -1.415128    358.029111      1256830.865     -0.003128      0.123000      0.119872\n"
-            "     1    516715246.250000     -0.858945    358.804029      1252514.775     -0.858945    358.804029      1252514.776      0.001152     -0.045000     -0.043848\n"
-            "     2    516715269.000000      0.000000      0.000000      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n"
-            "     3    516715282.750000      0.519240      0.722906      1250918.734      0.519240      0.722906      1250918.729     -0.004688      0.067000      0.062312\n"
+            kOrbitRead12 + kFirstFourRows +
             "     4    516715307.000000      1.433965      1.997146      1257014.149      1.433965      1.997146      1257014.152      0.002506     -0.201000     -0.198494\n"
             "     5    516715320.500000      1.942067      2.705742      1262878.194      1.942067      2.705742      1262878.194     -0.000756      0.012000      0.011244\n"
             "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 2.580022 mm!\n");
@@ -258,11 +261,7 @@ TEST(Report, ExitInTheMiddleKeepsTheRowsBefore) {
   orbit += "2016-05-16 00:00:00 516672110 0.000000 100000000000000000.000000 420.000000 100000000000000000.000000\n";
   const ToolRun run = run_report(orbit, base_product());
   EXPECT_EQ(run.out,
-            "*** SUCCESS reading pos-vek file. 12 records\n"
-            "     0    516715231.500000     -1.415128    358.029111      1256830.868     -1.415128    358.029111      1256830.865     -0.003128      0.123000      0.119872\n"
-            "     1    516715246.250000     -0.858945    358.804029      1252514.775     -0.858945    358.804029      1252514.776      0.001152     -0.045000     -0.043848\n"
-            "     2    516715269.000000      0.000000      0.000000      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n"
-            "     3    516715282.750000      0.519240      0.722906      1250918.734      0.519240      0.722906      1250918.729     -0.004688      0.067000      0.062312\n"
+            kOrbitRead12 + kFirstFourRows +
             "WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = 516715307.000000\n"
             "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = 516715307.000000\n"
             "WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = 516715307.000000\n"
