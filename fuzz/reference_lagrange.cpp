@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "walked_window.hpp"
+
 bool ReferenceLagrange::reuses(std::int32_t n, const double x[], std::int32_t order, std::int32_t derivflag,
                                double xq) const {
   return derivflag == 0 && n_save > 0 && order + 1 == n_save && xq == x_save &&
@@ -18,42 +20,7 @@ int ReferenceLagrange::status(std::int32_t n, const double x[], std::int32_t ord
 }
 
 std::int32_t ReferenceLagrange::window(std::int32_t n, const double x[], std::int32_t order, double xq) {
-  const std::int32_t np = order + 1;
-  if (np >= n) return 0;
-  const double e = (n - 1) * (xq - x[0]) / (x[n - 1] - x[0]);
-  std::int64_t k;
-  if (std::isnan(e) || e < 0.0) {
-    k = 0;
-  } else if (e >= n - 1) {
-    k = n - 2;
-  } else {
-    k = static_cast<std::int64_t>(std::floor(e));
-  }
-  double frac;
-  if (x[k] > xq) {
-    while (x[k] > xq) --k;
-    frac = (xq - x[k]) / (x[k + 1] - x[k]);
-  } else if (xq > x[k + 1]) {
-    while (x[k + 1] < xq) ++k;
-    frac = (xq - x[k]) / (x[k + 1] - x[k]);
-  } else {
-    frac = e - k;
-  }
-  std::int64_t lo, hi;
-  if (np % 2 == 0) {
-    lo = k - np / 2 + 1;
-    hi = k + np / 2;
-  } else {
-    lo = k - order / 2;
-    hi = k + order / 2;
-    if (frac >= 0.5) {
-      ++lo;
-      ++hi;
-    }
-  }
-  if (lo < 0) return 0;
-  if (hi < n) return static_cast<std::int32_t>(lo);
-  return n - np;
+  return walked_window(n, x, order, xq);
 }
 
 std::int32_t ReferenceLagrange::keep(std::int32_t n, const double x[], std::int32_t order, double xq) {

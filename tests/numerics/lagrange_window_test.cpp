@@ -10,54 +10,9 @@
 #include <vector>
 
 #include "lagrange_test_support.hpp"
+#include "walked_window.hpp"
 
 namespace {
-
-// The window choice written as a walk: estimate, then step one record at a
-// time until x[k] <= xq <= x[k+1], then centre and clamp. Needs n >= 2.
-std::int32_t walked_window(std::int32_t n, const double x[], std::int32_t order, double xq) {
-  const std::int32_t np = order + 1;
-  const double e = (n - 1) * (xq - x[0]) / (x[n - 1] - x[0]);
-  std::int32_t k;
-  if (std::isnan(e) || e < 0) {
-    k = 0;
-  } else if (e >= n - 1) {
-    k = n - 2;
-  } else {
-    k = static_cast<std::int32_t>(std::floor(e));
-  }
-  double frac;
-  if (x[k] > xq) {
-    while (x[k] > xq) {
-      --k;
-    }
-    frac = (xq - x[k]) / (x[k + 1] - x[k]);
-  } else if (xq > x[k + 1]) {
-    while (x[k + 1] < xq) {
-      ++k;
-    }
-    frac = (xq - x[k]) / (x[k + 1] - x[k]);
-  } else {
-    frac = e - k;
-  }
-  std::int32_t lo;
-  std::int32_t hi;
-  if (np % 2 == 0) {
-    lo = k - np / 2 + 1;
-    hi = k + np / 2;
-  } else {
-    lo = k - order / 2;
-    hi = k + order / 2;
-    if (frac >= 0.5) {
-      ++lo;
-      ++hi;
-    }
-  }
-  if (lo < 0) {
-    return 0;
-  }
-  return hi < n ? lo : n - np;
-}
 
 TEST(LagrangeWindow, SameWindowAsTheWalkOnEveryKindOfTable) {
   std::mt19937_64 rng(20240611);
