@@ -1,7 +1,7 @@
 #include "orbit/posvek_record.hpp"
 
 #include <cerrno>
-#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,11 +16,27 @@ constexpr double kMetresPerKilometre = 1000.0;
 // Number of fields a record must have; further fields are ignored.
 constexpr int kFieldCount = 7;
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// isspace() of the C locale, in which the tool runs (it never sets another):
+// ' ', '\t', '\n', '\v', '\f' and '\r', without a library call per character.
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Numbers are read with std::from_chars when it takes the whole field: it
+// accepts a subset of what strtol/strtod accept (no '+', no hexadecimal
+// prefix, no leading blanks) and, for those, gives the same correctly
+// rounded value, some ten times faster than strtod. Anything else, and a
+// value out of range, goes to strtol/strtod, so that every field reads as
+// it always has.
+template <typename T>
+bool from_chars_whole(std::string_view word, T* out) {
+  const char* const end = word.data() + word.size();
+  const std::from_chars_result r = std::from_chars(word.data(), end, *out);
+  return r.ec == std::errc{} && r.ptr == end;
+}
 
 // A field as a NUL-terminated copy, so that strtol/strtod stop at its end
 // and a NUL byte inside the field is seen as a character that is left over.
 bool parse_int32(std::string_view word, std::int32_t* out) {
+  if (from_chars_whole(word, out)) return true;
   const std::string text(word);
   char* end = nullptr;
   errno = 0;
@@ -33,6 +49,11 @@ bool parse_int32(std::string_view word, std::int32_t* out) {
 }
 
 bool parse_finite(std::string_view word, double* out) {
+  double fast;
+  if (from_chars_whole(word, &fast) && std::isfinite(fast)) {
+    *out = fast;
+    return true;
+  }
   const std::string text(word);
   char* end = nullptr;
   // An underflow (ERANGE with a tiny result) is accepted; an overflow gives
