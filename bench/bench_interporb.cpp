@@ -50,11 +50,14 @@ OrbitTable make_table(std::int32_t hole_at) {
 }
 
 // Epochs advance at 20 Hz through [first, last] of the table, restarting at
-// the beginning; `skip_from`..`skip_to` (a hole) is jumped over.
-void run(benchmark::State& state, const OrbitTable& table, double skip_from, double skip_to) {
+// the beginning; `skip_from`..`skip_to` (a hole) is jumped over. With
+// `velocity` false, interporb is called as the product step calls it.
+void run(benchmark::State& state, const OrbitTable& table, double skip_from, double skip_to,
+         bool velocity = true) {
   double xyz[3];
   double llh[3];
-  double vel[3];
+  double vel_out[3];
+  double* const vel = velocity ? vel_out : nullptr;
   const double first = table.t.front();
   const double last = table.t.back();
   double t = first;
@@ -63,7 +66,7 @@ void run(benchmark::State& state, const OrbitTable& table, double skip_from, dou
                                  kRecords, t, kWgs84A, kWgs84F);
     benchmark::DoNotOptimize(status);
     benchmark::DoNotOptimize(llh);
-    benchmark::DoNotOptimize(vel);
+    benchmark::DoNotOptimize(vel_out);
     t += 1.0 / kProductRate;
     if (t > skip_from && t < skip_to) {
       t = skip_to;
@@ -78,6 +81,12 @@ void run(benchmark::State& state, const OrbitTable& table, double skip_from, dou
 void BM_interporb(benchmark::State& state) {
   static const OrbitTable table = make_table(kRecords);
   run(state, table, 0.0, 0.0);
+}
+
+// The same without the velocity, which the report does not show.
+void BM_interporb_without_velocity(benchmark::State& state) {
+  static const OrbitTable table = make_table(kRecords);
+  run(state, table, 0.0, 0.0, false);
 }
 
 // The same with a two-hour hole in the middle of the table: the interval
@@ -118,5 +127,6 @@ void BM_interporb_random_epochs(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_interporb);
+BENCHMARK(BM_interporb_without_velocity);
 BENCHMARK(BM_interporb_gapped_table);
 BENCHMARK(BM_interporb_random_epochs);

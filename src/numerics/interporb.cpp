@@ -19,20 +19,41 @@ namespace {
 
 constexpr std::int32_t kOrbitPoints = kOrbitOrder + 1;
 
-// Value and derivative at the weights' epoch of the samples v[0 .. kOrbitPoints-1].
-struct ValueAndRate {
-  double value;
-  double rate;
-};
-
-ValueAndRate combine(const double w[], const double dw[], const double v[]) {
-  double value = 0.0;
-  double rate = 0.0;
+// The sum of w[i] v[i] over the kOrbitPoints samples v: the interpolated
+// value with the value weights, the rate with the derivative weights.
+double weighted_sum(const double w[], const double v[]) {
+  double sum = 0.0;
   for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
-    value += w[i] * v[i];  // intlagrange's order: from 0, ascending i
-    rate += dw[i] * v[i];
+    sum += w[i] * v[i];  // intlagrange's order: from 0, ascending i
   }
-  return {value, rate};
+  return sum;
+}
+
+// Derivative weights: dw[i] = df[i] * d/dt prod_{j != i}(t - r_j) for the
+// window's epochs r, the product and its derivative carried together
+// (p' <- p' d + p, p <- p d), which stays finite when t equals a sample. j
+// runs outside, fully unrolled, so that the eight chains advance side by side.
+void derivative_weights(double dw[], const double df[], const double r[], double t) {
+  double p[kOrbitPoints];
+  double dp[kOrbitPoints];
+  for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
+    p[i] = 1.0;
+    dp[i] = 0.0;
+  }
+#pragma GCC unroll 8
+  for (std::int32_t j = 0; j < kOrbitPoints; ++j) {
+    const double d = t - r[j];
+#pragma GCC unroll 8
+    for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
+      if (i != j) {
+        dp[i] = dp[i] * d + p[i];
+        p[i] = p[i] * d;
+      }
+    }
+  }
+  for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
+    dw[i] = df[i] * dp[i];
+  }
 }
 
 }  // namespace
@@ -53,38 +74,16 @@ int interporb(double xyz[3], double llh[3], double vel[3], const double torb[], 
   const std::int32_t lo = lagrange_window(n, torb, kOrbitOrder, t);
   const LagrangeWeights& weights = lagrange_keep_weights(torb, lo, kOrbitOrder, t);
 
-  // Derivative weights: dw[i] = df[i] * d/dt prod_{j != i}(t - r_j), the
-  // product and its derivative carried together (p' <- p' d + p, p <- p d),
-  // which stays finite when t equals a sample. j runs outside, fully
-  // unrolled, so that the eight chains advance side by side.
-  const double* r = torb + lo;
-  double p[kOrbitPoints];
-  double dp[kOrbitPoints];
-  for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
-    p[i] = 1.0;
-    dp[i] = 0.0;
-  }
-#pragma GCC unroll 8
-  for (std::int32_t j = 0; j < kOrbitPoints; ++j) {
-    const double d = t - r[j];
-#pragma GCC unroll 8
-    for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
-      if (i != j) {
-        dp[i] = dp[i] * d + p[i];
-        p[i] = p[i] * d;
-      }
-    }
-  }
-  double dw[kOrbitPoints];
-  for (std::int32_t i = 0; i < kOrbitPoints; ++i) {
-    dw[i] = weights.df[i] * dp[i];
-  }
-
   const double* const coordinates[3] = {Xorb, Yorb, Zorb};
   for (int c = 0; c < 3; ++c) {
-    const ValueAndRate s = combine(weights.w, dw, coordinates[c] + lo);
-    xyz[c] = s.value;
-    vel[c] = s.rate;
+    xyz[c] = weighted_sum(weights.w, coordinates[c] + lo);
+  }
+  if (vel != nullptr) {
+    double dw[kOrbitPoints];
+    derivative_weights(dw, weights.df, torb + lo, t);
+    for (int c = 0; c < 3; ++c) {
+      vel[c] = weighted_sum(dw, coordinates[c] + lo);
+    }
   }
 
   if (xyz2gd(&llh[0], &llh[1], &llh[2], xyz[0], xyz[1], xyz[2], a, f) != 0) {

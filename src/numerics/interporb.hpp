@@ -12,7 +12,8 @@ inline constexpr std::int32_t kOrbitOrder = 7;
 // coordinates on the ellipsoid (a in metres, flattening f).
 //
 // xyz: out, position X, Y, Z (m); llh: out, latitude (deg), longitude (deg,
-// (-180, 180]), height (m); vel: out, velocity dX/dt, dY/dt, dZ/dt (m/s).
+// (-180, 180]), height (m); vel: out, velocity dX/dt, dY/dt, dZ/dt (m/s),
+// or null when the velocity is not wanted (it is then not computed).
 // Returns 0 on success. Returns 1 with a message on standard error when t
 // lies outside the table, the table has fewer than 8 records, or the
 // conversion rejects the position; xyz and llh then hold zeros or the values

@@ -86,8 +86,8 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
   }
   double xyz[3];
   double llh[3];
-  double vel[3];
-  if (interporb(xyz, llh, vel, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n, t, product.semi_major_axis,
+  // The report has no velocity column: it is not computed.
+  if (interporb(xyz, llh, nullptr, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n, t, product.semi_major_axis,
                 product.flattening) != 0) {
     write_warning("WARNING: Error interpolating orbit at tai = ", ttai);
     ++totals->counts.interpolation_failed;

@@ -117,8 +117,8 @@ double derivative_magnitude(const std::vector<double>& x, const std::vector<doub
 // X, Y and Z share one window and one set of weights: each coordinate must
 // come out bit for bit as intlagrange gives it, on even, jittered, gapped and
 // irregular tables, at samples, beside samples and anywhere between, and the
-// kept state must be the one the three calls leave. The O(n^2) velocity
-// agrees with intlagrange's O(n^3) derivative.
+// kept state must be the one the three calls leave, with or without the
+// velocity. The O(n^2) velocity agrees with intlagrange's O(n^3) derivative.
 TEST(Interporb, PositionBitIdenticalToThreeIntlagrangeCalls) {
   std::mt19937_64 rng(2718);
   double worst_velocity = 0.0;
@@ -138,6 +138,16 @@ TEST(Interporb, PositionBitIdenticalToThreeIntlagrangeCalls) {
       for (double t : numerics_test::make_queries(epochs, rng, 300)) {
         const State s = orbit_state(table, t, kWgs84A, f);
         ASSERT_EQ(s.status, 0);
+        // Without the velocity: the same bits of position and geodetic coordinates.
+        double xyz[3];
+        double llh[3];
+        ASSERT_EQ(interporb(xyz, llh, nullptr, table.t.data(), table.x.data(), table.y.data(), table.z.data(), n, t,
+                            kWgs84A, f),
+                  0);
+        for (int c = 0; c < 3; ++c) {
+          ASSERT_EQ(xyz[c], s.xyz[c]);
+          ASSERT_EQ(llh[c], s.llh[c]);
+        }
         ASSERT_TRUE(numerics_test::kept_weights_are(table.t, 7, t));
         const std::vector<double>* coordinates[3] = {&table.x, &table.y, &table.z};
         double value[3];
