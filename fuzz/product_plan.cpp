@@ -34,6 +34,18 @@ struct Encoder {
 constexpr unsigned kTypeChoices = 16;  // entries of the type list, natural included
 constexpr unsigned kSpecialChoices = 12;
 
+// A number chosen by `kind`: 1, a literal double; 2, the index of a special
+// value (stored in `value` as that index); otherwise nothing is stored.
+template <class IO>
+void number(IO& io, std::uint8_t kind, double& value) {
+  if (kind == 1) io.f64(value);
+  if (kind == 2) {
+    std::uint8_t which = static_cast<std::uint8_t>(value);
+    io.choice(which, kSpecialChoices);
+    value = which;
+  }
+}
+
 template <class IO>
 void transfer(IO& io, ProductPlan& p, std::size_t epoch_count_hint) {
   io.choice(p.format, 8);
@@ -49,12 +61,7 @@ void transfer(IO& io, ProductPlan& p, std::size_t epoch_count_hint) {
     io.choice(a.type, kTypeChoices);
     io.choice(a.length, 5);
     io.choice(a.value_kind, 3);
-    if (a.value_kind == 1) io.f64(a.value);
-    if (a.value_kind == 2) {
-      std::uint8_t which = static_cast<std::uint8_t>(a.value);
-      io.choice(which, kSpecialChoices);
-      a.value = which;
-    }
+    number(io, a.value_kind, a.value);
   }
   for (VariablePlan& v : p.variables) {
     io.choice(v.placement, 5);
@@ -69,12 +76,7 @@ void transfer(IO& io, ProductPlan& p, std::size_t epoch_count_hint) {
   p.epochs.resize(count);
   for (EpochPlan& e : p.epochs) {
     io.choice(e.time_kind, 6);
-    if (e.time_kind == 1) io.f64(e.time);
-    if (e.time_kind == 2) {
-      std::uint8_t which = static_cast<std::uint8_t>(e.time);
-      io.choice(which, kSpecialChoices);
-      e.time = which;
-    }
+    number(io, e.time_kind, e.time);
     if (e.time_kind == 3) io.i16(e.offset);
     io.i32(e.latitude);
     io.i32(e.longitude);
