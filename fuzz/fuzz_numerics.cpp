@@ -43,8 +43,8 @@
 #include "numerics/interporb.hpp"
 #include "numerics/intlagrange.hpp"
 #include "numerics/xyz2gd.hpp"
+#include "orbit/orbit_gap.hpp"
 #include "process_exit_throw.hpp"
-#include "product/orbit_gap.hpp"
 #include "reference_lagrange.hpp"
 
 namespace {

@@ -35,27 +35,16 @@ struct Outcome {
 };
 
 Outcome read_orbit(const std::string& path, std::int32_t limit) {
-  // The tool's capacity in static arrays as the driver has them; a small
-  // limit in heap blocks of exactly that many elements, so that ASan sees a
-  // write past the limit.
-  static double capacity[4][kOrbitCapacity];
-  std::unique_ptr<double[]> blocks[4];
-  double* arrays[4];
-  for (int a = 0; a < 4; ++a) {
-    if (limit == kOrbitCapacity) {
-      arrays[a] = capacity[a];
-    } else {
-      blocks[a].reset(new double[static_cast<std::size_t>(limit)]);
-      arrays[a] = blocks[a].get();
-    }
-  }
+  OrbitTable orbit;
   Outcome o;
-  o.status = readposvekfile(arrays[0], arrays[1], arrays[2], arrays[3], &o.count, path.c_str(), limit);
-  if (o.status == 0 && o.count >= 0 && o.count <= limit) {
-    o.t.assign(arrays[0], arrays[0] + o.count);
-    o.x.assign(arrays[1], arrays[1] + o.count);
-    o.y.assign(arrays[2], arrays[2] + o.count);
-    o.z.assign(arrays[3], arrays[3] + o.count);
+  o.status = readposvekfile(&orbit, path.c_str(), limit);
+  // The records are the outcome only on success; a failure leaves the count untouched.
+  if (o.status == 0) {
+    o.count = orbit.size();
+    o.t = orbit.t;
+    o.x = orbit.x;
+    o.y = orbit.y;
+    o.z = orbit.z;
   }
   return o;
 }
@@ -123,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* text = data + 1;
   const std::size_t text_size = size - 1;
   const int limit_choice = (control >> 2) & 7;
-  const std::int32_t limit = limit_choice == 0 ? kOrbitCapacity : limit_choice;
+  const std::int32_t limit = limit_choice == 0 ? kPosvekMaxRecords : limit_choice;
   const bool plain_text = !(text_size >= 2 && text[0] == 0x1f && text[1] == 0x8b);
 
   write_scratch_file(plain_path, text, text_size);

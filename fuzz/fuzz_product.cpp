@@ -32,55 +32,36 @@
 
 #include "byte_stream.hpp"
 #include "harness.hpp"
+#include "io/stdout_buffer.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "process_exit_throw.hpp"
-#include "product/interpPosVekToncfile.hpp"
-#include "product/run_summary.hpp"
 #include "product_plan.hpp"
-#include "stdout_buffer.hpp"
+#include "report/interpPosVekToncfile.hpp"
+#include "report/run_summary.hpp"
 
 namespace {
 
 // The fixed orbits, chosen by ProductPlan::orbit.
-struct Orbit {
-  std::vector<double> t, x, y, z;
-};
-
-Orbit orbits[kOrbitChoices];
+OrbitTable orbits[kOrbitChoices];
 
 // 0: a J2 orbit slice of 41 records at 10 s, the generator's (fixed_orbit.pos);
 // 1: the product tests' straight line, 40 records at 10 s;
 // 2: no records; 3: the first 7 records of 0 (too few to interpolate);
 // 4: orbit 0 without records 15 to 24 (a hole of 110 s).
 void make_orbits() {
-  static double t[kOrbitCapacity], x[kOrbitCapacity], y[kOrbitCapacity], z[kOrbitCapacity];
-  std::int32_t n = 0;
   FILE* saved = stdout;
   stdout = std::fopen("/dev/null", "w");
-  const int status = readposvekfile(t, x, y, z, &n, QUELMAR_FUZZ_DIR "/fixed_orbit.pos", kOrbitCapacity);
+  const int status = readposvekfile(&orbits[0], QUELMAR_FUZZ_DIR "/fixed_orbit.pos", kPosvekMaxRecords);
   std::fclose(stdout);
   stdout = saved;
-  FUZZ_CHECK(status == 0 && n == 41, "cannot read " QUELMAR_FUZZ_DIR "/fixed_orbit.pos");
-  orbits[0] = {{t, t + n}, {x, x + n}, {y, y + n}, {z, z + n}};
-  for (int k = 0; k < 40; ++k) {
-    orbits[1].t.push_back(516672000.0 + 10.0 * k);
-    orbits[1].x.push_back(7628137.0);
-    orbits[1].y.push_back(70000.0 * (k - 5));
-    orbits[1].z.push_back(50000.0 * (k - 5));
-  }
-  for (int i = 0; i < 7; ++i) {
-    orbits[3].t.push_back(t[i]);
-    orbits[3].x.push_back(x[i]);
-    orbits[3].y.push_back(y[i]);
-    orbits[3].z.push_back(z[i]);
-  }
-  for (int i = 0; i < n; ++i) {
+  FUZZ_CHECK(status == 0 && orbits[0].size() == 41, "cannot read " QUELMAR_FUZZ_DIR "/fixed_orbit.pos");
+  const OrbitTable& base = orbits[0];
+  for (int k = 0; k < 40; ++k) orbits[1].append(516672000.0 + 10.0 * k, 7628137.0, 70000.0 * (k - 5), 50000.0 * (k - 5));
+  for (int i = 0; i < 7; ++i) orbits[3].append(base.t[i], base.x[i], base.y[i], base.z[i]);
+  for (int i = 0; i < base.size(); ++i) {
     if (i >= 15 && i <= 24) continue;
-    orbits[4].t.push_back(t[i]);
-    orbits[4].x.push_back(x[i]);
-    orbits[4].y.push_back(y[i]);
-    orbits[4].z.push_back(z[i]);
+    orbits[4].append(base.t[i], base.x[i], base.y[i], base.z[i]);
   }
 }
 
@@ -243,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A plan the library could not close leaves its file open: a fault of the
   // plan writer to fix, not of the tool.
   FUZZ_CHECK(descriptors == before_writing, "the plan writer left its file open");
-  const Orbit& orbit = orbits[plan.orbit % kOrbitChoices];
+  const OrbitTable& orbit = orbits[plan.orbit % kOrbitChoices];
 
   // The report goes to a scratch file for the checks: standard output's
   // descriptor is pointed at it, since the report is written to the
@@ -259,8 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunSummary* const wanted = size % 2 == 0 ? &summary : nullptr;
   int status;
   try {
-    status = interpPosVekToncfile(path.c_str(), orbit.t.data(), orbit.x.data(), orbit.y.data(), orbit.z.data(),
-                                  static_cast<std::int32_t>(orbit.t.size()), wanted);
+    status = interpPosVekToncfile(path.c_str(), orbit, wanted);
   } catch (const ProcessExit& e) {
     status = 100 + e.status;
   }

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "process_exit.hpp"
-#include "stdout_buffer.hpp"
+#include "io/process_exit.hpp"
+#include "io/stdout_buffer.hpp"
 
 void exit_process(int status) {
   stdout_flush();

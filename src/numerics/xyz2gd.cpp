@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "process_exit.hpp"
+#include "io/process_exit.hpp"
 
 namespace {
 

@@ -1,12 +1,37 @@
-// The orbit table: the samples of one pos_vek orbit file, in file order.
-//
-// Four arrays of kOrbitCapacity doubles each, owned by the driver in static
-// storage and passed around as plain arrays plus a record count:
-//   torb  epochs, GPS seconds since 2000-01-01 12:00:00, strictly increasing;
-//   Xorb, Yorb, Zorb  Earth-fixed position, metres.
+// The orbit table: the samples of one orbit file, in file order, as every
+// orbit reader fills it and the comparison reads it.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-// Largest number of records an orbit file may hold (a day at 3 s spacing fits).
-inline constexpr std::int32_t kOrbitCapacity = 30000;
+// Samples of an orbit, sized to what was read. All four arrays hold size()
+// values:
+//   t        epochs, GPS seconds since 2000-01-01 12:00:00, strictly increasing;
+//   x, y, z  Earth-fixed position, metres.
+struct OrbitTable {
+  std::vector<double> t;
+  std::vector<double> x;
+  std::vector<double> y;
+  std::vector<double> z;
+
+  // The number of samples. Readers keep it below 2^31, the interpolation's
+  // index range.
+  std::int32_t size() const { return static_cast<std::int32_t>(t.size()); }
+
+  // Appends one sample: epoch `epoch` (GPS s), position `px`, `py`, `pz` (m).
+  void append(double epoch, double px, double py, double pz) {
+    t.push_back(epoch);
+    x.push_back(px);
+    y.push_back(py);
+    z.push_back(pz);
+  }
+
+  // Empties the table, releasing nothing: a reader may refill it.
+  void clear() {
+    t.clear();
+    x.clear();
+    y.clear();
+    z.clear();
+  }
+};

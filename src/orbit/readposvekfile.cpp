@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "io/text_line_reader.hpp"
 #include "orbit/posvek_record.hpp"
-#include "orbit/text_line_reader.hpp"
 
-int readposvekfile(double torb[], double Xorb[], double Yorb[], double Zorb[], std::int32_t* count,
-                   const char* path, std::int32_t maxrecords) {
+int readposvekfile(OrbitTable* orbit, const char* path, std::int32_t maxrecords) {
+  orbit->clear();
   TextLineReader reader;
   if (!reader.open(path)) {
     std::fprintf(stderr, "ERROR: Could not open file %s\n", path);
@@ -39,19 +39,15 @@ int readposvekfile(double torb[], double Xorb[], double Yorb[], double Zorb[], s
       return 1;
     }
     // Interpolation needs strictly increasing epochs.
-    if (records > 0 && !(record.t > torb[records - 1])) {
+    if (records > 0 && !(record.t > orbit->t.back())) {
       std::fprintf(stderr, "ERROR: Epochs must increase strictly at line %lld of file %s\n", line_number, path);
       return 1;
     }
-    torb[records] = record.t;
-    Xorb[records] = record.x;
-    Yorb[records] = record.y;
-    Zorb[records] = record.z;
+    orbit->append(record.t, record.x, record.y, record.z);
     ++records;
   }
   reader.close();
 
-  *count = records;
   std::printf("*** SUCCESS reading pos-vek file. %d records\n", records);
   return 0;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "process_exit.hpp"
+#include "io/process_exit.hpp"
 
 void NCERR(int status, const char* path) {
   if (status == NC_NOERR) return;

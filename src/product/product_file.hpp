@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "product/gzip_image.hpp"
+#include "io/gzip_image.hpp"
 
 // One product file opened read-only. Every library status goes through
 // NCERR with the file's path; every fault closes the file before it ends the

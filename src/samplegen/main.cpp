@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "gps_time.hpp"
+#include "io/process_exit.hpp"
 #include "j2_trajectory.hpp"
 #include "options.hpp"
 #include "posvek_writer.hpp"
-#include "process_exit.hpp"
 #include "product_packing.hpp"
 #include "product_writer.hpp"
 #include "sample_epochs.hpp"

@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "gps_time.hpp"
-#include "process_exit.hpp"
+#include "io/process_exit.hpp"
 
 namespace samplegen {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "process_exit.hpp"
+#include "io/process_exit.hpp"
 
 namespace samplegen {
 namespace {

@@ -25,24 +25,26 @@ struct ReadResult {
 
 constexpr std::int32_t kUntouched = -12345;
 
-ReadResult read_orbit(const std::string& path, std::int32_t maxrecords = kOrbitCapacity) {
-  static double t[kOrbitCapacity], x[kOrbitCapacity], y[kOrbitCapacity], z[kOrbitCapacity];
+// The table's records on success; on failure none, and kUntouched as the count.
+ReadResult read_orbit(const std::string& path, std::int32_t maxrecords = kPosvekMaxRecords) {
+  OrbitTable orbit;
   ReadResult r;
-  r.count = kUntouched;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  r.status = readposvekfile(t, x, y, z, &r.count, path.c_str(), maxrecords);
+  r.status = readposvekfile(&orbit, path.c_str(), maxrecords);
   r.out = testing::internal::GetCapturedStdout();
   r.err = testing::internal::GetCapturedStderr();
-  const std::int32_t n = r.status == 0 ? r.count : 0;
-  r.t.assign(t, t + n);
-  r.x.assign(x, x + n);
-  r.y.assign(y, y + n);
-  r.z.assign(z, z + n);
+  r.count = r.status == 0 ? orbit.size() : kUntouched;
+  if (r.status == 0) {
+    r.t = orbit.t;
+    r.x = orbit.x;
+    r.y = orbit.y;
+    r.z = orbit.z;
+  }
   return r;
 }
 
-ReadResult read_text(const std::string& text, std::int32_t maxrecords = kOrbitCapacity) {
+ReadResult read_text(const std::string& text, std::int32_t maxrecords = kPosvekMaxRecords) {
   TempDir dir;
   return read_orbit(dir.write("orbit.pos", text).string(), maxrecords);
 }
@@ -104,10 +106,10 @@ TEST(ReadPosvek, RecordLimitCountsRecordLinesOnly) {
 }
 
 TEST(ReadPosvek, FullCapacityFileAndOneMore) {
-  const ReadResult full = read_text(lines(kOrbitCapacity));
+  const ReadResult full = read_text(lines(kPosvekMaxRecords));
   EXPECT_EQ(full.status, 0);
   EXPECT_EQ(full.out, "*** SUCCESS reading pos-vek file. 30000 records\n");
-  const ReadResult over = read_text(lines(kOrbitCapacity + 1));
+  const ReadResult over = read_text(lines(kPosvekMaxRecords + 1));
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(over.err, "ERROR: Reset orbit dimension to > 30000\n");
 }

@@ -1,9 +1,9 @@
-#include "process_exit.hpp"
+#include "io/process_exit.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "stdout_buffer.hpp"
+#include "io/stdout_buffer.hpp"
 
 void exit_process(int status) {
   // The report's buffer first: stdio is not written to while it holds bytes.

@@ -1,4 +1,4 @@
-#include "product/gzip_image.hpp"
+#include "io/gzip_image.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

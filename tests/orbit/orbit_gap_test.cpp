@@ -1,6 +1,6 @@
 // The orbit gap check: the median interval, and which epochs' interpolation
 // windows reach across a hole.
-#include "product/orbit_gap.hpp"
+#include "orbit/orbit_gap.hpp"
 
 #include <gtest/gtest.h>
 

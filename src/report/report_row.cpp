@@ -1,9 +1,9 @@
-#include "product/report_row.hpp"
+#include "report/report_row.hpp"
 
 #include <cstring>
 
-#include "product/format_fixed.hpp"
-#include "stdout_buffer.hpp"
+#include "io/stdout_buffer.hpp"
+#include "report/format_fixed.hpp"
 
 namespace {
 

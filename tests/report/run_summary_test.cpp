@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "product/run_summary.hpp"
-#include "product/summary_json.hpp"
 #include "product_inputs.hpp"
+#include "report/run_summary.hpp"
+#include "report/summary_json.hpp"
 #include "run_tool.hpp"
 #include "version.hpp"
 

@@ -1,4 +1,4 @@
-#include "product/summary_json.hpp"
+#include "report/summary_json.hpp"
 
 #include <nlohmann/json.hpp>
 

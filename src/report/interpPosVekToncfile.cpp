@@ -1,19 +1,19 @@
 // The product step: reads the product, compares the orbit interpolated to
 // each product epoch with the product's position, and writes the report.
-#include "product/interpPosVekToncfile.hpp"
+#include "report/interpPosVekToncfile.hpp"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 
+#include "io/process_exit.hpp"
+#include "io/stdout_buffer.hpp"
 #include "numerics/interporb.hpp"
-#include "process_exit.hpp"
+#include "orbit/orbit_gap.hpp"
 #include "product/ncproduct.hpp"
-#include "product/orbit_gap.hpp"
 #include "product/readncproduct.hpp"
-#include "product/report_row.hpp"
-#include "product/run_summary.hpp"
-#include "stdout_buffer.hpp"
+#include "report/report_row.hpp"
+#include "report/run_summary.hpp"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr double kMissingSsha = 9999999999.0;  // m, printed for the ssha and it
 constexpr double kFullTurn = 360.0;            // deg
 constexpr double kHalfTurn = 180.0;            // deg
 
-// The orbit table as the product step is given it.
+// The orbit table's arrays, as the interpolation takes them.
 struct Orbit {
   const double* torb;  // GPS s since 2000-01-01 12:00:00
   const double* Xorb;  // m
@@ -143,9 +143,8 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
 
 }  // namespace
 
-int interpPosVekToncfile(const char* path, const double torb[], const double Xorb[], const double Yorb[],
-                         const double Zorb[], std::int32_t n, RunSummary* summary) {
-  const Orbit orbit{torb, Xorb, Yorb, Zorb, n};
+int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* summary) {
+  const Orbit orbit{table.t.data(), table.x.data(), table.y.data(), table.z.data(), table.size()};
   Totals totals;
   if (summary != nullptr) {
     *summary = RunSummary{};
@@ -161,7 +160,7 @@ int interpPosVekToncfile(const char* path, const double torb[], const double Xor
       summary->flattening = product.flattening;
       summary->product_epochs = product.count;
     }
-    const OrbitGapCheck gaps(torb, n);
+    const OrbitGapCheck gaps(orbit.torb, orbit.n);
     for (std::size_t i = 0; i < product.count; ++i) compare_epoch(product, i, orbit, gaps, &totals);
   }
   // The rows leave their buffer before the final line goes through stdio.

@@ -1,4 +1,4 @@
-#include "product/orbit_gap.hpp"
+#include "orbit/orbit_gap.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "product/run_summary.hpp"
+#include "report/run_summary.hpp"
 
 // Returns the JSON text of the run's summary: an object, indented by two
 // spaces, ending in a line end, with these keys in this order:

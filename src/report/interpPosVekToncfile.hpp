@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "product/run_summary.hpp"
+#include "orbit/orbit_table.hpp"
+#include "report/run_summary.hpp"
 
 // Reads the netCDF-4 altimetry product `path`, interpolates the orbit table
-// (torb in GPS seconds since 2000-01-01 12:00:00, Xorb/Yorb/Zorb in metres,
-// n records, none at all allowed) to each product epoch, compares the
+// `orbit` (any number of records, none at all allowed) to each product epoch, compares the
 // geodetic position with the product's, and writes the report to standard
 // output: per epoch its warnings, then its row unless it was skipped (outside
 // the orbit, across a hole in it, not interpolated, or without a product
@@ -21,5 +21,4 @@
 // the product's ellipsoid and epoch count, what became of each epoch, the
 // statistics of the altitude differences and the printed RMS. The report is
 // the same byte for byte either way.
-int interpPosVekToncfile(const char* path, const double torb[], const double Xorb[], const double Yorb[],
-                         const double Zorb[], std::int32_t n, RunSummary* summary = nullptr);
+int interpPosVekToncfile(const char* path, const OrbitTable& orbit, RunSummary* summary = nullptr);

@@ -1,4 +1,4 @@
-#include "stdout_buffer.hpp"
+#include "io/stdout_buffer.hpp"
 
 #include <cerrno>
 #include <cstdio>

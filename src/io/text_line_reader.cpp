@@ -1,4 +1,4 @@
-#include "orbit/text_line_reader.hpp"
+#include "io/text_line_reader.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The out-of-line parts of the fixed-point formatter: the slow path for
 // values the fast path does not take, and integers.
-#include "product/format_fixed.hpp"
+#include "report/format_fixed.hpp"
 
 #include <cstdio>
 

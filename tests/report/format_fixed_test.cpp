@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "product/format_fixed.hpp"
+#include "report/format_fixed.hpp"
 
 namespace {
 

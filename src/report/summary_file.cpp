@@ -1,0 +1,39 @@
+#include "report/summary_file.hpp"
+
+#include <sys/stat.h>
+
+#include "io/process_exit.hpp"
+
+namespace {
+
+// Whether `a` and `b` name one existing file (the same device and inode).
+bool same_file(const char* a, const char* b) {
+  struct stat sa;
+  struct stat sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+std::FILE* open_summary(const char* path, const char* orbit_path, const char* product_path) {
+  if (same_file(path, orbit_path) || same_file(path, product_path)) {
+    std::fprintf(stderr, "ERROR: Summary file %s is an input file\n", path);
+    exit_process(kExitFailure);
+  }
+  std::FILE* file = std::fopen(path, "w");
+  if (file == nullptr) {
+    std::fprintf(stderr, "ERROR: Could not open summary file %s\n", path);
+    exit_process(kExitFailure);
+  }
+  return file;
+}
+
+void write_summary(std::FILE* file, const std::string& text, const char* path) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  // fclose flushes: a full disk shows here at the latest.
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    std::fprintf(stderr, "ERROR: Could not write summary file %s\n", path);
+    exit_process(kExitFailure);
+  }
+}

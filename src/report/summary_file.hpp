@@ -1,0 +1,20 @@
+// The run summary's file: opened before the work starts, written after it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Opens the summary file `path` for writing, created or emptied, before any
+// work starts, so that a summary that could not be written fails the run at
+// once rather than after it. A path that names one of the inputs
+// (`orbit_path`, `product_path`: the same device and inode) is refused, since
+// opening it for writing would empty that input. Returns the open file;
+// either failure writes "ERROR: Summary file <path> is an input file" or
+// "ERROR: Could not open summary file <path>" to standard error and ends the
+// process with kExitFailure.
+std::FILE* open_summary(const char* path, const char* orbit_path, const char* product_path);
+
+// Writes `text` to the summary file `file` (named `path`) and closes it. A
+// summary that did not reach the file writes "ERROR: Could not write summary
+// file <path>" and ends the process with kExitFailure.
+void write_summary(std::FILE* file, const std::string& text, const char* path);

@@ -1,2 +1,0 @@
-# The summary tests read the JSON documents the tool writes.
-target_link_libraries(product_tests PRIVATE nlohmann_json::nlohmann_json)
