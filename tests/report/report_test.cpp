@@ -30,6 +30,14 @@ namespace {
 const std::string kOrbitRead12 = "*** SUCCESS reading pos-vek file. 12 records\n";
 const std::string kNoRms = "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 0.000000 mm!\n";
 
+// The line on standard error of a run that compared no epoch: the product's
+// epochs, and the skipped ones by reason.
+std::string nothing_compared(int product, int before, int after, int gap, int failed, int missing) {
+  return "WARNING: No epoch was compared: product epochs " + std::to_string(product) + ", before the orbit " +
+         std::to_string(before) + ", after the orbit " + std::to_string(after) + ", orbit gap " + std::to_string(gap) +
+         ", interpolation failed " + std::to_string(failed) + ", altitude missing " + std::to_string(missing) + "\n";
+}
+
 // The epoch on the equator at longitude 0, and its stored altitudes for a
 // difference (orbit minus product) of 0, +2 mm and -2 mm.
 const std::string kEquator = "516715269";
@@ -91,7 +99,8 @@ std::vector<int> orbit_with_hole() {
 INSTANTIATE_TEST_SUITE_P(
     Product, ReportCases,
     ::testing::Values(
-        ReportCase{"NoEpochs", first_records(12), std::vector<Epoch>{}, kOrbitRead12 + kNoRms, ""},
+        ReportCase{"NoEpochs", first_records(12), std::vector<Epoch>{}, kOrbitRead12 + kNoRms,
+                   nothing_compared(0, 0, 0, 0, 0, 0)},
 
         ReportCase{"AllEpochsBeforeTheOrbit",
                    first_records(12),
@@ -100,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "WARNING: netCDF file time is before first time on orbit file: ttai = 516715218.500000\n"
                        "WARNING: netCDF file time is before first time on orbit file: ttai = 516715000.000000\n" +
                        kNoRms,
-                   ""},
+                   nothing_compared(2, 2, 0, 0, 0, 0)},
 
         // Epochs equal to the first and last orbit epochs are compared; half a
         // second beyond them they are not. Skipped epochs keep their index.
@@ -178,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "WARNING: netCDF file time is before first time on orbit file: ttai = 516715307.000000\n"
                    "WARNING: netCDF file time is before first time on orbit file: ttai = 516715320.500000\n" +
                        kNoRms,
-                   ""},
+                   nothing_compared(6, 6, 0, 0, 0, 0)},
 
         // A missing product altitude skips the epoch right after its
         // interpolation, with no other warning; the earlier skips come first.
@@ -221,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "*** SUCCESS reading pos-vek file. 7 records\n"
                    "WARNING: Error interpolating orbit at tai = 516715269.000000\n" +
                        kNoRms,
-                   "interporb: Error interpolating orbit: t = 516672050.000000\n"},
+                   "interporb: Error interpolating orbit: t = 516672050.000000\n" + nothing_compared(1, 0, 0, 0, 1, 0)},
 
         // Epochs at s = 55 (in the 20 s interval), 125 (window indices 8-15),
         // 135 (window 9-16, across the hole), 175 (in the hole), 215 (window
