@@ -223,6 +223,25 @@ INSTANTIATE_TEST_SUITE_P(
                        "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 2.000000 mm!\n",
                    "interporb: Error interpolating orbit: t = nan\n"},
 
+        // Nothing compared, for every reason in turn: standard error counts them.
+        ReportCase{"NothingComparedForEveryReason",
+                   orbit_with_hole(),
+                   std::vector<Epoch>{{"516715209", 0, 0, kAltitudeZero, 0},
+                                      {"516716000", 0, 0, kAltitudeZero, 0},
+                                      {"516715394", 0, 0, kAltitudeZero, 0},
+                                      {"NaN", 0, 0, kAltitudeZero, 0},
+                                      {kEquator, 0, 0, kFill, 0},
+                                      {"516716010", 0, 0, kAltitudeZero, 0}},
+                   "*** SUCCESS reading pos-vek file. 27 records\n"
+                   "WARNING: netCDF file time is before first time on orbit file: ttai = 516715209.000000\n"
+                   "WARNING: netCDF file time is after last time on orbit file: ttai = 516716000.000000\n"
+                   "WARNING: Orbit gap at ttai = 516715394.000000\n"
+                   "WARNING: Error interpolating orbit at tai = nan\n"
+                   "WARNING: Altitude missing on product at ttai = 516715269.000000\n"
+                   "WARNING: netCDF file time is after last time on orbit file: ttai = 516716010.000000\n" +
+                       kNoRms,
+                   "interporb: Error interpolating orbit: t = nan\n" + nothing_compared(6, 1, 2, 1, 1, 1)},
+
         // Seven records are too few for an 8-point interpolation anywhere.
         ReportCase{"OrbitOfSevenRecords",
                    first_records(7),
@@ -253,6 +272,73 @@ INSTANTIATE_TEST_SUITE_P(
                    "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 0.994598 mm!\n",
                    ""}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
+
+// Each tolerance is sharp, in both longitude conventions: a difference just
+// inside it gives no warning, one just outside gives one. Latitudes and
+// longitudes are stored in units of 1e-8 deg, altitudes of 0.1 mm; every
+// epoch is at the equator (orbit latitude and longitude 0, height
+// 1250000 m) but the last, whose longitude is the orbit's 358.029111 deg
+// stored as -1.970889 deg.
+TEST(Report, TolerancesAreSharpInBothLongitudeConventions) {
+  const std::string cdl =
+      edited(product_with({{kEquator, 499, 0, kAltitudeZero, 0},             // latitude 4.99e-6 deg
+                           {kEquator, 501, 0, kAltitudeZero, 0},             // 5.01e-6 deg
+                           {kEquator, -501, 0, kAltitudeZero, 0},            // -5.01e-6 deg
+                           {kEquator, 0, 499, kAltitudeZero, 0},             // longitude 4.99e-6 deg
+                           {kEquator, 0, 501, kAltitudeZero, 0},             // 5.01e-6 deg
+                           {kEquator, 0, -499, kAltitudeZero, 0},            // -4.99e-6 deg
+                           {kEquator, 0, -501, kAltitudeZero, 0},            // -5.01e-6 deg
+                           {kEquator, 0, 0, -500009999, 0},                  // altitude difference 0.9999 m
+                           {kEquator, 0, 0, -500010001, 0},                  // 1.0001 m
+                           {kEquator, 0, 0, -499990001, 0},                  // -0.9999 m
+                           {kEquator, 0, 0, -499989999, 0},                  // -1.0001 m
+                           {"516715231.5", -141512800, -197088900, -431691316, 123}}),
+             {{"latitude:scale_factor = 1.e-06", "latitude:scale_factor = 1.e-08"},
+              {"longitude:scale_factor = 1.e-06", "longitude:scale_factor = 1.e-08"}});
+  const ToolRun run = run_report(straight_orbit(first_records(12)), cdl);
+  const std::string kLatitude = "WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = 516715269.000000\n";
+  const std::string kLongitude = "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = 516715269.000000\n";
+  const std::string kAltitude = "WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = 516715269.000000\n";
+  EXPECT_EQ(run.out,
+            kOrbitRead12 +
+            "     0    516715269.000000      0.000005      0.000000      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n" +
+            kLatitude +
+            "     1    516715269.000000      0.000005      0.000000      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n" +
+            kLatitude +
+            "     2    516715269.000000     -0.000005      0.000000      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n"
+            "     3    516715269.000000      0.000000      0.000005      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n" +
+            kLongitude +
+            "     4    516715269.000000      0.000000      0.000005      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n"
+            "     5    516715269.000000      0.000000     -0.000005      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n" +
+            kLongitude +
+            "     6    516715269.000000      0.000000     -0.000005      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n"
+            "     7    516715269.000000      0.000000      0.000000      1249999.000      0.000000      0.000000      1250000.000      0.999900      0.000000      0.999900\n" +
+            kAltitude +
+            "     8    516715269.000000      0.000000      0.000000      1249999.000      0.000000      0.000000      1250000.000      1.000100      0.000000      1.000100\n"
+            "     9    516715269.000000      0.000000      0.000000      1250001.000      0.000000      0.000000      1250000.000     -0.999900      0.000000     -0.999900\n" +
+            kAltitude +
+            "    10    516715269.000000      0.000000      0.000000      1250001.000      0.000000      0.000000      1250000.000     -1.000100      0.000000     -1.000100\n"
+            "    11    516715231.500000     -1.415128     -1.970889      1256830.868     -1.415128    358.029111      1256830.865     -0.003128      0.123000      0.119872\n"
+            "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 577.350978 mm!\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+// A longitude of 7e17 deg (a damaged scale_factor) lies 24 deg east of 0 once
+// reduced, far from the orbit's 358.029111; subtracted unreduced, the angle
+// was rounded away and no warning came.
+TEST(Report, HugeLongitudeKeepsItsAngle) {
+  const std::string cdl = edited(product_with({{"516715231.5", -1415128, 1, -431691316, 123}}),
+                                 {{"longitude:scale_factor = 1.e-06", "longitude:scale_factor = 699999999999995904."}});
+  const ToolRun run = run_report(straight_orbit(first_records(12)), cdl);
+  EXPECT_EQ(run.out,
+            kOrbitRead12 +
+            "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = 516715231.500000\n"
+            "     0    516715231.500000     -1.415128  699999999999995904.000000      1256830.868     -1.415128    358.029111      1256830.865     -0.003128      0.123000      0.119872\n"
+            "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 3.127628 mm!\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
 
 TEST(Report, UnwritableReportFailsTheRun) {
   const ToolRun run = run_report(straight_orbit(first_records(12)), base_product(), "/dev/full");
