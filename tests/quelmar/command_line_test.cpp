@@ -243,7 +243,7 @@ TEST(CommandLine, HelpAndVersion) {
   const std::filesystem::path source = std::filesystem::path(QUELMAR_FIXTURES).parent_path().parent_path();
   const std::string manual = std::regex_replace(quelmar_test::read_file(source / "doc/quelmar.1"), std::regex(R"(\\-)"), "-");
   const std::string options = manual.substr(manual.find(".SH OPTIONS"), manual.find(".SH REPORT") - manual.find(".SH OPTIONS"));
-  const std::set<std::string> in_manual = option_words(options, std::regex(R"(^\.B[IR] (.*))"));
+  const std::set<std::string> in_manual = option_words(options, std::regex(R"(^\.B[IR]? (.*))"));
   const std::set<std::string> in_readme =
       option_words(quelmar_test::read_file(source / "README.md"), std::regex(R"(^\| `(-[^|]*)\|)"));
   EXPECT_GE(in_manual.size(), 5u);
