@@ -95,4 +95,20 @@ sed -n 's/^ *\(WARNING: .* =\) ttai$/\1/p' "$work/quelmar.1.txt" | LC_ALL=C sort
 diff "$work/readme.warnings" "$work/man.warnings" > "$work/warnings.diff" ||
   fail "warnings in README.md (<) and quelmar(1) (>) differ:
 $(cat "$work/warnings.diff")"
+# The man page gives the README's causes of exit status 2, word for word.
+readme_status2=$(sed -n 's/^| 2 | \(.*\) |$/\1/p' "$source_dir/README.md" | tr -d '`')
+man_status2=$(sed -n 's/^ *2 \+\(The product .*\)\.$/\1/p' "$work/quelmar.1.txt")
+[ -n "$readme_status2" ] && [ "${man_status2,}" = "$readme_status2" ] ||
+  fail "causes of status 2 differ:
+README.md:  $readme_status2
+quelmar(1): ${man_status2,}"
+
+# The example orbit lines, in the README and the man page: their date and
+# time words are the GPS time of their epoch (seconds from 2000-01-01 12:00:00).
+examples=$(grep -hE '^ *[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]+ [0-9]+ ' "$source_dir/README.md" "$work/quelmar.1.txt")
+[ "$(echo "$examples" | wc -l)" -eq 2 ] || fail "example orbit lines: $examples"
+while read -r day time epoch _; do
+  [ "$(date -u -d "2000-01-01 12:00:00 UTC $epoch seconds" '+%F %T')" = "$day ${time%.*}" ] ||
+    fail "the example orbit line gives $day $time for the epoch $epoch"
+done <<< "$examples"
 echo "install tree and manual pages are complete"
