@@ -51,8 +51,8 @@
 # The program is $QUELMAR when set, otherwise quelmar on the PATH; it runs
 # with -threads 1, as one product runs per core.
 # Exit status: 0 when every product was checked, 1 when any check failed or
-# was not run (the table is written either way), 2 for a usage error or when
-# a program it needs cannot run.
+# was not run (the table is written either way), 2 for a usage error, when a
+# program it needs cannot run, or when Slurm refuses the job array.
 set -euo pipefail
 
 prog=$(basename "$0")
@@ -335,7 +335,7 @@ check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
 
   local status=0
   "$QUELMAR" "$option" "$orbit_arg" -netcdf "$product" -summary "$summary" -threads 1 \
-    > "$out/$name.report.txt" 2> "$errors" || status=$?
+    < /dev/null > "$out/$name.report.txt" 2> "$errors" || status=$?
   clean_scratch
   local result=failed
   if [ "$status" -eq 0 ]; then
@@ -456,7 +456,8 @@ case "${1:-}" in
     tasks=$((n < limit ? n : limit))
     array=$(sbatch --parsable --array=0-$((tasks - 1)) --cpus-per-task=1 --job-name=quelmar-check \
       --output="$out/slurm-%A_%a.out" "${options[@]}" \
-      --wrap "$(printf '%q ' bash "$self" --task "$out/products.txt" "$orbits" "$out" "$tasks")")
+      --wrap "$(printf '%q ' bash "$self" --task "$out/products.txt" "$orbits" "$out" "$tasks")") ||
+      fail_usage "sbatch could not submit the job array (its message is above)"
     array=${array%%;*}
     echo "Submitted job array $array: $n products in $tasks tasks"
     status=0

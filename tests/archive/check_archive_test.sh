@@ -70,7 +70,6 @@ awk '$1 == "2024-03-05" || $2 == "00:00:00.000000"' long.pos | head -n 8641 > "$
 awk '$1 == "2024-03-06"' long.pos > "$orbits/2024-03-06.pos"
 [ "$(tail -n 1 "$orbits/2024-03-05.pos")" = "$(head -n 1 "$orbits/2024-03-06.pos")" ] ||
   fail "the day files do not share the midnight record"
-gzip -c "$orbits/2024-03-06.pos" > /dev/null  # gzip reads compress files; compress writes them
 if command -v compress > /dev/null; then
   compress "$orbits/2024-03-06.pos"
   day2=2024-03-06.pos.Z
