@@ -28,13 +28,14 @@
 #     days are GPS days;
 #   - otherwise a day YYYY-MM-DD (the first in the name): that day alone.
 # The orbit of day D is the first of ORBIT_DIR/D.pos, D.pos.gz, D.pos.Z,
-# D.sp3, D.sp3.gz, D.sp3.Z that exists; every day of the name's span must
-# have one, the days around it are used when present. pos_vek days are joined
-# in time order into one temporary file of their uncompressed text (records
-# of an adjacent day beyond ORBIT_MARGIN_S from midnight left out, and records
-# a day repeats at the start of the next dropped). SP3 days are not joined: a
-# product spanning midnight gets ORBIT_DIR/START_STOP.sp3 (.gz, .Z), a file
-# of several days, when present, and the start day's orbit otherwise, which
+# D.sp3, D.sp3.gz, D.sp3.Z that exists. A product spanning midnight takes
+# ORBIT_DIR/START_STOP.sp3 (.gz, .Z), an SP3 file of its days, when there is
+# one. Otherwise every day of the name's span must have an orbit, and the
+# adjacent days are used when they have a pos_vek one. pos_vek days are
+# joined in time order into one temporary file of their uncompressed text
+# (records of an adjacent day beyond ORBIT_MARGIN_S from midnight left out,
+# and records a day repeats at the start of the next dropped). SP3 days are
+# not joined: a span with an SP3 day gets the start day's orbit alone, which
 # the table's note says.
 #
 # For the product NAME.nc or NAME.nc.gz it writes to OUT_DIR
@@ -267,26 +268,39 @@ check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
     return 1
   fi
 
-  # The orbit of each day of the span; all must be there.
-  local days=() files=() day orbit
+  local option=-posvek orbit_arg='' note='' names=() ending
+  # A product spanning midnight takes an SP3 file of its days when there is one.
+  if [ "$start_day" != "$stop_day" ]; then
+    for ending in .sp3 .sp3.gz .sp3.Z; do
+      if [ -f "$orbits/${start_day}_$stop_day$ending" ]; then
+        option=-sp3
+        orbit_arg=$orbits/${start_day}_$stop_day$ending
+        names=("$(basename "$orbit_arg")")
+        break
+      fi
+    done
+  fi
+
+  # Otherwise the orbit of each day of the span; all must be there.
+  local files=() day orbit posvek_only=1
   day=$start_day
-  while :; do
+  while [ -z "$orbit_arg" ]; do
     orbit=$(day_orbit "$orbits" "$day")
     if [ -z "$orbit" ]; then
       fail_one 1 "" "ERROR: No orbit for $day in $orbits (none of $day.pos, .pos.gz, .pos.Z, .sp3, .sp3.gz, .sp3.Z)"
       return 1
     fi
-    days+=("$day")
     files+=("$orbit")
+    is_sp3 "$orbit" && posvek_only=0
     [ "$day" = "$stop_day" ] && break
     day=$(shift_day "$day" +1)
   done
 
-  local option=-posvek orbit_arg note='' names=() posvek_only=1 f
-  for f in "${files[@]}"; do is_sp3 "$f" && posvek_only=0; done
-  if [ "$posvek_only" -eq 1 ]; then
+  if [ -n "$orbit_arg" ]; then
+    :
+  elif [ "$posvek_only" -eq 1 ]; then
     # The span's days whole, and the adjacent days' records near midnight.
-    local parts=() before after
+    local parts=() before after i f
     if [ "$near_start" -eq 1 ]; then
       before=$(day_orbit "$orbits" "$(shift_day "$start_day" -1)")
       if [ -n "$before" ] && ! is_sp3 "$before"; then
@@ -316,20 +330,10 @@ check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
       orbit_arg=$orbit_scratch/joined.pos
     fi
   else
-    option=-sp3
+    # SP3 days are not joined: the start day's orbit, in its own format.
     orbit_arg=${files[0]}
-    if [ ${#files[@]} -gt 1 ]; then
-      local ending several=''
-      for ending in .sp3 .sp3.gz .sp3.Z; do
-        if [ -f "$orbits/${start_day}_$stop_day$ending" ]; then several=$orbits/${start_day}_$stop_day$ending; break; fi
-      done
-      if [ -n "$several" ]; then
-        orbit_arg=$several
-      else
-        note="orbit of $start_day only: SP3 days are not joined"
-        is_sp3 "$orbit_arg" || option=-posvek
-      fi
-    fi
+    is_sp3 "$orbit_arg" && option=-sp3
+    [ ${#files[@]} -eq 1 ] || note="orbit of $start_day only: SP3 days are not joined"
     names=("$(basename "$orbit_arg")")
   fi
 

@@ -208,7 +208,9 @@ for case in "${cases[@]}"; do
 done
 
 # The options passed, with a stand-in for quelmar that writes its arguments
-# as its report and a summary of one compared epoch.
+# as its report and a summary of one compared epoch: an SP3 day, a pos_vek
+# day before an SP3 one, an SP3 file of the two days a product spans (whose
+# second day has no file of its own), and spans whose days do not join.
 cat > stand-in <<'EOF'
 #!/bin/bash
 printf '%s\n' "$@"
@@ -220,12 +222,13 @@ EOF
 chmod +x stand-in
 mkdir sp3 options
 touch sp3/2024-04-01.sp3.gz sp3/2024-04-02.sp3 sp3/2024-04-03.sp3.Z sp3/2024-04-03_2024-04-04.sp3.Z \
-  sp3/2024-04-04.sp3 sp3/2024-04-05.pos sp3/2024-04-05.sp3
+  sp3/2024-04-05.pos sp3/2024-04-05.sp3 sp3/2024-04-06.pos sp3/2024-04-07.sp3
 cases=(
   "ALT_2024-04-01.nc|-sp3 sp3/2024-04-01.sp3.gz|"
   "ALT_2024-04-05.nc|-posvek sp3/2024-04-05.pos|"
   "S_20240403T230000_20240404T010000_.nc|-sp3 sp3/2024-04-03_2024-04-04.sp3.Z|"
   "S_20240401T230000_20240402T010000_.nc|-sp3 sp3/2024-04-01.sp3.gz|orbit of 2024-04-01 only: SP3 days are not joined"
+  "S_20240406T230000_20240407T010000_.nc|-posvek sp3/2024-04-06.pos|orbit of 2024-04-06 only: SP3 days are not joined"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r product orbit note <<< "$case"
