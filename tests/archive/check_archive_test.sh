@@ -192,7 +192,16 @@ bash "$script" --gather "$gathered" list.txt || status=$?
 [ "$(tail -n 1 "$gathered/summary.tsv")" = "Z_2024-03-09.nc.gz			not run$T$T$T$T$T$T$T$T$T$T$T$T$T$T$T$T$T" ] ||
   fail "the row of a product not run: $(tail -n 1 "$gathered/summary.tsv" | cat -A)"
 
-# Before the start, the program must run: a clear message, status 2, nothing done.
+# Before the start, the program must run: a clear message, status 2, nothing
+# done. First as a new user meets it: no QUELMAR, and no quelmar on the PATH
+# (which holds only the tools the script needs before that check).
+mkdir tools
+for tool in basename dirname jq parallel; do ln -s "$(command -v "$tool")" "tools/$tool"; done
+status=0
+env -u QUELMAR PATH="$work/tools" "$BASH" "$script" "$products" "$orbits" never > never.out 2> never.err || status=$?
+[ "$status" -eq 2 ] && [ ! -s never.out ] && [ ! -e never ] &&
+  [ "$(cat never.err)" = "ERROR: Cannot find quelmar on the PATH: install it, or set QUELMAR to the program's path" ] ||
+  fail "without quelmar: status $status, standard error: $(cat never.err)"
 cases=(
   "no-such-quelmar|ERROR: Cannot find no-such-quelmar on the PATH: install it, or set QUELMAR to the program's path"
   "$work/missing/quelmar|ERROR: Cannot run $work/missing/quelmar (from QUELMAR): no such executable file"
