@@ -79,14 +79,18 @@ header='product	orbit	status	result	epochs	compared	skipped_before	skipped_after
 FIRST_MM_COLUMN=16
 LAST_MM_COLUMN=20
 
-usage() {
-  cat >&2 <<EOF
+usage_text() {
+  cat <<EOF
 usage: $prog PRODUCT_DIR ORBIT_DIR OUT_DIR [PARALLEL_OPTION...]
        $prog --slurm PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]
        $prog --one PRODUCT ORBIT_DIR OUT_DIR
        $prog --task LIST ORBIT_DIR OUT_DIR STRIDE
        $prog --gather OUT_DIR [LIST]
 EOF
+}
+
+usage() {  # a usage error: the usage text on standard error, status 2
+  usage_text >&2
   exit 2
 }
 
@@ -413,6 +417,10 @@ slurm_array_limit() {
 }
 
 case "${1:-}" in
+  -h|--help)
+    usage_text
+    echo "Checks every product of PRODUCT_DIR against its orbit in ORBIT_DIR with quelmar; see man quelmar-check-archive."
+    ;;
   --one)
     [ $# -eq 4 ] || usage
     check_one "$2" "$3" "$4"

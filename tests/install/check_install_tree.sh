@@ -62,6 +62,9 @@ status=0
 "$prefix/bin/quelmar-check-archive" > /dev/null 2> "$work/archive.err" || status=$?
 [ "$status" -eq 2 ] && head -n 1 "$work/archive.err" | grep -q '^usage: quelmar-check-archive PRODUCT_DIR ' ||
   fail "installed quelmar-check-archive without arguments: status $status, $(cat "$work/archive.err")"
+"$prefix/bin/quelmar-check-archive" --help > "$work/archive.help" ||
+  fail "installed quelmar-check-archive --help exits with $?"
+cmp -s <(head -n 5 "$work/archive.help") "$work/archive.err" || fail "--help gives another usage text"
 
 # The licence, as Debian's machine-readable copyright file.
 cmp -s "$prefix/share/doc/quelmar/copyright" "$source_dir/cmake/debian/copyright" || fail "copyright differs"
