@@ -10,7 +10,8 @@ packages=(
   libgeographiclib-dev libboost-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind
   python3 python3-matplotlib python3-numpy
-  parallel jq time
+  parallel jq time ncompress
+  slurm-wlm munge
   dpkg-dev
 )
 
