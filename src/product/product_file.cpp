@@ -85,7 +85,8 @@ std::string ProductFile::group_path(int group) {
   std::string name(length + 1, '\0');  // room for the NUL the library writes too
   if (nc_inq_grpname_full(group, &length, name.data()) != NC_NOERR) return "?";
   name.resize(std::strlen(name.c_str()));
-  return name.substr(name.find_first_not_of('/') == std::string::npos ? name.size() : 1);
+  if (!name.empty() && name.front() == '/') name.erase(0, 1);
+  return name;
 }
 
 std::string ProductFile::item_path(int group, const char* name) {

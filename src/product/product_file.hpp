@@ -16,7 +16,10 @@
 // (a global one). A fault while reading it (a library failure, or a shape
 // the member refuses) writes, after its own "ERROR: ..." line,
 // "ERROR: While reading <item>", and then, as every fault does,
-// "ERROR: quelmar could not process <path>".
+// "ERROR: quelmar could not process <path>". The item stays recorded until
+// the next member records another, so any library status checked with
+// check() after a lookup (a part of a variable read after find_variable)
+// names that item too.
 class ProductFile {
  public:
   // Opens `path` read-only: with nc_open, or, when the file's content is
