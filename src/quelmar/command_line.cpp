@@ -20,6 +20,7 @@ constexpr ValueOption kValueOptions[] = {
     {"-posvek", &CommandLine::posvek, true},
     {"-netcdf", &CommandLine::netcdf, false},
     {"-summary", &CommandLine::summary, false},
+    {"-diffs", &CommandLine::diffs, false},
 };
 
 constexpr const char* kHelpWords[] = {"-h", "-H", "-help"};

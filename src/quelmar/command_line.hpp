@@ -10,6 +10,7 @@ struct CommandLine {
   const char* posvek = nullptr;   // "-posvek FILE": the pos_vek orbit file
   const char* netcdf = nullptr;   // "-netcdf FILE": the altimetry product
   const char* summary = nullptr;  // "-summary FILE": where to write the run summary
+  const char* diffs = nullptr;    // "-diffs FILE": where to write the per-epoch differences (netCDF)
   bool help = false;              // no arguments at all, or "-h", "-H" or "-help"
 };
 

@@ -1,0 +1,267 @@
+// The -diffs file: CF-1.8 netCDF-4, one record per product epoch, each
+// variable chunked along time and compressed (shuffle, then deflate).
+#include "report/diffs_file.hpp"
+
+#include <netcdf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <type_traits>
+
+#include "io/process_exit.hpp"
+#include "io/same_file.hpp"
+#include "version.hpp"
+
+namespace {
+
+// Deflate level 1: the fastest, and on these series within a few per cent of
+// the size of the higher levels once shuffled.
+constexpr int kDeflateLevel = 1;
+constexpr double kDoubleFill = NC_FILL_DOUBLE;
+constexpr float kFloatFill = NC_FILL_FLOAT;
+constexpr int kIntFill = NC_FILL_INT;
+constexpr const char* kTimeUnits = "seconds since 2000-01-01 00:00:00.0";
+
+// The temporary that a process ending early removes; empty once renamed.
+// One -diffs file per process.
+std::string g_temporary;
+
+void remove_temporary() {
+  if (!g_temporary.empty()) unlink(g_temporary.c_str());
+}
+
+[[noreturn]] void fail(const char* format, const std::string& path, const char* why = "") {
+  std::fprintf(stderr, format, path.c_str(), why);
+  exit_process(kExitFailure);
+}
+
+// "YYYY-MM-DDThh:mm:ssZ", the current UTC time.
+std::string utc_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+}  // namespace
+
+void DiffsFile::check(int status) const {
+  if (status != NC_NOERR) fail("ERROR: Could not write diffs file %s: %s\n", path_, nc_strerror(status));
+}
+
+DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* product_path,
+                     const std::string& command_line)
+    : path_(path), orbit_path_(orbit_path), product_path_(product_path),
+      history_(utc_now() + " " + command_line) {
+  if (same_file(path, orbit_path) || same_file(path, product_path)) {
+    fail("ERROR: Diffs file %s is an input file\n%s", path_);
+  }
+  // A directory at `path` would be found only by the final rename.
+  struct stat st;
+  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) fail("ERROR: Could not open diffs file %s\n%s", path_);
+  std::string temporary = path_ + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) fail("ERROR: Could not open diffs file %s\n%s", path_);
+  close(fd);
+  if (g_temporary.empty()) std::atexit(remove_temporary);
+  g_temporary = temporary;
+  check(nc_create(temporary.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_));
+}
+
+void DiffsFile::begin(const ncproduct& product) {
+  int dim = -1;
+  // A fixed length: the product's epoch count is known (0 makes the
+  // dimension unlimited, which netCDF allows as well).
+  check(nc_def_dim(ncid_, "time", product.count, &dim));
+  const std::size_t chunk = product.count == 0 ? 1 : std::min(product.count, kDiffsBlockEpochs);
+
+  auto text = [&](int var, const char* name, const std::string& value) {
+    check(nc_put_att_text(ncid_, var, name, value.size(), value.c_str()));
+  };
+  auto number = [&](int var, const char* name, double value) {
+    check(nc_put_att_double(ncid_, var, name, NC_DOUBLE, 1, &value));
+  };
+  // One variable along time, chunked and compressed, with its _FillValue
+  // (null: none) and its descriptive attributes.
+  auto variable = [&](const char* name, nc_type type, const void* fill, const char* long_name, const char* units) {
+    int var = -1;
+    check(nc_def_var(ncid_, name, type, 1, &dim, &var));
+    check(nc_def_var_chunking(ncid_, var, NC_CHUNKED, &chunk));
+    check(nc_def_var_deflate(ncid_, var, 1, 1, kDeflateLevel));
+    if (fill != nullptr) check(nc_def_var_fill(ncid_, var, NC_FILL, fill));
+    text(var, "long_name", long_name);
+    if (units != nullptr) text(var, "units", units);
+    return var;
+  };
+
+  time_id_ = variable("time_tai", NC_DOUBLE, nullptr, "product epoch", kTimeUnits);
+  text(time_id_, "standard_name", "time");
+  text(time_id_, "calendar", "standard");
+  text(time_id_, "axis", "T");
+  text(time_id_, "comment",
+       "Time scale TAI (International Atomic Time), which has no leap seconds: the product's own time_tai. "
+       "A decoder that reads these as UTC dates is ahead of UTC by TAI - UTC (37 s since 2017).");
+
+  status_id_ = variable("epoch_status", NC_BYTE, nullptr, "what became of the product epoch", nullptr);
+  const signed char status_values[] = {0, 1, 2, 3, 4, 5};
+  check(nc_put_att_schar(ncid_, status_id_, "flag_values", NC_BYTE, 6, status_values));
+  text(status_id_, "flag_meanings", "compared before_orbit after_orbit orbit_gap interpolation_failed altitude_missing");
+  text(status_id_, "comment", "Every epoch but a compared one is skipped: it has no report row and only fill values.");
+
+  warnings_id_ = variable("warnings", NC_BYTE, nullptr, "warnings of the compared epoch", nullptr);
+  const signed char masks[] = {kLatitudeWarning, kLongitudeWarning, kAltitudeWarning};
+  check(nc_put_att_schar(ncid_, warnings_id_, "flag_masks", NC_BYTE, 3, masks));
+  text(warnings_id_, "flag_meanings", "latitude_differs longitude_differs altitude_differs");
+  text(warnings_id_, "comment",
+       "Latitude or longitude differing by more than 5e-6 degree, altitude by more than 1 m (orbit against product).");
+
+  // The product's values as it stores them, with its own packing.
+  latitude_id_ = variable("product_latitude", NC_INT, &kIntFill, "product latitude", "degrees_north");
+  text(latitude_id_, "standard_name", "latitude");
+  number(latitude_id_, "scale_factor", product.latitude_scale);
+  longitude_id_ = variable("product_longitude", NC_INT, &kIntFill, "product longitude", "degrees_east");
+  text(longitude_id_, "standard_name", "longitude");
+  number(longitude_id_, "scale_factor", product.longitude_scale);
+  altitude_id_ = variable("product_altitude", NC_INT, &kIntFill, "product altitude above the ellipsoid", "m");
+  number(altitude_id_, "scale_factor", product.altitude_scale);
+  number(altitude_id_, "add_offset", product.altitude_offset);
+
+  orbit_latitude_id_ = variable("orbit_latitude", NC_DOUBLE, &kDoubleFill, "orbit geodetic latitude", "degrees_north");
+  orbit_longitude_id_ =
+      variable("orbit_longitude", NC_DOUBLE, &kDoubleFill, "orbit longitude, in [0, 360)", "degrees_east");
+  orbit_height_id_ = variable("orbit_height", NC_DOUBLE, &kDoubleFill, "orbit height above the ellipsoid", "m");
+  altitude_difference_id_ =
+      variable("altitude_difference", NC_DOUBLE, &kDoubleFill, "altitude difference, orbit minus product", "m");
+
+  ssha_id_ = variable("ssha", NC_INT, &kIntFill, "product sea surface height anomaly", "m");
+  number(ssha_id_, "scale_factor", product.ssha_scale);
+  corrected_ssha_id_ =
+      variable("corrected_ssha", NC_DOUBLE, &kDoubleFill, "ssha plus the altitude difference", "m");
+
+  // The position difference in the orbit's frame; single precision keeps
+  // 6e-8 of the value, far below any difference that matters.
+  const char* frame_comment =
+      "Orbit minus product, both as Earth-fixed positions on the product's ellipsoid, in the orbit's frame at "
+      "the epoch: radial along the position, cross-track along position x velocity, along-track completing the "
+      "right-handed frame.";
+  radial_id_ = variable("radial_difference", NC_FLOAT, &kFloatFill, "radial position difference", "m");
+  text(radial_id_, "comment", frame_comment);
+  along_track_id_ = variable("along_track_difference", NC_FLOAT, &kFloatFill, "along-track position difference", "m");
+  text(along_track_id_, "comment", frame_comment);
+  cross_track_id_ = variable("cross_track_difference", NC_FLOAT, &kFloatFill, "cross-track position difference", "m");
+  text(cross_track_id_, "comment", frame_comment);
+  along_speed_id_ = variable("along_track_speed", NC_FLOAT, &kFloatFill, "orbit speed along the track (Earth-fixed)",
+                             "m s-1");
+
+  text(NC_GLOBAL, "Conventions", "CF-1.8");
+  text(NC_GLOBAL, "title", "quelmar: altimetry product positions against a precise orbit, per epoch");
+  text(NC_GLOBAL, "history", history_);
+  text(NC_GLOBAL, "source", std::string("quelmar ") + kQuelmarVersion);
+  text(NC_GLOBAL, "orbit_file", orbit_path_);
+  text(NC_GLOBAL, "product_file", product_path_);
+  number(NC_GLOBAL, "ellipsoid_semi_major_axis", product.semi_major_axis);
+  number(NC_GLOBAL, "ellipsoid_flattening", product.flattening);
+  check(nc_enddef(ncid_));
+
+  for (auto* v : {&time_, &orbit_latitude_, &orbit_longitude_, &orbit_height_, &altitude_difference_,
+                  &corrected_ssha_}) {
+    v->reserve(chunk);
+  }
+  for (auto* v : {&radial_, &along_track_, &cross_track_, &along_speed_}) v->reserve(chunk);
+  for (auto* v : {&latitude_, &longitude_, &altitude_, &ssha_}) v->reserve(chunk);
+  status_.reserve(chunk);
+  warnings_.reserve(chunk);
+}
+
+void DiffsFile::add(const EpochOutcome& e) {
+  time_.push_back(e.ttai);
+  status_.push_back(static_cast<signed char>(e.status));
+  warnings_.push_back(e.warnings);
+  if (e.status == EpochStatus::compared) {
+    latitude_.push_back(e.packed_latitude);
+    longitude_.push_back(e.packed_longitude);
+    altitude_.push_back(e.packed_altitude);
+    orbit_latitude_.push_back(e.orbit_latitude);
+    orbit_longitude_.push_back(e.orbit_longitude);
+    orbit_height_.push_back(e.orbit_height);
+    altitude_difference_.push_back(e.altitude_difference);
+    ssha_.push_back(e.has_ssha ? e.packed_ssha : kIntFill);
+    corrected_ssha_.push_back(e.has_ssha ? e.corrected_ssha : kDoubleFill);
+    // Not finite only where the orbit's frame does not exist.
+    auto single = [](double x) { return std::isfinite(x) ? static_cast<float>(x) : kFloatFill; };
+    radial_.push_back(single(e.radial));
+    along_track_.push_back(single(e.along_track));
+    cross_track_.push_back(single(e.cross_track));
+    along_speed_.push_back(single(e.along_speed));
+  } else {
+    for (auto* v : {&latitude_, &longitude_, &altitude_, &ssha_}) v->push_back(kIntFill);
+    for (auto* v : {&orbit_latitude_, &orbit_longitude_, &orbit_height_, &altitude_difference_, &corrected_ssha_}) {
+      v->push_back(kDoubleFill);
+    }
+    for (auto* v : {&radial_, &along_track_, &cross_track_, &along_speed_}) v->push_back(kFloatFill);
+  }
+  if (time_.size() == kDiffsBlockEpochs) write_block();
+}
+
+void DiffsFile::write_block() {
+  const std::size_t start = written_;
+  const std::size_t count = time_.size();
+  if (count == 0) return;
+  auto put = [&](int var, auto& values) {
+    using T = typename std::remove_reference_t<decltype(values)>::value_type;
+    if constexpr (std::is_same_v<T, double>) check(nc_put_vara_double(ncid_, var, &start, &count, values.data()));
+    if constexpr (std::is_same_v<T, float>) check(nc_put_vara_float(ncid_, var, &start, &count, values.data()));
+    if constexpr (std::is_same_v<T, int>) check(nc_put_vara_int(ncid_, var, &start, &count, values.data()));
+    if constexpr (std::is_same_v<T, signed char>) check(nc_put_vara_schar(ncid_, var, &start, &count, values.data()));
+    values.clear();
+  };
+  put(time_id_, time_);
+  put(status_id_, status_);
+  put(warnings_id_, warnings_);
+  put(latitude_id_, latitude_);
+  put(longitude_id_, longitude_);
+  put(altitude_id_, altitude_);
+  put(orbit_latitude_id_, orbit_latitude_);
+  put(orbit_longitude_id_, orbit_longitude_);
+  put(orbit_height_id_, orbit_height_);
+  put(altitude_difference_id_, altitude_difference_);
+  put(ssha_id_, ssha_);
+  put(corrected_ssha_id_, corrected_ssha_);
+  put(radial_id_, radial_);
+  put(along_track_id_, along_track_);
+  put(cross_track_id_, cross_track_);
+  put(along_speed_id_, along_speed_);
+  written_ += count;
+}
+
+void DiffsFile::finish(const DifferenceEstimates& estimates) {
+  write_block();
+  check(nc_redef(ncid_));
+  // "<prefix><value suffix>" and "<prefix>_<spread>" in their unit, "<prefix>_epochs".
+  auto put = [&](const std::string& prefix, const char* value_suffix, const char* spread, const Estimate& e) {
+    const double value = e.value;
+    const double spread_value = e.spread;
+    const unsigned long long epochs = e.epochs;
+    check(nc_put_att_double(ncid_, NC_GLOBAL, (prefix + value_suffix).c_str(), NC_DOUBLE, 1, &value));
+    check(nc_put_att_double(ncid_, NC_GLOBAL, (prefix + "_" + spread).c_str(), NC_DOUBLE, 1, &spread_value));
+    check(nc_put_att_ulonglong(ncid_, NC_GLOBAL, (prefix + "_epochs").c_str(), NC_UINT64, 1, &epochs));
+  };
+  put("radial_bias_mm", "", "standard_error", estimates.radial_bias_mm());
+  put("time_tag_bias_us", "", "standard_error", estimates.time_tag_bias_us());
+  put("along_track_mm", "_mean", "standard_deviation", estimates.along_track_mm());
+  put("cross_track_mm", "_mean", "standard_deviation", estimates.cross_track_mm());
+  put("along_track_residual_mm", "_mean", "standard_deviation", estimates.along_track_residual_mm());
+  check(nc_close(ncid_));
+  ncid_ = -1;
+  if (std::rename(g_temporary.c_str(), path_.c_str()) != 0) {
+    fail("ERROR: Could not write diffs file %s: %s\n", path_, "cannot rename the temporary file to it");
+  }
+  g_temporary.clear();
+}

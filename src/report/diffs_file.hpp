@@ -1,0 +1,71 @@
+// The -diffs file: the comparison of every product epoch as a CF netCDF-4
+// file, written block by block as the run goes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "product/ncproduct.hpp"
+#include "report/difference_estimates.hpp"
+#include "report/epoch_outcome.hpp"
+
+// Epochs per block held in memory and per chunk of each variable.
+inline constexpr std::size_t kDiffsBlockEpochs = 65536;
+
+// Life of the file: created (before any work starts), begun (once the
+// product is read), fed every product epoch in order, finished (after the
+// report). Until finished, the file is a temporary one beside `path`
+// ("<path>.XXXXXX"); finish() renames it to `path`. A process that ends
+// before (through exit_process or any std::exit) removes the temporary, so
+// a failed run leaves nothing at `path` and nothing beside it.
+//
+// Every failure writes one "ERROR: ..." line naming `path` to standard error
+// and ends the process with kExitFailure:
+//   "ERROR: Diffs file <path> is an input file"         path names the orbit file or the product
+//   "ERROR: Could not open diffs file <path>"           the temporary cannot be created there
+//   "ERROR: Could not write diffs file <path>: <why>"   a netCDF call or the rename failed
+class DiffsFile {
+ public:
+  // Creates the temporary beside `path` and keeps the global attributes
+  // known now: `history` (a line "<UTC date> <command line>"), the two input
+  // paths as given.
+  DiffsFile(const char* path, const char* orbit_path, const char* product_path, const std::string& command_line);
+  DiffsFile(const DiffsFile&) = delete;
+  DiffsFile& operator=(const DiffsFile&) = delete;
+
+  // Defines the dimension, the variables and the global attributes from the
+  // product read: its epoch count, its packing (the product's own values are
+  // stored packed as it stores them) and its ellipsoid.
+  void begin(const ncproduct& product);
+
+  // Adds the next product epoch, in product order. The packed product values
+  // of `epoch` are those of `product` given to begin().
+  void add(const EpochOutcome& epoch);
+
+  // Writes the last block and the estimates as global attributes (NaN where
+  // a figure cannot be formed), closes the file and renames it to `path`.
+  void finish(const DifferenceEstimates& estimates);
+
+ private:
+  void write_block();
+  void check(int status) const;
+
+  std::string path_;
+  std::string orbit_path_;
+  std::string product_path_;
+  std::string history_;
+  int ncid_ = -1;
+  std::size_t written_ = 0;  // epochs already in the file
+  // One block of each variable, in the order of the file's variables.
+  std::vector<double> time_, orbit_latitude_, orbit_longitude_, orbit_height_, altitude_difference_,
+      corrected_ssha_;
+  std::vector<float> radial_, along_track_, cross_track_, along_speed_;
+  std::vector<int> latitude_, longitude_, altitude_, ssha_;
+  std::vector<signed char> status_, warnings_;
+  // The variables' ids, same order.
+  int time_id_ = -1, orbit_latitude_id_ = -1, orbit_longitude_id_ = -1, orbit_height_id_ = -1,
+      altitude_difference_id_ = -1, corrected_ssha_id_ = -1, radial_id_ = -1, along_track_id_ = -1,
+      cross_track_id_ = -1, along_speed_id_ = -1, latitude_id_ = -1, longitude_id_ = -1, altitude_id_ = -1,
+      ssha_id_ = -1, status_id_ = -1, warnings_id_ = -1;
+};
