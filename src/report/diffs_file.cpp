@@ -72,6 +72,14 @@ DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* produ
   close(fd);
   if (g_temporary.empty()) std::atexit(remove_temporary);
   g_temporary = temporary;
+  // Whole chunks are written once each, so a chunk cache would only hold
+  // copies, and with the library's default every chunk stays in memory until
+  // the file is closed (memory growing with the product). The file sizes its
+  // cache from the process-wide setting when created and when written, so
+  // that is none from here until the file is closed. (The product, read
+  // meanwhile, is read whole, each chunk once: no cache helps it either.)
+  check(nc_get_chunk_cache(&cache_size_, &cache_slots_, &cache_preemption_));
+  check(nc_set_chunk_cache(0, 0, 0.0f));
   check(nc_create(temporary.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_));
 }
 
@@ -95,7 +103,10 @@ void DiffsFile::begin(const ncproduct& product) {
     check(nc_def_var(ncid_, name, type, 1, &dim, &var));
     check(nc_def_var_chunking(ncid_, var, NC_CHUNKED, &chunk));
     check(nc_def_var_deflate(ncid_, var, 1, 1, kDeflateLevel));
-    if (fill != nullptr) check(nc_def_var_fill(ncid_, var, NC_FILL, fill));
+    // Every value is written: the library need not prefill the chunks. The
+    // _FillValue attribute still says which values are fills.
+    check(nc_def_var_fill(ncid_, var, NC_NOFILL, nullptr));
+    if (fill != nullptr) check(nc_put_att(ncid_, var, "_FillValue", type, 1, fill));
     text(var, "long_name", long_name);
     if (units != nullptr) text(var, "units", units);
     return var;
@@ -239,6 +250,7 @@ void DiffsFile::write_block() {
   put(cross_track_id_, cross_track_);
   put(along_speed_id_, along_speed_);
   written_ += count;
+
 }
 
 void DiffsFile::finish(const DifferenceEstimates& estimates) {
@@ -259,6 +271,7 @@ void DiffsFile::finish(const DifferenceEstimates& estimates) {
   put("cross_track_mm", "_mean", "standard_deviation", estimates.cross_track_mm());
   put("along_track_residual_mm", "_mean", "standard_deviation", estimates.along_track_residual_mm());
   check(nc_close(ncid_));
+  check(nc_set_chunk_cache(cache_size_, cache_slots_, cache_preemption_));
   ncid_ = -1;
   if (std::rename(g_temporary.c_str(), path_.c_str()) != 0) {
     fail("ERROR: Could not write diffs file %s: %s\n", path_, "cannot rename the temporary file to it");

@@ -57,6 +57,9 @@ class DiffsFile {
   std::string history_;
   int ncid_ = -1;
   std::size_t written_ = 0;  // epochs already in the file
+  // The process-wide chunk cache setting before the constructor, restored by finish().
+  std::size_t cache_size_ = 0, cache_slots_ = 0;
+  float cache_preemption_ = 0.0f;
   // One block of each variable, in the order of the file's variables.
   std::vector<double> time_, orbit_latitude_, orbit_longitude_, orbit_height_, altitude_difference_,
       corrected_ssha_;
