@@ -69,7 +69,16 @@ DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* produ
   std::string temporary = path_ + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) fail("ERROR: Could not open diffs file %s\n%s", path_);
+  // mkstemp makes the file private (0600); the -diffs file gets the mode of
+  // any new file, 0666 less the umask.
+  const mode_t mask = umask(0);
+  umask(mask);
+  const bool opened = fchmod(fd, 0666 & ~mask) == 0;
   close(fd);
+  if (!opened) {
+    unlink(temporary.c_str());
+    fail("ERROR: Could not open diffs file %s\n%s", path_);
+  }
   if (g_temporary.empty()) std::atexit(remove_temporary);
   g_temporary = temporary;
   // Whole chunks are written once each, so a chunk cache would only hold
