@@ -2,6 +2,7 @@
 // variable chunked along time and compressed (shuffle, then deflate).
 #include "report/diffs_file.hpp"
 
+#include <malloc.h>
 #include <netcdf.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,12 +27,18 @@ constexpr double kDoubleFill = NC_FILL_DOUBLE;
 constexpr float kFloatFill = NC_FILL_FLOAT;
 constexpr int kIntFill = NC_FILL_INT;
 constexpr const char* kTimeUnits = "seconds since 2000-01-01 00:00:00.0";
+constexpr int kAllocatorMapThreshold = 64 << 20;   // bytes: larger blocks alone are mapped
+constexpr int kAllocatorTrimThreshold = 256 << 20;  // bytes of free heap kept before returning any
 
 // The temporary that a process ending early removes; empty once renamed.
 // One -diffs file per process.
 std::string g_temporary;
+DiffsFile* g_file = nullptr;  // the file being written, until finished
 
-void remove_temporary() {
+// At exit: runs before the netCDF and HDF5 libraries' own exit handlers,
+// which were registered before it.
+void abandon_file() {
+  if (g_file != nullptr) g_file->stop_writer();
   if (!g_temporary.empty()) unlink(g_temporary.c_str());
 }
 
@@ -79,7 +86,6 @@ DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* produ
     unlink(temporary.c_str());
     fail("ERROR: Could not open diffs file %s\n%s", path_);
   }
-  if (g_temporary.empty()) std::atexit(remove_temporary);
   g_temporary = temporary;
   // Whole chunks are written once each, so a chunk cache would only hold
   // copies, and with the library's default every chunk stays in memory until
@@ -87,9 +93,32 @@ DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* produ
   // cache from the process-wide setting when created and when written, so
   // that is none from here until the file is closed. (The product, read
   // meanwhile, is read whole, each chunk once: no cache helps it either.)
-  check(nc_get_chunk_cache(&cache_size_, &cache_slots_, &cache_preemption_));
-  check(nc_set_chunk_cache(0, 0, 0.0f));
-  check(nc_create(temporary.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_));
+  //
+  // Blocks of a chunk's size are allocated and freed for every chunk
+  // written: above the allocator's default threshold each would be a fresh
+  // mapping of the system's, zeroed page by page. Kept on the heap instead.
+  mallopt(M_MMAP_THRESHOLD, kAllocatorMapThreshold);
+  mallopt(M_TRIM_THRESHOLD, kAllocatorTrimThreshold);
+  int status = nc_get_chunk_cache(&cache_size_, &cache_slots_, &cache_preemption_);
+  if (status == NC_NOERR) status = nc_set_chunk_cache(0, 0, 0.0f);
+  if (status == NC_NOERR) status = nc_create(temporary.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_);
+  if (status != NC_NOERR) unlink(temporary.c_str());
+  check(status);
+  // After the libraries' initialisation, so that it runs before their exit handlers.
+  std::atexit(abandon_file);
+  g_file = this;
+}
+
+DiffsFile::~DiffsFile() { stop_writer(); }
+
+void DiffsFile::stop_writer() {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  writer_.join();
 }
 
 void DiffsFile::begin(const ncproduct& product) {
@@ -190,80 +219,137 @@ void DiffsFile::begin(const ncproduct& product) {
   number(NC_GLOBAL, "ellipsoid_flattening", product.flattening);
   check(nc_enddef(ncid_));
 
-  for (auto* v : {&time_, &orbit_latitude_, &orbit_longitude_, &orbit_height_, &altitude_difference_,
-                  &corrected_ssha_}) {
-    v->reserve(chunk);
+  filling_.reserve(chunk);
+  writing_.reserve(chunk);
+  writer_ = std::thread(&DiffsFile::write_blocks, this);
+}
+
+void DiffsFile::Block::reserve(std::size_t n) {
+  for (auto* v : {&time, &orbit_latitude, &orbit_longitude, &orbit_height, &altitude_difference, &corrected_ssha}) {
+    v->reserve(n);
   }
-  for (auto* v : {&radial_, &along_track_, &cross_track_, &along_speed_}) v->reserve(chunk);
-  for (auto* v : {&latitude_, &longitude_, &altitude_, &ssha_}) v->reserve(chunk);
-  status_.reserve(chunk);
-  warnings_.reserve(chunk);
+  for (auto* v : {&radial, &along_track, &cross_track, &along_speed}) v->reserve(n);
+  for (auto* v : {&latitude, &longitude, &altitude, &ssha}) v->reserve(n);
+  status.reserve(n);
+  warnings.reserve(n);
+}
+
+void DiffsFile::Block::clear() {
+  for (auto* v : {&time, &orbit_latitude, &orbit_longitude, &orbit_height, &altitude_difference, &corrected_ssha}) {
+    v->clear();
+  }
+  for (auto* v : {&radial, &along_track, &cross_track, &along_speed}) v->clear();
+  for (auto* v : {&latitude, &longitude, &altitude, &ssha}) v->clear();
+  status.clear();
+  warnings.clear();
 }
 
 void DiffsFile::add(const EpochOutcome& e) {
-  time_.push_back(e.ttai);
-  status_.push_back(static_cast<signed char>(e.status));
-  warnings_.push_back(e.warnings);
+  Block& b = filling_;
+  b.time.push_back(e.ttai);
+  b.status.push_back(static_cast<signed char>(e.status));
+  b.warnings.push_back(e.warnings);
   if (e.status == EpochStatus::compared) {
-    latitude_.push_back(e.packed_latitude);
-    longitude_.push_back(e.packed_longitude);
-    altitude_.push_back(e.packed_altitude);
-    orbit_latitude_.push_back(e.orbit_latitude);
-    orbit_longitude_.push_back(e.orbit_longitude);
-    orbit_height_.push_back(e.orbit_height);
-    altitude_difference_.push_back(e.altitude_difference);
-    ssha_.push_back(e.has_ssha ? e.packed_ssha : kIntFill);
-    corrected_ssha_.push_back(e.has_ssha ? e.corrected_ssha : kDoubleFill);
+    b.latitude.push_back(e.packed_latitude);
+    b.longitude.push_back(e.packed_longitude);
+    b.altitude.push_back(e.packed_altitude);
+    b.orbit_latitude.push_back(e.orbit_latitude);
+    b.orbit_longitude.push_back(e.orbit_longitude);
+    b.orbit_height.push_back(e.orbit_height);
+    b.altitude_difference.push_back(e.altitude_difference);
+    b.ssha.push_back(e.has_ssha ? e.packed_ssha : kIntFill);
+    b.corrected_ssha.push_back(e.has_ssha ? e.corrected_ssha : kDoubleFill);
     // Not finite only where the orbit's frame does not exist.
     auto single = [](double x) { return std::isfinite(x) ? static_cast<float>(x) : kFloatFill; };
-    radial_.push_back(single(e.radial));
-    along_track_.push_back(single(e.along_track));
-    cross_track_.push_back(single(e.cross_track));
-    along_speed_.push_back(single(e.along_speed));
+    b.radial.push_back(single(e.radial));
+    b.along_track.push_back(single(e.along_track));
+    b.cross_track.push_back(single(e.cross_track));
+    b.along_speed.push_back(single(e.along_speed));
   } else {
-    for (auto* v : {&latitude_, &longitude_, &altitude_, &ssha_}) v->push_back(kIntFill);
-    for (auto* v : {&orbit_latitude_, &orbit_longitude_, &orbit_height_, &altitude_difference_, &corrected_ssha_}) {
+    for (auto* v : {&b.latitude, &b.longitude, &b.altitude, &b.ssha}) v->push_back(kIntFill);
+    for (auto* v : {&b.orbit_latitude, &b.orbit_longitude, &b.orbit_height, &b.altitude_difference,
+                    &b.corrected_ssha}) {
       v->push_back(kDoubleFill);
     }
-    for (auto* v : {&radial_, &along_track_, &cross_track_, &along_speed_}) v->push_back(kFloatFill);
+    for (auto* v : {&b.radial, &b.along_track, &b.cross_track, &b.along_speed}) v->push_back(kFloatFill);
   }
-  if (time_.size() == kDiffsBlockEpochs) write_block();
+  if (b.time.size() == kDiffsBlockEpochs) hand_over();
 }
 
-void DiffsFile::write_block() {
+void DiffsFile::hand_over() {
+  int status = NC_NOERR;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_; });
+    status = write_status_;
+    if (status == NC_NOERR) {
+      std::swap(filling_, writing_);
+      pending_ = true;
+    }
+  }
+  changed_.notify_all();
+  check(status);
+  filling_.clear();  // the block written before
+}
+
+void DiffsFile::wait_written() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !pending_; });
+  const int status = write_status_;
+  lock.unlock();
+  check(status);
+}
+
+void DiffsFile::write_blocks() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return pending_ || stopping_; });
+    if (!pending_) return;  // stopping, nothing left
+    lock.unlock();
+    const int status = write_block(writing_);
+    lock.lock();
+    if (write_status_ == NC_NOERR) write_status_ = status;
+    pending_ = false;
+    changed_.notify_all();
+  }
+}
+
+int DiffsFile::write_block(Block& b) {
   const std::size_t start = written_;
-  const std::size_t count = time_.size();
-  if (count == 0) return;
+  const std::size_t count = b.time.size();
+  int status = NC_NOERR;
   auto put = [&](int var, auto& values) {
     using T = typename std::remove_reference_t<decltype(values)>::value_type;
-    if constexpr (std::is_same_v<T, double>) check(nc_put_vara_double(ncid_, var, &start, &count, values.data()));
-    if constexpr (std::is_same_v<T, float>) check(nc_put_vara_float(ncid_, var, &start, &count, values.data()));
-    if constexpr (std::is_same_v<T, int>) check(nc_put_vara_int(ncid_, var, &start, &count, values.data()));
-    if constexpr (std::is_same_v<T, signed char>) check(nc_put_vara_schar(ncid_, var, &start, &count, values.data()));
-    values.clear();
+    if (status != NC_NOERR) return;
+    if constexpr (std::is_same_v<T, double>) status = nc_put_vara_double(ncid_, var, &start, &count, values.data());
+    if constexpr (std::is_same_v<T, float>) status = nc_put_vara_float(ncid_, var, &start, &count, values.data());
+    if constexpr (std::is_same_v<T, int>) status = nc_put_vara_int(ncid_, var, &start, &count, values.data());
+    if constexpr (std::is_same_v<T, signed char>) status = nc_put_vara_schar(ncid_, var, &start, &count, values.data());
   };
-  put(time_id_, time_);
-  put(status_id_, status_);
-  put(warnings_id_, warnings_);
-  put(latitude_id_, latitude_);
-  put(longitude_id_, longitude_);
-  put(altitude_id_, altitude_);
-  put(orbit_latitude_id_, orbit_latitude_);
-  put(orbit_longitude_id_, orbit_longitude_);
-  put(orbit_height_id_, orbit_height_);
-  put(altitude_difference_id_, altitude_difference_);
-  put(ssha_id_, ssha_);
-  put(corrected_ssha_id_, corrected_ssha_);
-  put(radial_id_, radial_);
-  put(along_track_id_, along_track_);
-  put(cross_track_id_, cross_track_);
-  put(along_speed_id_, along_speed_);
+  put(time_id_, b.time);
+  put(status_id_, b.status);
+  put(warnings_id_, b.warnings);
+  put(latitude_id_, b.latitude);
+  put(longitude_id_, b.longitude);
+  put(altitude_id_, b.altitude);
+  put(orbit_latitude_id_, b.orbit_latitude);
+  put(orbit_longitude_id_, b.orbit_longitude);
+  put(orbit_height_id_, b.orbit_height);
+  put(altitude_difference_id_, b.altitude_difference);
+  put(ssha_id_, b.ssha);
+  put(corrected_ssha_id_, b.corrected_ssha);
+  put(radial_id_, b.radial);
+  put(along_track_id_, b.along_track);
+  put(cross_track_id_, b.cross_track);
+  put(along_speed_id_, b.along_speed);
   written_ += count;
-
+  return status;
 }
 
 void DiffsFile::finish(const DifferenceEstimates& estimates) {
-  write_block();
+  if (!filling_.time.empty()) hand_over();
+  wait_written();
+  stop_writer();
   check(nc_redef(ncid_));
   // "<prefix><value suffix>" and "<prefix>_<spread>" in their unit, "<prefix>_epochs".
   auto put = [&](const std::string& prefix, const char* value_suffix, const char* spread, const Estimate& e) {
@@ -286,4 +372,5 @@ void DiffsFile::finish(const DifferenceEstimates& estimates) {
     fail("ERROR: Could not write diffs file %s: %s\n", path_, "cannot rename the temporary file to it");
   }
   g_temporary.clear();
+  g_file = nullptr;
 }

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "product/ncproduct.hpp"
@@ -48,7 +51,26 @@ class DiffsFile {
   void finish(const DifferenceEstimates& estimates);
 
  private:
-  void write_block();
+  // One block of each variable's values, in the order of the file's variables.
+  struct Block {
+    std::vector<double> time, orbit_latitude, orbit_longitude, orbit_height, altitude_difference, corrected_ssha;
+    std::vector<float> radial, along_track, cross_track, along_speed;
+    std::vector<int> latitude, longitude, altitude, ssha;
+    std::vector<signed char> status, warnings;
+    void reserve(std::size_t n);
+    void clear();
+  };
+
+  // Hands the full block over to the writer thread, once it has written the
+  // one before; ends the process if that one failed.
+  void hand_over();
+  // Waits until the writer thread has written every block handed over; ends
+  // the process if one failed.
+  void wait_written();
+  // The writer thread: writes each block handed over, in order.
+  void write_blocks();
+  // Writes `block` at epoch written_; returns the netCDF status.
+  int write_block(Block& block);
   void check(int status) const;
 
   std::string path_;
@@ -56,19 +78,31 @@ class DiffsFile {
   std::string product_path_;
   std::string history_;
   int ncid_ = -1;
-  std::size_t written_ = 0;  // epochs already in the file
+  std::size_t written_ = 0;  // epochs already in the file (writer thread)
   // The process-wide chunk cache setting before the constructor, restored by finish().
   std::size_t cache_size_ = 0, cache_slots_ = 0;
   float cache_preemption_ = 0.0f;
-  // One block of each variable, in the order of the file's variables.
-  std::vector<double> time_, orbit_latitude_, orbit_longitude_, orbit_height_, altitude_difference_,
-      corrected_ssha_;
-  std::vector<float> radial_, along_track_, cross_track_, along_speed_;
-  std::vector<int> latitude_, longitude_, altitude_, ssha_;
-  std::vector<signed char> status_, warnings_;
-  // The variables' ids, same order.
+  // The variables' ids.
   int time_id_ = -1, orbit_latitude_id_ = -1, orbit_longitude_id_ = -1, orbit_height_id_ = -1,
       altitude_difference_id_ = -1, corrected_ssha_id_ = -1, radial_id_ = -1, along_track_id_ = -1,
       cross_track_id_ = -1, along_speed_id_ = -1, latitude_id_ = -1, longitude_id_ = -1, altitude_id_ = -1,
       ssha_id_ = -1, status_id_ = -1, warnings_id_ = -1;
+
+  // Compression takes most of the file's cost: a thread of its own does the
+  // netCDF writes (only it calls the library between begin() and finish()),
+  // while the comparison fills the next block.
+  Block filling_;  // the run's thread
+  Block writing_;  // the writer thread, while pending_
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool pending_ = false;    // writing_ holds a block not yet written
+  bool stopping_ = false;   // the writer thread is to end once nothing is pending
+  int write_status_ = 0;    // the first failed netCDF status of the writer thread (NC_NOERR: none)
+
+ public:
+  // Ends the writer thread after the block it is writing (for a process
+  // that ends early, so that the library is no longer in use as it shuts down).
+  void stop_writer();
+  ~DiffsFile();
 };
