@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <type_traits>
 
 #include "io/process_exit.hpp"
@@ -259,8 +260,11 @@ void DiffsFile::add(const EpochOutcome& e) {
     b.altitude_difference.push_back(e.altitude_difference);
     b.ssha.push_back(e.has_ssha ? e.packed_ssha : kIntFill);
     b.corrected_ssha.push_back(e.has_ssha ? e.corrected_ssha : kDoubleFill);
-    // Not finite only where the orbit's frame does not exist.
-    auto single = [](double x) { return std::isfinite(x) ? static_cast<float>(x) : kFloatFill; };
+    // Not finite where the orbit's frame does not exist; beyond the float
+    // range only for a product far off the orbit (converting it is undefined).
+    auto single = [](double x) {
+      return std::fabs(x) <= std::numeric_limits<float>::max() ? static_cast<float>(x) : kFloatFill;
+    };
     b.radial.push_back(single(e.radial));
     b.along_track.push_back(single(e.along_track));
     b.cross_track.push_back(single(e.cross_track));
