@@ -162,7 +162,8 @@ void DiffsFile::begin(const ncproduct& product) {
   status_id_ = variable("epoch_status", NC_BYTE, nullptr, "what became of the product epoch", nullptr);
   const signed char status_values[] = {0, 1, 2, 3, 4, 5};
   check(nc_put_att_schar(ncid_, status_id_, "flag_values", NC_BYTE, 6, status_values));
-  text(status_id_, "flag_meanings", "compared before_orbit after_orbit orbit_gap interpolation_failed altitude_missing");
+  text(status_id_, "flag_meanings",
+       "compared before_orbit after_orbit orbit_gap interpolation_failed altitude_missing");
   text(status_id_, "comment", "Every epoch but a compared one is skipped: it has no report row and only fill values.");
 
   warnings_id_ = variable("warnings", NC_BYTE, nullptr, "warnings of the compared epoch", nullptr);

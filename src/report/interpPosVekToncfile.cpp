@@ -101,8 +101,8 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
   double llh[3];
   double vel[3];
   // The report has no velocity column: it is computed only for the outcome.
-  if (interporb(xyz, llh, outcome != nullptr ? vel : nullptr, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n, t, product.semi_major_axis,
-                product.flattening) != 0) {
+  if (interporb(xyz, llh, outcome != nullptr ? vel : nullptr, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n,
+                t, product.semi_major_axis, product.flattening) != 0) {
     write_warning("WARNING: Error interpolating orbit at tai = ", ttai);
     ++totals->counts.interpolation_failed;
     mark_skipped(outcome, EpochStatus::interpolation_failed);

@@ -61,7 +61,8 @@ std::string summary_json(const RunSummary& summary, const char* orbit_path, cons
                        {"time_tag_bias_us", estimate(e.time_tag_bias_us(), "value", "standard_error")},
                        {"along_track_mm", estimate(e.along_track_mm(), "mean", "standard_deviation")},
                        {"cross_track_mm", estimate(e.cross_track_mm(), "mean", "standard_deviation")},
-                       {"along_track_residual_mm", estimate(e.along_track_residual_mm(), "mean", "standard_deviation")}};
+                       {"along_track_residual_mm",
+                        estimate(e.along_track_residual_mm(), "mean", "standard_deviation")}};
 
   // Paths come from the command line and may hold any bytes; the replacement
   // keeps the document valid JSON instead of failing.
