@@ -1,5 +1,17 @@
 // The -diffs file: CF-1.8 netCDF-4, one record per product epoch, each
 // variable chunked along time and compressed (shuffle, then deflate).
+//
+// Where the time goes, on a one-day 20 Hz product (1.7 million epochs, 150 MB
+// of values): about 2.4 s of processor time beyond the run without the file,
+// of which zlib's deflate takes some 1.9 s. The orbit's latitude, longitude
+// and height, the altitude difference and the corrected ssha (doubles) and
+// the three components (floats) are noise in their low bytes and shrink to
+// only 60 to 85 % of their size; the product's packed integers and the
+// epochs compress well and cheaply. The rest is the library's copying and
+// the per-epoch geometry. Cheaper would be fewer bits: orbit positions
+// quantised (nc_def_var_quantize) or packed to a tenth of the report's last
+// digit, which the contract of the altitude difference (the report's very
+// double) does not allow for that variable.
 #include "report/diffs_file.hpp"
 
 #include <malloc.h>
