@@ -34,8 +34,10 @@ std::vector<T> read_values(const std::filesystem::path& path, const char* name) 
   EXPECT_EQ(nc_inq_dimid(ncid, "time", &dim), NC_NOERR);
   EXPECT_EQ(nc_inq_dimlen(ncid, dim, &n), NC_NOERR);
   std::vector<T> values(n);
-  if constexpr (std::is_same_v<T, double>) EXPECT_EQ(nc_get_var_double(ncid, var, values.data()), NC_NOERR);
-  if constexpr (std::is_same_v<T, signed char>) EXPECT_EQ(nc_get_var_schar(ncid, var, values.data()), NC_NOERR);
+  int status = NC_NOERR;
+  if constexpr (std::is_same_v<T, double>) status = nc_get_var_double(ncid, var, values.data());
+  if constexpr (std::is_same_v<T, signed char>) status = nc_get_var_schar(ncid, var, values.data());
+  EXPECT_EQ(status, NC_NOERR) << name;
   nc_close(ncid);
   return values;
 }
