@@ -50,6 +50,12 @@ class DiffsFile {
   // a figure cannot be formed), closes the file and renames it to `path`.
   void finish(const DifferenceEstimates& estimates);
 
+  // Ends the writer thread after the block it is writing; the file is not
+  // finished (for a process that ends early, so that the library is no
+  // longer in use as it shuts down). The destructor does the same.
+  void stop_writer();
+  ~DiffsFile();
+
  private:
   // One block of each variable's values, in the order of the file's variables.
   struct Block {
@@ -100,9 +106,4 @@ class DiffsFile {
   bool stopping_ = false;   // the writer thread is to end once nothing is pending
   int write_status_ = 0;    // the first failed netCDF status of the writer thread (NC_NOERR: none)
 
- public:
-  // Ends the writer thread after the block it is writing (for a process
-  // that ends early, so that the library is no longer in use as it shuts down).
-  void stop_writer();
-  ~DiffsFile();
 };
