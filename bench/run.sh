@@ -67,6 +67,10 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 for ((r = 0; r < runs; ++r)); do
   time_once ref_day "$reference" "$data/day20hz.nc"
   time_once tool_day "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc"
+  time_once tool_day_summary "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
+    -summary "$data/day20hz.json"
+  time_once tool_day_diffs "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
+    -diffs "$data/day20hz.diffs.nc"
   time_once tool_gap "$quelmar" -posvek "$data/gap20hz.pos" -netcdf "$data/gap20hz.nc"
   time_batch ref_hour "$reference" "$data/hour1hz.nc"
   time_batch tool_hour "$quelmar" -posvek "$data/hour1hz.pos" -netcdf "$data/hour1hz.nc"
@@ -92,6 +96,8 @@ row() {  # label, key, reference key
 }
 row "reference, 20 Hz day ($epochs_day epochs)" ref_day
 row "quelmar, 20 Hz day" tool_day ref_day
+row "quelmar -summary, 20 Hz day (vs without)" tool_day_summary tool_day
+row "quelmar -diffs, 20 Hz day (vs without)" tool_day_diffs tool_day
 row "reference, 1 Hz hour" ref_hour
 row "quelmar, 1 Hz hour" tool_hour ref_hour
 row "quelmar, 20 Hz day, 2 h orbit hole" tool_gap
@@ -102,6 +108,7 @@ echo "  cost per epoch with the hole against without (wall, cpu):" \
      'BEGIN {printf "%.3f", (g / ng) / (d / nd)}')"
 echo
 echo "Peak resident memory, 20 Hz day: reference ${peak[ref_day]} KiB, quelmar ${peak[tool_day]} KiB;"
+echo "  quelmar -diffs ${peak[tool_day_diffs]} KiB, its file $(( $(stat -c %s "$data/day20hz.diffs.nc") / 1024 )) KiB;"
 echo "  the product arrays alone take $(( epochs_day * 24 / 1024 )) KiB, quelmar -h $(/usr/bin/time -f %M "$quelmar" -h 2>&1 >/dev/null | tail -1) KiB"
 echo
 "$build/bench/bench_interporb" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true

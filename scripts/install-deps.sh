@@ -9,7 +9,7 @@ packages=(
   libnetcdf-dev netcdf-bin zlib1g-dev libudunits2-dev
   libgeographiclib-dev libboost-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind
-  python3 python3-matplotlib python3-numpy
+  python3 python3-matplotlib python3-numpy python3-xarray python3-netcdf4
   parallel jq time ncompress
   slurm-wlm munge
   dpkg-dev

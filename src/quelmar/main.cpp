@@ -1,15 +1,18 @@
 // quelmar: compares an altimetry product's positions with a precise orbit.
 //
-// Scans the command line, opens the summary file if one is asked for, reads
-// the orbit file into the orbit table, runs the product step, writes the
-// summary, and turns the outcome into the exit status.
+// Scans the command line, opens the summary file and creates the -diffs file
+// if they are asked for, reads the orbit file into the orbit table, runs the
+// product step, finishes the -diffs file, writes the summary, and turns the
+// outcome into the exit status.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "io/process_exit.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "quelmar/command_line.hpp"
+#include "report/diffs_file.hpp"
 #include "report/interpPosVekToncfile.hpp"
 #include "report/run_summary.hpp"
 #include "report/summary_file.hpp"
@@ -41,6 +44,12 @@ int main(int argc, char* argv[]) {
   }
   std::FILE* summary_file =
       options.summary != nullptr ? open_summary(options.summary, options.posvek, options.netcdf) : nullptr;
+  std::optional<DiffsFile> diffs;
+  if (options.diffs != nullptr) {
+    std::string command_line = argv[0];
+    for (int i = 1; i < argc; ++i) command_line.append(" ").append(argv[i]);
+    diffs.emplace(options.diffs, options.posvek, options.netcdf, command_line);
+  }
 
   OrbitTable orbit;
   if (readposvekfile(&orbit, options.posvek, kPosvekMaxRecords) == 1) {
@@ -48,11 +57,15 @@ int main(int argc, char* argv[]) {
     exit_process(kExitFailure);
   }
   RunSummary summary;
-  if (interpPosVekToncfile(options.netcdf, orbit, summary_file != nullptr ? &summary : nullptr) == 1) {
+  // The -diffs file takes its estimates from the summary's.
+  const bool keep_summary = summary_file != nullptr || diffs.has_value();
+  if (interpPosVekToncfile(options.netcdf, orbit, keep_summary ? &summary : nullptr,
+                           diffs ? &*diffs : nullptr) == 1) {
     std::fprintf(stderr, "ERROR: Could not interpolate orbit file to times on netCDF file %s\n", options.netcdf);
     exit_process(kExitFailure);
   }
   // After the report's final line, which has reached standard output.
+  if (diffs) diffs->finish(summary.estimates);
   if (summary_file != nullptr) {
     write_summary(summary_file, summary_json(summary, options.posvek, options.netcdf), options.summary);
   }

@@ -12,6 +12,9 @@
 #include "orbit/orbit_gap.hpp"
 #include "product/ncproduct.hpp"
 #include "product/readncproduct.hpp"
+#include "report/diffs_file.hpp"
+#include "report/epoch_outcome.hpp"
+#include "report/epoch_outcome_fill.hpp"
 #include "report/report_row.hpp"
 #include "report/run_summary.hpp"
 
@@ -69,13 +72,20 @@ double longitude_difference(double a, double b) {
   return d >= kHalfTurn ? d - kFullTurn : d;
 }
 
+// Marks the epoch of `outcome`, when one is kept, as skipped for `status`.
+void mark_skipped(EpochOutcome* outcome, EpochStatus status) {
+  if (outcome != nullptr) outcome->status = status;
+}
+
 // Compares the orbit with the product at the product's epoch i and reports
 // it on standard output: the epoch's warnings, then its row. Epochs outside
 // the orbit, across a hole in it, that cannot be interpolated, or without a
 // product altitude get one warning and are skipped; the others are added to
-// `totals`.
+// `totals`. When `outcome` is not null (a summary or a -diffs file is asked
+// for), it receives the epoch's status, warnings and, for a compared epoch,
+// its values and position difference; it comes in with warnings 0.
 void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, const OrbitGapCheck& gaps,
-                   Totals* totals) {
+                   Totals* totals, EpochOutcome* outcome) {
   const double ttai = product.time_tai[i];
   const double t = ttai - kTaiMinusGps - kNoonShift;  // (ttai - 19) - 43200, in this order
 
@@ -84,30 +94,36 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
     write_warning(
         "WARNING: netCDF file time is before first time on orbit file: ttai = ", ttai);
     ++totals->counts.before_orbit;
+    mark_skipped(outcome, EpochStatus::before_orbit);
     return;
   }
   if (t > orbit.torb[orbit.n - 1]) {
     write_warning("WARNING: netCDF file time is after last time on orbit file: ttai = ", ttai);
     ++totals->counts.after_orbit;
+    mark_skipped(outcome, EpochStatus::after_orbit);
     return;
   }
   if (gaps.spans_gap(t)) {
     write_warning("WARNING: Orbit gap at ttai = ", ttai);
     ++totals->counts.orbit_gap;
+    mark_skipped(outcome, EpochStatus::orbit_gap);
     return;
   }
   double xyz[3];
   double llh[3];
-  // The report has no velocity column: it is not computed.
-  if (interporb(xyz, llh, nullptr, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n, t, product.semi_major_axis,
-                product.flattening) != 0) {
+  double vel[3];
+  // The report has no velocity column: it is computed only for the outcome.
+  if (interporb(xyz, llh, outcome != nullptr ? vel : nullptr, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n,
+                t, product.semi_major_axis, product.flattening) != 0) {
     write_warning("WARNING: Error interpolating orbit at tai = ", ttai);
     ++totals->counts.interpolation_failed;
+    mark_skipped(outcome, EpochStatus::interpolation_failed);
     return;
   }
   if (product.altitude[i] == product.altitude_fill) {
     write_warning("WARNING: Altitude missing on product at ttai = ", ttai);
     ++totals->counts.altitude_missing;
+    mark_skipped(outcome, EpochStatus::altitude_missing);
     return;
   }
 
@@ -127,16 +143,19 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
     write_warning(
         "WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = ", ttai);
     ++totals->counts.latitude_warnings;
+    if (outcome != nullptr) outcome->warnings |= kLatitudeWarning;
   }
   if (std::fabs(longitude_difference(row.product_longitude, row.orbit_longitude)) > kAngleTolerance) {
     write_warning(
         "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = ", ttai);
     ++totals->counts.longitude_warnings;
+    if (outcome != nullptr) outcome->warnings |= kLongitudeWarning;
   }
   if (std::fabs(row.altitude_difference) > kAltitudeTolerance) {
     write_warning(
         "WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = ", ttai);
     ++totals->counts.altitude_warnings;
+    if (outcome != nullptr) outcome->warnings |= kAltitudeWarning;
   }
   totals->compared += 1.0;
   totals->sum_squares += row.altitude_difference * row.altitude_difference;
@@ -150,6 +169,7 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
     row.ssha = static_cast<double>(product.ssha[i]) * product.ssha_scale;
     row.corrected_ssha = row.altitude_difference + row.ssha;
   }
+  if (outcome != nullptr) fill_compared_outcome(product, i, row, xyz, vel, outcome);
   write_report_row(row);
 }
 
@@ -167,7 +187,7 @@ void write_nothing_compared(std::size_t product_epochs, const EpochCounts& count
 
 }  // namespace
 
-int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* summary) {
+int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* summary, DiffsFile* diffs) {
   const Orbit orbit{table.t.data(), table.x.data(), table.y.data(), table.z.data(), table.size()};
   Totals totals;
   std::size_t product_epochs = 0;
@@ -186,8 +206,20 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       summary->product_epochs = product.count;
     }
     product_epochs = product.count;
+    if (diffs != nullptr) diffs->begin(product);
     const OrbitGapCheck gaps(orbit.torb, orbit.n);
-    for (std::size_t i = 0; i < product.count; ++i) compare_epoch(product, i, orbit, gaps, &totals);
+    if (summary == nullptr) {
+      for (std::size_t i = 0; i < product.count; ++i) compare_epoch(product, i, orbit, gaps, &totals, nullptr);
+    } else {
+      // Each epoch's outcome, in product order, to the estimates and the -diffs file.
+      for (std::size_t i = 0; i < product.count; ++i) {
+        EpochOutcome outcome;
+        outcome.ttai = product.time_tai[i];
+        compare_epoch(product, i, orbit, gaps, &totals, &outcome);
+        summary->estimates.add(outcome);
+        if (diffs != nullptr) diffs->add(outcome);
+      }
+    }
   }
   // The rows leave their buffer before the final line goes through stdio.
   const bool rows_written = stdout_flush();

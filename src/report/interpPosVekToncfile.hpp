@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "orbit/orbit_table.hpp"
+#include "report/diffs_file.hpp"
 #include "report/run_summary.hpp"
 
 // Reads the netCDF-4 altimetry product `path`, interpolates the orbit table
@@ -20,5 +21,11 @@
 // summary: optional out; when not null, it is reset and, on return, holds
 // the product's ellipsoid and epoch count, what became of each epoch, the
 // statistics of the altitude differences and the printed RMS. The report is
-// the same byte for byte either way.
-int interpPosVekToncfile(const char* path, const OrbitTable& orbit, RunSummary* summary = nullptr);
+// the same byte for byte either way. With a summary, each epoch's outcome
+// (EpochOutcome) is formed, its estimates kept in summary->estimates.
+//
+// diffs: optional; when not null (summary must not be null then), it is
+// begun once the product is read and given every epoch's outcome in product
+// order; the caller finishes it.
+int interpPosVekToncfile(const char* path, const OrbitTable& orbit, RunSummary* summary = nullptr,
+                         DiffsFile* diffs = nullptr);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "report/difference_estimates.hpp"
+
 // Running statistics of the altitude differences d (orbit minus product, m)
 // of the compared epochs, in the order they are added.
 //
@@ -95,4 +97,5 @@ struct RunSummary {
   EpochCounts counts;                 // skipped epochs by reason, warnings, ssha fills
   DifferenceStatistics differences;   // over the compared epochs; count() is their number
   double rms_mm = 0.0;                // mm, the value the report's final line prints
+  DifferenceEstimates estimates;      // radial and time-tag biases, along- and cross-track spread
 };

@@ -1,19 +1,7 @@
 #include "report/summary_file.hpp"
 
-#include <sys/stat.h>
-
 #include "io/process_exit.hpp"
-
-namespace {
-
-// Whether `a` and `b` name one existing file (the same device and inode).
-bool same_file(const char* a, const char* b) {
-  struct stat sa;
-  struct stat sb;
-  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-}  // namespace
+#include "io/same_file.hpp"
 
 std::FILE* open_summary(const char* path, const char* orbit_path, const char* product_path) {
   if (same_file(path, orbit_path) || same_file(path, product_path)) {

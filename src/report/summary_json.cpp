@@ -17,6 +17,11 @@ constexpr int kIndent = 2;
 // `value`, or null when the figure is undefined.
 Json figure(bool defined, double value) { return defined && std::isfinite(value) ? Json(value) : Json(nullptr); }
 
+// {value_key: x, spread_key: x, "epochs": n}, figures null when not finite.
+Json estimate(const Estimate& e, const char* value_key, const char* spread_key) {
+  return {{value_key, figure(true, e.value)}, {spread_key, figure(true, e.spread)}, {"epochs", e.epochs}};
+}
+
 }  // namespace
 
 std::string summary_json(const RunSummary& summary, const char* orbit_path, const char* product_path) {
@@ -51,6 +56,13 @@ std::string summary_json(const RunSummary& summary, const char* orbit_path, cons
       {"maximum", figure(compared, d.maximum() * kMillimetresPerMetre)},
       {"maximum_ttai", figure(compared, d.maximum_ttai())}};
   json["compared_ttai"] = {{"first", figure(compared, d.first_ttai())}, {"last", figure(compared, d.last_ttai())}};
+  const DifferenceEstimates& e = summary.estimates;
+  json["estimates"] = {{"radial_bias_mm", estimate(e.radial_bias_mm(), "value", "standard_error")},
+                       {"time_tag_bias_us", estimate(e.time_tag_bias_us(), "value", "standard_error")},
+                       {"along_track_mm", estimate(e.along_track_mm(), "mean", "standard_deviation")},
+                       {"cross_track_mm", estimate(e.cross_track_mm(), "mean", "standard_deviation")},
+                       {"along_track_residual_mm",
+                        estimate(e.along_track_residual_mm(), "mean", "standard_deviation")}};
 
   // Paths come from the command line and may hold any bytes; the replacement
   // keeps the document valid JSON instead of failing.

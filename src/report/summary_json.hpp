@@ -21,6 +21,11 @@
 //                      orbit minus product over the compared epochs, mm
 //                      (the epochs in TAI s)
 //   "compared_ttai"    {"first", "last"}: TAI s, in product order
+//   "estimates"        {"radial_bias_mm", "time_tag_bias_us": {"value",
+//                      "standard_error", "epochs"}; "along_track_mm",
+//                      "cross_track_mm", "along_track_residual_mm": {"mean",
+//                      "standard_deviation", "epochs"}}: see DifferenceEstimates;
+//                      figures null when they cannot be formed
 // Every figure of "altitude_difference_mm" and "compared_ttai" is null when
 // no epoch was compared, as is any figure that is not finite. Numbers are
 // written with the fewest digits that read back to the same double. Bytes

@@ -31,11 +31,16 @@ int main(int argc, char* argv[]) {
   std::vector<double> time_tai = product_epochs_tai(o);
   // The trajectory is sampled at the GPS epoch a reader of the product derives
   // from each stored TAI epoch; the difference from the orbit start is exact.
+  // Tags late by late_us: the position at a tag is the one of that much earlier.
+  constexpr double kSecondsPerMicrosecond = 1e-6;
+  const double late = o.late_us * kSecondsPerMicrosecond;
   std::vector<double> tau(time_tai.size());
-  for (std::size_t i = 0; i < tau.size(); ++i) tau[i] = gps_from_tai(time_tai[i]) - o.orbit_start;
+  for (std::size_t i = 0; i < tau.size(); ++i) tau[i] = gps_from_tai(time_tai[i]) - o.orbit_start - late;
   const std::vector<Position> positions = earth_fixed_positions(tau, o.orbit_start);
   const std::size_t epochs = time_tai.size();
-  const auto product = pack_product(std::move(time_tai), positions, o.bias, o.seed, o.signed_longitudes);
+  constexpr double kMetresPerMillimetre = 1e-3;
+  const double altitude_bias = o.bias - o.radial_bias_mm * kMetresPerMillimetre;
+  const auto product = pack_product(std::move(time_tai), positions, altitude_bias, o.seed, o.signed_longitudes);
   if (!product) exit_process(kExitFailure);
   write_product(o.product_path, *product);
 

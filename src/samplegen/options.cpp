@@ -89,6 +89,14 @@ const OptionEntry kOptions[] = {
      "and N after the last, at the product rate (default 0)",
      number(&Options::outside)},
     {"--bias", "M", "radial bias added to the product altitude, metres\n(default 0)", number(&Options::bias)},
+    {"--radial-bias-mm", "MM",
+     "radial bias of the orbit over the product, mm: the product\n"
+     "altitude is MM mm lower (default 0)",
+     number(&Options::radial_bias_mm)},
+    {"--late-us", "US",
+     "the product's time tags are late by US microseconds: each\n"
+     "position is the trajectory's US earlier (default 0)",
+     number(&Options::late_us)},
     {"--seed", "N", "seed of the ssha noise and of its missing values\n(default 1)", number(&Options::seed)},
     {"--longitudes", "RANGE",
      "product longitudes in 0..360 ([0, 360), the default)\n"

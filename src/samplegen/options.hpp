@@ -24,6 +24,8 @@ struct Options {
   double product_duration = 0.0;    // product epochs product_start + i / rate lie below product_start + this
   std::int64_t outside = 0;         // extra product epochs before the orbit's first epoch and after its last
   double bias = 0.0;                // m added to the product altitude
+  double radial_bias_mm = 0.0;      // mm taken from the product altitude: orbit minus product radial bias
+  double late_us = 0.0;             // microseconds by which the product's time tags are late
   std::uint64_t seed = 0;           // seed of the ssha signal
   bool signed_longitudes = false;   // product longitudes in [-180, 180) rather than [0, 360)
 };

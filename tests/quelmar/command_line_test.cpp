@@ -263,3 +263,37 @@ TEST(CommandLine, OrbitReaderFailureIsReportedByTheDriver) {
 }
 
 }  // namespace
+
+// The "-diffs" option is scanned like "-summary"; its file is refused or
+// found unwritable before the orbit is read, and a run that fails leaves
+// nothing behind (no product exists here: every run that starts fails).
+TEST(CommandLine, DiffsOptionTable) {
+  const std::vector<Case> cases = {
+      {"last argument: ignored", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-diffs"}, kOrbitRead,
+       product_missing("p.nc"), 2},
+      {"its value is never an option", {"-posvek", "orbit.pos", "-diffs", "-netcdf", "p.nc"}, kNetcdfRequired, "", 1},
+      {"removed when the run fails", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-diffs", "d.nc"}, kOrbitRead,
+       product_missing("p.nc"), 2},
+      {"later value wins", {"-diffs", "d.nc", "-posvek", "orbit.pos", "-netcdf", "p.nc", "-diffs", "./orbit.pos"}, "",
+       "ERROR: Diffs file ./orbit.pos is an input file\n", 1},
+      {"checked before the orbit is read", {"-posvek", "missing.pos", "-netcdf", "p.nc", "-diffs", "no/d.nc"}, "",
+       "ERROR: Could not open diffs file no/d.nc\n", 1},
+      {"the summary file first", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-diffs", ".", "-summary", "."}, "",
+       summary_unopenable("."), 1},
+  };
+  const std::string orbit = "d t 0 0 7000 0 0\n";
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("orbit.pos", orbit);
+    const ToolRun run = run_quelmar(c.args, dir.path());
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_EQ(run.status, c.status) << c.name;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"orbit.pos"}) << c.name;
+    EXPECT_EQ(quelmar_test::read_file(dir.path() / "orbit.pos"), orbit) << c.name;
+  }
+}

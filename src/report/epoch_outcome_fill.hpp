@@ -1,0 +1,19 @@
+// Filling the record of one compared epoch from its report row and the
+// orbit state.
+#pragma once
+
+#include <cstddef>
+
+#include "product/ncproduct.hpp"
+#include "report/epoch_outcome.hpp"
+#include "report/report_row.hpp"
+
+// Fills `outcome` for the compared epoch `i` of `product`, whose report row
+// is `row` and whose interpolated orbit state is the position `xyz` (m) and
+// velocity `vel` (m/s), Earth-fixed: the packed product values, the row's
+// orbit position and differences, and the position difference (orbit minus
+// product, the product's latitude, longitude and altitude taken to an
+// Earth-fixed position on its ellipsoid by gd2xyz) in the orbit's frame.
+// Leaves `ttai`, `status` and `warnings` as they are.
+void fill_compared_outcome(const ncproduct& product, std::size_t i, const ReportRow& row, const double xyz[3],
+                           const double vel[3], EpochOutcome* outcome);

@@ -1,0 +1,142 @@
+// The -diffs file end to end: the report unchanged, one record per product
+// epoch with its status and warnings, and the refusals and failures that
+// leave no file behind.
+#include <netcdf.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "product_inputs.hpp"
+#include "run_tool.hpp"
+
+using namespace quelmar_test;
+
+namespace {
+
+// The names in `dir`.
+std::set<std::string> listing(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
+// One variable of the netCDF file `path`, all its values converted to T.
+template <class T>
+std::vector<T> read_values(const std::filesystem::path& path, const char* name) {
+  int ncid = -1, var = -1, dim = -1;
+  std::size_t n = 0;
+  EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &ncid), NC_NOERR);
+  EXPECT_EQ(nc_inq_varid(ncid, name, &var), NC_NOERR) << name;
+  EXPECT_EQ(nc_inq_dimid(ncid, "time", &dim), NC_NOERR);
+  EXPECT_EQ(nc_inq_dimlen(ncid, dim, &n), NC_NOERR);
+  std::vector<T> values(n);
+  int status = NC_NOERR;
+  if constexpr (std::is_same_v<T, double>) status = nc_get_var_double(ncid, var, values.data());
+  if constexpr (std::is_same_v<T, signed char>) status = nc_get_var_schar(ncid, var, values.data());
+  EXPECT_EQ(status, NC_NOERR) << name;
+  nc_close(ncid);
+  return values;
+}
+
+// The test orbit with a hole, and a product with one epoch skipped for each
+// reason and one warning of each kind (as in the summary's end-to-end test).
+void write_inputs(const TempDir& dir) {
+  std::vector<int> orbit;
+  for (int k = 0; k < 30; ++k) {
+    if (k != 17 && k != 18) orbit.push_back(k);
+  }
+  dir.write("orbit.pos", straight_orbit(orbit));
+  cdl_to_netcdf4(product_with({
+                     {"516715000", 0, 0, 0, 0},                              // before the orbit
+                     {"516715231.5", -1415128, 358029111, -431691316, 123},  // compared
+                     {"516715269", 6, 0, -499999980, kFill},                 // latitude warning, no ssha
+                     {"516715394", 0, 0, 0, 0},                              // in the hole
+                     {"NaN", 0, 0, 0, 0},                                    // not interpolated
+                     {"516715269", 0, 0, kFill, 0},                          // no altitude
+                     {"516715269", 0, 359999994, -500015000, 0},             // longitude, altitude warnings
+                     {"516716000", 0, 0, 0, 0},                              // after the orbit
+                 }),
+                 dir.path() / "product.nc");
+}
+
+TEST(DiffsEndToEnd, ReportUnchangedAndOneRecordPerEpoch) {
+  TempDir dir;
+  write_inputs(dir);
+  const ToolRun plain = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc", "product.nc.cdl"}, dir.path());
+  const ToolRun with =
+      run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc", "-diffs", "d.nc"}, dir.path());
+  EXPECT_EQ(with.out, plain.out);
+  EXPECT_EQ(with.err, plain.err);
+  EXPECT_EQ(with.status, 0);
+  EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"orbit.pos", "product.nc", "product.nc.cdl", "d.nc"}));
+  EXPECT_NE(std::filesystem::status(dir.path() / "d.nc").permissions() & std::filesystem::perms::group_read,
+            std::filesystem::perms::none);  // not left private as a temporary is made
+
+  EXPECT_EQ(read_values<signed char>(dir.path() / "d.nc", "epoch_status"),
+            (std::vector<signed char>{1, 0, 0, 3, 4, 5, 0, 2}));
+  EXPECT_EQ(read_values<signed char>(dir.path() / "d.nc", "warnings"),
+            (std::vector<signed char>{0, 0, 1, 0, 0, 0, 6, 0}));
+  // The altitude differences, printed as the report prints column 9.
+  const std::vector<double> d = read_values<double>(dir.path() / "d.nc", "altitude_difference");
+  std::string printed;
+  for (const std::size_t i : {1, 2, 6}) {
+    char text[32];
+    std::snprintf(text, sizeof text, "  %12.6f  ", d[i]);
+    printed = text;
+    EXPECT_NE(plain.out.find(printed), std::string::npos) << printed;
+  }
+  EXPECT_EQ(d[0], NC_FILL_DOUBLE);
+  EXPECT_EQ(d[5], NC_FILL_DOUBLE);
+}
+
+struct RefusalCase {
+  std::string name;
+  std::vector<std::string> args;  // after the two inputs
+  std::string err;
+};
+
+TEST(DiffsEndToEnd, RefusedOrUnwritableBeforeAnyWork) {
+  const std::vector<RefusalCase> cases = {
+      {"the orbit file", {"-diffs", "orbit.pos"}, "ERROR: Diffs file orbit.pos is an input file\n"},
+      {"the product, spelt otherwise", {"-diffs", "./product.nc"}, "ERROR: Diffs file ./product.nc is an input file\n"},
+      {"a missing folder", {"-diffs", "no/d.nc"}, "ERROR: Could not open diffs file no/d.nc\n"},
+      {"a directory", {"-diffs", "."}, "ERROR: Could not open diffs file .\n"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_inputs(dir);
+    const std::string orbit = read_file(dir.path() / "orbit.pos");
+    std::vector<std::string> args = {"-posvek", "orbit.pos", "-netcdf", "product.nc", "product.nc.cdl"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolRun run = run_quelmar(args, dir.path());
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(read_file(dir.path() / "orbit.pos"), orbit);
+    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"orbit.pos", "product.nc", "product.nc.cdl"}));
+  }
+}
+
+TEST(DiffsEndToEnd, FailedRunLeavesNoFile) {
+  TempDir dir;
+  write_inputs(dir);
+  dir.write("broken.nc", "not a netCDF file\n");
+  // A product that cannot be read (status 2), an orbit that cannot (status 1).
+  const ToolRun product = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "broken.nc", "-diffs", "d.nc"}, dir.path());
+  EXPECT_EQ(product.status, 2);
+  const ToolRun orbit = run_quelmar({"-posvek", "none.pos", "-netcdf", "product.nc", "-diffs", "d.nc"}, dir.path());
+  EXPECT_EQ(orbit.status, 1);
+  EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"orbit.pos", "product.nc", "product.nc.cdl", "broken.nc"}));
+  // A report that cannot be written: the -diffs file is not finished either.
+  const ToolRun full =
+      run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc", "-diffs", "d.nc"}, dir.path(), "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"orbit.pos", "product.nc", "product.nc.cdl", "broken.nc"}));
+}
+
+}  // namespace
