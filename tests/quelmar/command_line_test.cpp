@@ -244,8 +244,11 @@ TEST(CommandLine, HelpAndVersion) {
   const std::string manual = std::regex_replace(quelmar_test::read_file(source / "doc/quelmar.1"), std::regex(R"(\\-)"), "-");
   const std::string options = manual.substr(manual.find(".SH OPTIONS"), manual.find(".SH REPORT") - manual.find(".SH OPTIONS"));
   const std::set<std::string> in_manual = option_words(options, std::regex(R"(^\.B[IR]? (.*))"));
-  const std::set<std::string> in_readme =
-      option_words(quelmar_test::read_file(source / "README.md"), std::regex(R"(^\| `(-[^|]*)\|)"));
+  // The README's option table, in its section "Running it".
+  const std::string readme = quelmar_test::read_file(source / "README.md");
+  const std::size_t running = readme.find("## Running it");
+  const std::string running_it = readme.substr(running, readme.find("\n## ", running + 1) - running);
+  const std::set<std::string> in_readme = option_words(running_it, std::regex(R"(^\| `(-[^|]*)\|)"));
   EXPECT_GE(in_manual.size(), 5u);
   EXPECT_GE(in_readme.size(), 5u);
   for (const std::set<std::string>* documented : {&in_manual, &in_readme}) {
@@ -270,7 +273,7 @@ TEST(CommandLine, OrbitReaderFailureIsReportedByTheDriver) {
 TEST(CommandLine, DiffsOptionTable) {
   const std::vector<Case> cases = {
       {"last argument: ignored", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-diffs"}, kOrbitRead,
-       product_missing("p.nc"), 2},
+       without_value("-diffs") + product_missing("p.nc"), 2},
       {"its value is never an option", {"-posvek", "orbit.pos", "-diffs", "-netcdf", "p.nc"}, kNetcdfRequired, "", 1},
       {"removed when the run fails", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-diffs", "d.nc"}, kOrbitRead,
        product_missing("p.nc"), 2},
