@@ -5,7 +5,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS quelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/quelmar-plot DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/quelmar-plot ${CMAKE_SOURCE_DIR}/tools/quelmar-archive-page
+                 ${CMAKE_SOURCE_DIR}/tools/quelmar-archive-trends DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages are installed gzip-compressed, as Debian's policy asks. gzip -n
 # leaves out the name and time stamp, so the same page always gives the same bytes.

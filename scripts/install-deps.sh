@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev valgrind
   python3 python3-matplotlib python3-numpy
   parallel jq time
+  chromium chromium-driver python3-selenium
   dpkg-dev
 )
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs a build into a fresh prefix and checks the tree: exactly the two
+# Installs a build into a fresh prefix and checks the tree: exactly the
 # programs and their compressed manual pages, the programs run from there, and
 # the pages render without a formatter warning and list the warnings the
 # README lists.
@@ -19,6 +19,8 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "cmake --install did not succeed"; }
 
 expected_tree='bin/quelmar
+bin/quelmar-archive-page
+bin/quelmar-archive-trends
 bin/quelmar-plot
 share/man/man1/quelmar-plot.1.gz
 share/man/man1/quelmar.1.gz'
@@ -44,6 +46,15 @@ grep -q '^Usage: this routine will interpolate' "$work/usage.out" || fail "no us
 [ ! -s "$work/plot.err" ] || fail "installed quelmar-plot writes to stderr: $(cat "$work/plot.err")"
 [ "$(head -c 8 "$work/plot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "installed quelmar-plot wrote no PNG"
+
+# The archive mode finds its helpers beside it: the trends and the page of an empty folder.
+mkdir "$work/archive"
+"$prefix/bin/quelmar-plot" --archive "$work/archive" -o "$work/archive" 2> "$work/trends.err" ||
+  fail "installed quelmar-plot --archive failed: $(cat "$work/trends.err")"
+"$prefix/bin/quelmar-archive-page" "$work/archive" 2> "$work/page.err" ||
+  fail "installed quelmar-archive-page failed: $(cat "$work/page.err")"
+[ -s "$work/archive/trend-rms.png" ] && [ -s "$work/archive/index.html" ] ||
+  fail "no trend plot or page from the installed tools"
 
 # Manual pages: compressed copies of the sources.
 for page in quelmar.1 quelmar-plot.1; do
