@@ -12,7 +12,6 @@
 #       the table, the trend plots and the page alone, from the files in OUT_DIR
 #   --plots before any of these also draws each product's report (quelmar-plot)
 #
-
 # Naming: a product is any file *.nc or *.nc.gz directly in PRODUCT_DIR whose
 # name holds its day as YYYY-MM-DD (the first such date in the name); its
 # orbit is ORBIT_DIR/YYYY-MM-DD.pos, or ORBIT_DIR/YYYY-MM-DD.pos.gz when only
@@ -64,6 +63,7 @@ check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
   if [ ! -e "$orbit" ] && [ -e "$orbit.gz" ]; then orbit=$orbit.gz; fi
   "$QUELMAR" -posvek "$orbit" -netcdf "$product" -summary "$out/$name.summary.json" \
     > "$out/$name.report.txt" 2> "$out/$name.errors.txt"
+  # Reached only when quelmar succeeded (set -e).
   if [ -n "${QUELMAR_ARCHIVE_PLOTS:-}" ]; then plot_one "$out" "$name"; fi
 }
 

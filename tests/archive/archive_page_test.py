@@ -55,8 +55,19 @@ def estimates(radial, time_tag, epochs):
     }
 
 
+# The output folder once made: a failure shows its job log and standard errors.
+OUT = None
+
+
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
+    if OUT:
+        for name in sorted(os.listdir(OUT)):
+            if name == "joblog.tsv" or name.endswith(".errors.txt"):
+                with open(os.path.join(OUT, name), errors="replace") as stream:
+                    text = stream.read()
+                if text:
+                    print("--- %s\n%s" % (name, text), file=sys.stderr)
     sys.exit(1)
 
 
@@ -93,6 +104,8 @@ def make_archive(work, quelmar, samplegen):
     os.remove(os.path.join(products, "unused.nc"))
     generate("2024-03-06", scratch, "ALT_2024-03-05_A.nc", "--product-duration", "60")
 
+    global OUT
+    OUT = out
     env = dict(os.environ, QUELMAR=quelmar)
     run = subprocess.run(["bash", SCRIPT, "--plots", products, orbits, out, "--jobs", "2"], env=env,
                          capture_output=True, text=True)
@@ -224,7 +237,8 @@ def check_in_browser(driver, out, expected, screenshot):
     for row in rows:
         outcome, status = expected[row["product"]]
         cells = row["cells"]
-        check(cells["outcome"] == outcome, "%s: outcome %r, expected %r" % (row["product"], cells["outcome"], outcome))
+        check(cells["outcome"] == outcome, "%s: outcome %r, expected %r; the row: %s" % (
+            row["product"], cells["outcome"], outcome, cells))
         check(cells["exit"] == status, "%s: exit status %r, expected %s" % (row["product"], cells["exit"], status))
         check(row["css"] == marks[outcome], "%s: row marked %r" % (row["product"], row["css"]))
         if outcome == "checked":
