@@ -243,8 +243,10 @@ def check_in_browser(driver, out, expected, screenshot):
         check(row["css"] == marks[outcome], "%s: row marked %r" % (row["product"], row["css"]))
         if outcome == "checked":
             check(cells["RMS (mm)"] != "" and cells["compared"] != "", "%s: no RMS or count" % row["product"])
-            check({"report", "summary", "errors", "plot"} <= set(row["links"]),
+            check({"report", "summary", "plot"} <= set(row["links"]) and "errors" not in row["links"],
                   "%s: links %s" % (row["product"], row["links"]))
+        if outcome == "failed":
+            check(row["links"] == ["report", "errors"], "%s: links %s" % (row["product"], row["links"]))
     by_name = {row["product"]: row["cells"] for row in rows}
     check(by_name["ALT_2024-03-04_A"]["first error"].startswith("ERROR: Could not open file"),
           "the failed row's error: %r" % by_name["ALT_2024-03-04_A"]["first error"])
