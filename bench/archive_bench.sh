@@ -61,21 +61,34 @@ seconds() {  # COMMAND...: runs it, prints its wall time in seconds
   echo "$end - $start" | bc -l
 }
 
+# The processor time (user + system, s) of a command and all it waited for.
+cpu_seconds() {  # COMMAND...
+  /usr/bin/time -f '%U %S' -o "$work/time.txt" "$@" > /dev/null
+  awk '{ print $1 + $2 }' "$work/time.txt"
+}
+
 echo "load average before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
-declare -A wall span
+declare -A wall span cpu
 for jobs in 1 2; do
   out=$work/out-$jobs
-  wall[$jobs]=$(seconds bash "$script" "$data/products" "$data/orbits" "$out" --jobs "$jobs")
+  start=$(date +%s.%N)
+  cpu[$jobs]=$(cpu_seconds bash "$script" "$data/products" "$data/orbits" "$out" --jobs "$jobs")
+  wall[$jobs]=$(echo "$(date +%s.%N) - $start" | bc -l)
   # The checks alone: from the first job's start to the last job's end.
   span[$jobs]=$(awk -F '\t' 'NR > 1 { s = $3 + 0; e = $3 + $4; if (!n++ || s < lo) lo = s; if (e > hi) hi = e }
                              END { printf "%.3f", hi - lo }' "$out/joblog.tsv")
   failed=$(awk -F '\t' 'NR > 1 && $7 != 0' "$out/joblog.tsv" | wc -l)
   [ "$failed" -eq 0 ] || { echo "$failed checks failed with --jobs $jobs" >&2; exit 1; }
-  printf '%d job(s): %d products, whole run %.1f s, checks %.1f s: %.1f products/s\n' "$jobs" "$products" \
-    "${wall[$jobs]}" "${span[$jobs]}" "$(echo "$products / ${span[$jobs]}" | bc -l)"
+  printf '%d job(s): %d products, whole run %.1f s, checks %.1f s: %.1f products/s; processor time %.1f s\n' \
+    "$jobs" "$products" "${wall[$jobs]}" "${span[$jobs]}" "$(echo "$products / ${span[$jobs]}" | bc -l)" "${cpu[$jobs]}"
 done
 printf 'two jobs against one: %.2f times the throughput (checks alone), %.2f (whole run)\n' \
   "$(echo "${span[1]} / ${span[2]}" | bc -l)" "$(echo "${wall[1]} / ${wall[2]}" | bc -l)"
+# On a loaded machine the wall times say little; the processor time does not
+# depend on the load. Two jobs that cost no more processor time than one can
+# at best halve the wall time of one job on an idle machine.
+printf 'processor time of two jobs against one: %.2f; one job used %.0f %% of a core\n' \
+  "$(echo "${cpu[2]} / ${cpu[1]}" | bc -l)" "$(echo "100 * ${cpu[1]} / ${wall[1]}" | bc -l)"
 
 out=$work/out-2
 tools=$root/tools
