@@ -1,5 +1,6 @@
-# Installation and packaging: the program, the plot tool and their manual pages
-# go under the install prefix; `cpack -G DEB` makes a Debian package of them.
+# Installation and packaging: the program, the plot tool, the archive script,
+# their manual pages and the licence go under the install prefix; `cpack -G DEB`
+# makes a Debian package of them.
 #   cmake --install build --prefix ~/.local
 #   cd build && cpack -G DEB
 include(GNUInstallDirs)
@@ -7,11 +8,16 @@ include(GNUInstallDirs)
 install(TARGETS quelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/quelmar-plot ${CMAKE_SOURCE_DIR}/tools/quelmar-archive-page
                  ${CMAKE_SOURCE_DIR}/tools/quelmar-archive-trends DESTINATION ${CMAKE_INSTALL_BINDIR})
+# On the PATH under the project's name; it finds quelmar there too.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/check-archive.sh DESTINATION ${CMAKE_INSTALL_BINDIR}
+  RENAME quelmar-check-archive)
+# The licence in the form Debian's policy asks for (share/doc/quelmar/copyright).
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Manual pages are installed gzip-compressed, as Debian's policy asks. gzip -n
 # leaves out the name and time stamp, so the same page always gives the same bytes.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(QUELMAR_MAN_PAGES quelmar.1 quelmar-plot.1)
+set(QUELMAR_MAN_PAGES quelmar.1 quelmar-plot.1 quelmar-check-archive.1)
 set(compressed_pages)
 foreach(page IN LISTS QUELMAR_MAN_PAGES)
   set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
@@ -28,7 +34,8 @@ add_custom_target(man_pages ALL DEPENDS ${compressed_pages})
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian package. Its library dependencies come from dpkg-shlibdeps (in
-# dpkg-dev); the plot tool needs the Debian interpreter and its plotting libraries.
+# dpkg-dev); the plot tool needs the Debian interpreter and its plotting libraries,
+# the archive script GNU parallel and jq (and Slurm's sbatch only for --slurm).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quelmar)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -40,10 +47,13 @@ set(CPACK_PACKAGE_DESCRIPTION
   "quelmar interpolates a pos_vek orbit file to every epoch of a netCDF-4
 altimetry product, compares the geodetic latitude, longitude and height
 with the product's, and reports one row per epoch and the RMS of the
-altitude differences. quelmar-plot draws such a report as one picture.")
+altitude differences. quelmar-plot draws such a report as one picture;
+quelmar-check-archive checks a folder of products on every core or as a
+Slurm job array and gathers one table.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-matplotlib, python3-numpy")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-matplotlib, python3-numpy, parallel, jq")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "slurm-client")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

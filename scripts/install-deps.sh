@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build pkg-config git
   googletest libgtest-dev libbenchmark-dev
-  libnetcdf-dev netcdf-bin zlib1g-dev
+  libnetcdf-dev netcdf-bin zlib1g-dev libudunits2-dev
   libgeographiclib-dev libboost-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind
   python3 python3-matplotlib python3-numpy
-  parallel jq time
+  parallel jq time ncompress
+  slurm-wlm munge
   chromium chromium-driver python3-selenium
   dpkg-dev
 )

@@ -22,13 +22,21 @@ grep -v 'altitude:_FillValue' "$root/tests/fixtures/product/product.cdl" >no_fil
 ncgen -4 -o no_fill.nc no_fill.cdl
 { echo "# not a record"; cat orbit.pos; } >header.pos
 
+# What runs, said before it starts: a memcheck run takes a while and the
+# user should know what it checks.
+valgrind_options=(--quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect,possible
+  --track-origins=yes)
+echo "valgrind-check: memcheck of $build/quelmar on three runs in $work, each with"
+echo "valgrind-check:   valgrind ${valgrind_options[*]} --log-file=NAME.valgrind quelmar ARGUMENTS"
+
 failed=0
 check() {  # name, expected status, quelmar arguments...
   local name=$1 expected=$2
   shift 2
   local status=0
-  valgrind --quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
-    --track-origins=yes --log-file="$name.valgrind" "$build/quelmar" "$@" >"$name.out" 2>"$name.err" || status=$?
+  echo "valgrind-check: $name: quelmar $* (expects exit status $expected)"
+  valgrind "${valgrind_options[@]}" --log-file="$name.valgrind" "$build/quelmar" "$@" >"$name.out" 2>"$name.err" ||
+    status=$?
   if [ "$status" -ne "$expected" ] || [ -s "$name.valgrind" ]; then
     echo "valgrind-check: $name: exit status $status, expected $expected" >&2
     cat "$name.valgrind" "$name.err" >&2
@@ -38,7 +46,7 @@ check() {  # name, expected status, quelmar arguments...
   fi
 }
 
-check demo 0 -posvek orbit.pos -netcdf product.nc
-check missing_attribute 2 -posvek orbit.pos -netcdf no_fill.nc
-check invalid_orbit 1 -posvek header.pos -netcdf product.nc
+check demo 0 -posvek orbit.pos -netcdf product.nc                  # 600 product epochs in one hour of orbit
+check missing_attribute 2 -posvek orbit.pos -netcdf no_fill.nc     # the product lacks altitude:_FillValue
+check invalid_orbit 1 -posvek header.pos -netcdf product.nc        # the orbit's first line is no record
 exit $failed

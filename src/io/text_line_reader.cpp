@@ -38,6 +38,8 @@ bool TextLineReader::open(const char* path) {
   at_end_ = false;
   pending_.clear();
   pending_given_ = false;
+  lf_known_ = false;
+  skip_lf_ = false;
   return true;
 }
 
@@ -48,6 +50,7 @@ void TextLineReader::close() {
 
 bool TextLineReader::refill() {
   begin_ = end_ = 0;
+  lf_known_ = false;
   const int got = gzread(file_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
   if (got < 0) return false;
   if (got == 0) {
@@ -68,26 +71,55 @@ TextLineReader::Status TextLineReader::next(std::string_view* line) {
     pending_given_ = false;
   }
   for (;;) {
+    // A CR that ended the last line as the last byte of its buffer fill: an
+    // LF first in this fill completes that line end (CR LF).
+    if (skip_lf_ && begin_ < end_) {
+      skip_lf_ = false;
+      if (buffer_[begin_] == '\n') ++begin_;
+    }
     const char* const first = buffer_.data() + begin_;
     const std::size_t available = end_ - begin_;
-    const void* newline = available > 0 ? std::memchr(first, '\n', available) : nullptr;
-    if (newline != nullptr) {
-      const std::size_t length = static_cast<const char*>(newline) - first;
-      begin_ += length + 1;
-      if (pending_.empty()) {
-        *line = std::string_view(first, length);
-      } else {
-        pending_.append(first, length);
-        pending_given_ = true;
-        *line = pending_;
-      }
-      return Status::kLine;
+    // The next LF is searched once per LF, not once per line: in a file of
+    // CR line ends, where it lies far ahead or nowhere, every line would
+    // search the rest of the fill again.
+    if (!lf_known_ || lf_ < begin_) {
+      const void* lf = available > 0 ? std::memchr(first, '\n', available) : nullptr;
+      lf_ = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data()) : end_;
+      lf_known_ = true;
     }
-    pending_.append(first, available);
-    begin_ = end_;
-    if (at_end_) break;
-    if (!refill()) return Status::kError;
-    if (at_end_) break;
+    // A line ends at the first LF or CR; a CR right before an LF ends it
+    // together with that LF. The CR is searched only up to the LF, a line's
+    // length in an ordinary file.
+    const std::size_t before_lf = lf_ - begin_;
+    const void* cr = before_lf > 0 ? std::memchr(first, '\r', before_lf) : nullptr;
+    std::size_t length = 0;
+    if (cr != nullptr) {
+      length = static_cast<std::size_t>(static_cast<const char*>(cr) - first);
+      begin_ += length + 1;
+      if (begin_ == lf_ && lf_ < end_) {
+        ++begin_;  // CR LF
+      } else if (begin_ == end_) {
+        skip_lf_ = true;
+      }
+    } else if (lf_ < end_) {
+      length = before_lf;
+      begin_ += length + 1;
+    } else {
+      pending_.append(first, available);
+      begin_ = end_;
+      if (at_end_) break;
+      if (!refill()) return Status::kError;
+      if (at_end_) break;
+      continue;
+    }
+    if (pending_.empty()) {
+      *line = std::string_view(first, length);
+    } else {
+      pending_.append(first, length);
+      pending_given_ = true;
+      *line = pending_;
+    }
+    return Status::kLine;
   }
   if (pending_.empty()) return Status::kEnd;
   pending_given_ = true;

@@ -24,8 +24,8 @@ class TextLineReader {
   // directory.
   bool open(const char* path);
 
-  // Gives the next line without its '\n' (a last line without a line end
-  // counts too). Returns kLine with `line` set, valid until the next call;
+  // Gives the next line without its line end: LF, CR LF, or a lone CR (old
+  // Mac text); a last line without a line end counts too. Returns kLine with `line` set, valid until the next call;
   // kEnd at the end of the file; kError when the file or its compressed
   // stream cannot be read (a corrupt or truncated gzip stream included).
   Status next(std::string_view* line);
@@ -43,4 +43,7 @@ class TextLineReader {
   bool at_end_ = false;       // the file has no more bytes
   std::string pending_;       // a line that spans two or more buffer fills
   bool pending_given_ = false;
+  std::size_t lf_ = 0;        // the next '\n' in buffer_ at or after begin_, or end_ when there is none
+  bool lf_known_ = false;     // lf_ holds for the current buffer fill
+  bool skip_lf_ = false;      // the last line ended with the fill's last byte, a CR: skip an LF next
 };

@@ -4,7 +4,10 @@
 #include <netcdf_mem.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "product/ncerr.hpp"
 
@@ -61,8 +64,8 @@ ProductFile::~ProductFile() { close_quietly(); }
 
 void ProductFile::check(int status) {
   if (status == NC_NOERR) return;
-  close_quietly();
-  NCERR(status, path_);
+  std::fprintf(stderr, "ERROR: %s\n", nc_strerror(status));
+  fail_item();
 }
 
 void ProductFile::fail() {
@@ -70,7 +73,37 @@ void ProductFile::fail() {
   product_unreadable(path_);
 }
 
+void ProductFile::fail_item() {
+  if (!item_.empty()) std::fprintf(stderr, "ERROR: While reading %s\n", item_.c_str());
+  fail();
+}
+
+std::string ProductFile::group_path(int group) {
+  // The library's full name of a group starts at the root, "/" itself.
+  std::size_t length = 0;
+  if (nc_inq_grpname_full(group, &length, nullptr) != NC_NOERR) return "?";
+  std::string name(length + 1, '\0');  // room for the NUL the library writes too
+  if (nc_inq_grpname_full(group, &length, name.data()) != NC_NOERR) return "?";
+  name.resize(std::strlen(name.c_str()));
+  return name.substr(name.find_first_not_of('/') == std::string::npos ? name.size() : 1);
+}
+
+std::string ProductFile::item_path(int group, const char* name) {
+  const std::string parent = group_path(group);
+  return parent.empty() ? name : parent + "/" + name;
+}
+
+std::string ProductFile::attribute_path(int group, int varid, const char* name) {
+  if (varid == NC_GLOBAL) return group_path(group) + ":" + name;
+  char variable[NC_MAX_NAME + 1] = "?";
+  static_cast<void>(nc_inq_varname(group, varid, variable));
+  return item_path(group, variable) + ":" + name;
+}
+
+void ProductFile::reading(const char* kind, const std::string& path) { item_ = std::string(kind) + " " + path; }
+
 int ProductFile::group(int parent, const char* name) {
+  reading("group", item_path(parent, name));
   int id = -1;
   check(nc_inq_grp_ncid(parent, name, &id));
   // In a netCDF-3 dataset the library answers the lookup of any group name
@@ -83,6 +116,7 @@ int ProductFile::group(int parent, const char* name) {
 }
 
 int ProductFile::dimension(int group, const char* name) {
+  reading("dimension", item_path(group, name));
   int id = -1;
   check(nc_inq_dimid(group, name, &id));
   return id;
@@ -95,6 +129,7 @@ std::size_t ProductFile::dimension_length(int group, int dimid) {
 }
 
 int ProductFile::find_variable(int group, const char* name, int time_dim) {
+  reading("variable", item_path(group, name));
   int varid = -1;
   check(nc_inq_varid(group, name, &varid));
   // Reading a variable of more elements than the array holds would write
@@ -105,7 +140,7 @@ int ProductFile::find_variable(int group, const char* name, int time_dim) {
   if (ndims == 1) check(nc_inq_vardimid(group, varid, &dimid));
   if (ndims != 1 || dimid != time_dim) {
     std::fprintf(stderr, "ERROR: Variable %s is not one-dimensional along time\n", name);
-    fail();
+    fail_item();
   }
   return varid;
 }
@@ -128,7 +163,7 @@ int ProductFile::read_whole(int group, const char* name, int time_dim, std::size
                          type == NC_INT || type == NC_UINT || type == NC_INT64 || type == NC_UINT64;
     if (!integer) {
       std::fprintf(stderr, "ERROR: Variable %s must be of an integer type\n", name);
-      fail();
+      fail_item();
     }
   }
   // Each variable is read whole, once: keeping its decompressed chunks in the
@@ -152,12 +187,13 @@ int ProductFile::read_variable(int group, const char* name, int time_dim, std::s
 
 template <typename T>
 T ProductFile::read_single(int group, int varid, const char* name, int (*get)(int, int, const char*, T*)) {
+  reading("attribute", attribute_path(group, varid, name));
   // The destination holds one value; a longer attribute would be written past it.
   std::size_t length = 0;
   check(nc_inq_attlen(group, varid, name, &length));
   if (length != 1) {
     std::fprintf(stderr, "ERROR: Attribute %s must hold exactly one value\n", name);
-    fail();
+    fail_item();
   }
   T value{};
   check(get(group, varid, name, &value));
@@ -172,7 +208,34 @@ std::int32_t ProductFile::attribute_int(int group, int varid, const char* name) 
   return read_single(group, varid, name, nc_get_att_int);
 }
 
+bool ProductFile::attribute_text(int group, int varid, const char* name, std::string* text) {
+  reading("attribute", attribute_path(group, varid, name));
+  nc_type type = NC_NAT;
+  std::size_t length = 0;
+  const int status = nc_inq_att(group, varid, name, &type, &length);
+  if (status == NC_ENOTATT) return false;
+  check(status);
+  if (type == NC_CHAR) {
+    std::string value(length, '\0');
+    check(nc_get_att_text(group, varid, name, value.data()));
+    // A C writer may have stored the terminating NUL too.
+    value.resize(std::strlen(value.c_str()));
+    *text = std::move(value);
+    return true;
+  }
+  if (type == NC_STRING && length == 1) {
+    char* value = nullptr;
+    check(nc_get_att_string(group, varid, name, &value));
+    *text = value != nullptr ? value : "";
+    nc_free_string(1, &value);
+    return true;
+  }
+  std::fprintf(stderr, "ERROR: Attribute %s must be text\n", name);
+  fail_item();
+}
+
 void ProductFile::close() {
+  item_.clear();
   open_ = false;
   check(nc_close(root_));
 }

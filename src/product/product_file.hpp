@@ -3,12 +3,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "io/gzip_image.hpp"
 
-// One product file opened read-only. Every library status goes through
-// NCERR with the file's path; every fault closes the file before it ends the
-// process with kExitNetcdf, so the file is closed on every path.
+// One product file opened read-only. Every fault closes the file before it
+// ends the process with kExitNetcdf, so the file is closed on every path.
+//
+// Each reading member records the item it reads, as a path in the file:
+// "group data_01/ku", "dimension data_01/time", "variable data_01/altitude",
+// "attribute data_01/altitude:add_offset", "attribute :ellipsoid_flattening"
+// (a global one). A fault while reading it (a library failure, or a shape
+// the member refuses) writes, after its own "ERROR: ..." line,
+// "ERROR: While reading <item>", and then, as every fault does,
+// "ERROR: quelmar could not process <path>".
 class ProductFile {
  public:
   // Opens `path` read-only: with nc_open, or, when the file's content is
@@ -28,12 +36,16 @@ class ProductFile {
   // The id of the root group.
   int root() const { return root_; }
 
-  // Returns at once for a zero status; any other closes the file and ends
-  // the process through NCERR.
+  // Returns at once for a zero status. Any other closes the file and ends
+  // the process: "ERROR: <the library's text for it>", the line naming the
+  // item last recorded (none before the first), "ERROR: quelmar could not
+  // process <path>", status kExitNetcdf.
   void check(int status);
 
   // For a fault the caller has already described with its own "ERROR: ..."
-  // line: closes the file, then ends the process like NCERR does.
+  // line, about the file's content as a whole: closes the file, then writes
+  // "ERROR: quelmar could not process <path>" and ends the process with
+  // kExitNetcdf. No item is named.
   [[noreturn]] void fail();
 
   // The id of the child group `name` of `parent` (nc_inq_grp_ncid); a
@@ -63,6 +75,19 @@ class ProductFile {
   double attribute_double(int group, int varid, const char* name);
   std::int32_t attribute_int(int group, int varid, const char* name);
 
+  // Reads the text attribute `name` of variable `varid` in `group` into
+  // `text` and returns true; returns false, `text` untouched, when the
+  // variable has no such attribute. A text attribute is of type char (its
+  // bytes up to the first NUL) or a single string; one of another type ends
+  // the process with "ERROR: Attribute <name> must be text".
+  bool attribute_text(int group, int varid, const char* name, std::string* text);
+
+  // For a fault the caller has found in the item it read last (a value out
+  // of range, units that do not fit) and has described with its own
+  // "ERROR: ..." line: closes the file, names the item, and ends the process
+  // like fail().
+  [[noreturn]] void fail_item();
+
   // Closes the file (nc_close), its status checked.
   void close();
 
@@ -79,6 +104,15 @@ class ProductFile {
   T read_single(int group, int varid, const char* name, int (*get)(int, int, const char*, T*));
   // Closes the file if it is open, ignoring the status: the process is ending.
   void close_quietly();
+  // The path in the file of `group` ("" for the root group, "data_01/ku").
+  std::string group_path(int group);
+  // The path in the file of the item `name` of `group`: "data_01/time".
+  std::string item_path(int group, const char* name);
+  // The path in the file of the attribute `name` of variable `varid` in
+  // `group`: "data_01/altitude:add_offset", ":ellipsoid_flattening".
+  std::string attribute_path(int group, int varid, const char* name);
+  // Records the item of kind `kind` ("variable") at `path` as the one being read.
+  void reading(const char* kind, const std::string& path);
 
   const char* path_;
   // The inflated content of a compressed file (empty otherwise). The library
@@ -87,4 +121,6 @@ class ProductFile {
   GzipImage image_;
   int root_ = -1;
   bool open_ = false;
+  // The item being read, "variable data_01/altitude"; empty before the first.
+  std::string item_;
 };

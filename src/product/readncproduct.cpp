@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdint>
 #include <new>
+#include <string>
 
 #include <unistd.h>
 
 #include "product/product_file.hpp"
+#include "product/time_units.hpp"
 
 namespace {
 
@@ -56,6 +58,25 @@ double packing_attribute(ProductFile& file, int group, int varid, const char* va
   return value;
 }
 
+// The epochs are read as TAI seconds since 2000-01-01 00:00:00. Epochs in
+// other units (days since 1950, say) would give a report of nonsense that
+// ends in success: when time_tai has a units attribute, it must denote
+// those seconds. Without one the epochs are read as they always were.
+void check_time_units(ProductFile& file, int group, int time_tai) {
+  std::string units;
+  if (!file.attribute_text(group, time_tai, "units", &units)) return;
+  switch (classify_time_units(units.c_str())) {
+    case TimeUnits::kTaiSeconds:
+      return;
+    case TimeUnits::kOther:
+      std::fprintf(stderr, "ERROR: Variable time_tai has units \"%s\", expected \"%s\"\n", units.c_str(), kTaiUnits);
+      file.fail_item();
+    case TimeUnits::kNoDatabase:
+      std::fputs("ERROR: Could not read the UDUNITS-2 units database to check the units of time_tai\n", stderr);
+      file.fail();
+  }
+}
+
 }  // namespace
 
 void readncproduct(const char* path, ncproduct* product) {
@@ -90,7 +111,8 @@ void readncproduct(const char* path, ncproduct* product) {
     file.fail();
   }
 
-  file.read_variable(data, "time_tai", time, count, product->time_tai.get());
+  const int time_tai = file.read_variable(data, "time_tai", time, count, product->time_tai.get());
+  check_time_units(file, data, time_tai);
 
   const int latitude = file.read_variable(data, "latitude", time, count, product->latitude.get());
   product->latitude_scale = packing_attribute(file, data, latitude, "latitude", "scale_factor");

@@ -1,34 +1,77 @@
 #include "quelmar/command_line.hpp"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
+#include "version.hpp"
+
 namespace {
 
-// One option that takes a value: its word, where its value goes, and whether
-// the value is examined as a word of its own too (only "-posvek"'s is, as the
-// tool has always done).
-struct ValueOption {
-  const char* word;
-  const char* CommandLine::*value;
-  bool value_is_also_a_word;
+using Request = CommandLine::Request;
+
+// One option of the command line: the scan and both help texts read it from
+// here. A value option stores the word after it; a request option (one
+// without a value) ends the scan with its request.
+struct Option {
+  std::array<const char*, 3> words;  // its spellings, the first ones; unused places are null
+  const char* value_name;            // the value's placeholder in the help texts; null for a request
+  const char* CommandLine::*value;   // where a value option's value goes
+  bool value_is_also_a_word;         // examined as a word of its own too (only "-posvek"'s is, as always)
+  Request request;                   // what a request option asks for
+  bool listed_after_usage;           // the usage text of -h does not describe it: listed after that text
+  const char* help;                  // what it does, one line
 };
 
-// Matched in this order against each word; the order matters only for
-// "-posvek", whose value may itself be one of the later words.
-constexpr ValueOption kValueOptions[] = {
-    {"-posvek", &CommandLine::posvek, true},
-    {"-netcdf", &CommandLine::netcdf, false},
-    {"-summary", &CommandLine::summary, false},
+// Value options are matched in this order against each word; the order
+// matters only for "-posvek", whose value may itself be one of the later
+// words.
+constexpr Option kOptions[] = {
+    {{"-posvek"}, "FILE", &CommandLine::posvek, true, Request::kRun, false,
+     "the pos_vek orbit file, plain or gzip-compressed (required)"},
+    {{"-netcdf"}, "FILE", &CommandLine::netcdf, false, Request::kRun, false,
+     "the netCDF-4 altimetry product, plain or gzip-compressed (required)"},
+    {{"-summary"}, "FILE", &CommandLine::summary, false, Request::kRun, true,
+     "also write a JSON summary of the run to FILE"},
+    {{"-sp3"}, "FILE", &CommandLine::sp3, false, Request::kRun, true,
+     "the orbit as an SP3 file, instead of -posvek"},
+    {{"-sat"}, "ID", &CommandLine::sat, false, Request::kRun, true,
+     "the satellite to take from an SP3 file of several satellites"},
+    {{"-diffs"}, "FILE", &CommandLine::diffs, false, Request::kRun, true,
+     "also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)"},
+    {{"-threads"}, "N", &CommandLine::threads, false, Request::kRun, true,
+     "worker threads (default: the CPUs available to the process)"},
+    {{"-h", "-H", "-help"}, nullptr, nullptr, false, Request::kUsage, false,
+     "print the usage text and the options it does not describe"},
+    {{"--help"}, nullptr, nullptr, false, Request::kHelp, false, "print this help"},
+    {{"--version"}, nullptr, nullptr, false, Request::kVersion, false, "print \"quelmar VERSION\""},
 };
 
-constexpr const char* kHelpWords[] = {"-h", "-H", "-help"};
+// Width of the option column of both help texts, characters.
+constexpr int kHelpColumn = 16;
 
-bool is_one_of(const char* word, const auto& words) {
-  for (const char* w : words) {
-    if (std::strcmp(word, w) == 0) return true;
+bool spelled(const Option& option, const char* word) {
+  for (const char* w : option.words) {
+    if (w != nullptr && std::strcmp(word, w) == 0) return true;
   }
   return false;
+}
+
+// The option's spellings, joined by ", ", and its value's placeholder.
+std::string label(const Option& option) {
+  std::string text;
+  for (const char* w : option.words) {
+    if (w == nullptr) continue;
+    if (!text.empty()) text += ", ";
+    text += w;
+  }
+  if (option.value_name != nullptr) text += std::string(" ") + option.value_name;
+  return text;
+}
+
+// One help line: `indent`, the label in its column, the help.
+void print_option(const char* indent, const Option& option) {
+  std::printf("%s%-*s %s\n", indent, kHelpColumn, label(option).c_str(), option.help);
 }
 
 }  // namespace
@@ -36,22 +79,32 @@ bool is_one_of(const char* word, const auto& words) {
 CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
   CommandLine line;
   if (argc < 2) {
-    line.help = true;
+    line.request = Request::kUsage;
     return line;
   }
   for (std::int32_t i = 1; i < argc;) {
-    if (is_one_of(argv[i], kHelpWords)) {
-      line.help = true;
-      return line;
+    for (const Option& option : kOptions) {
+      if (option.value_name == nullptr && spelled(option, argv[i])) {
+        line.request = option.request;
+        return line;
+      }
     }
     std::int32_t next = i + 1;
     const char* word = argv[i];
-    for (const ValueOption& option : kValueOptions) {
-      if (std::strcmp(word, option.word) != 0) continue;
-      if (next >= argc) return line;  // the last word: no value
+    bool known = false;
+    for (const Option& option : kOptions) {
+      if (option.value_name == nullptr || !spelled(option, word)) continue;
+      known = true;
+      if (next >= argc) {  // the last word: no value
+        line.warnings.push_back(std::string("WARNING: Option ") + word + " without a value ignored\n");
+        return line;
+      }
       line.*option.value = argv[next];
       if (option.value_is_also_a_word) word = argv[next];
       ++next;
+    }
+    if (!known && argv[i][0] == '-') {
+      line.warnings.push_back(std::string("WARNING: Unknown option ") + argv[i] + " ignored\n");
     }
     i = next;
   }
@@ -74,4 +127,45 @@ void usage() {
       "   ./quelmar.e -posvek 2016-05-16.QMR7.leo_ef.pos \\ \n",
       stdout);
   std::fputs("\n", stdout);
+  // The text above is the tool's documented usage and stays as it is; what
+  // it leaves out follows it.
+  std::fputs("More options:\n", stdout);
+  for (const Option& option : kOptions) {
+    if (option.listed_after_usage) print_option("   ", option);
+  }
+  std::fputs("Both input files may be gzip-compressed. The complete help: quelmar --help\n", stdout);
 }
+
+void help() {
+  std::fputs(
+      "Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT_FILE [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "       quelmar -sp3 SP3_FILE [-sat ID] -netcdf PRODUCT_FILE [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "       quelmar -h | --help | --version\n"
+      "\n"
+      "Compares a satellite altimetry product with a precise orbit: interpolates the orbit\n"
+      "to every product epoch, converts it to geodetic latitude, longitude and height on the\n"
+      "product's ellipsoid, and prints one row per compared epoch with the product's and the\n"
+      "orbit's position, their altitude difference and the ssha, preceded by its warnings;\n"
+      "then the RMS of the altitude differences in mm. The product's time_tai, when it has\n"
+      "units, must be in seconds since 2000-01-01 00:00:00.\n"
+      "\n"
+      "Options:\n",
+      stdout);
+  for (const Option& option : kOptions) print_option("  ", option);
+  std::fputs(
+      "\n"
+      "Options may come in either order; a later value of the same option wins. A word\n"
+      "that begins with '-' and is no option, and an option without its value at the end,\n"
+      "are ignored with a warning on standard error.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  the report is complete (and the summary written), or a help text was asked for\n"
+      "  1  an option is missing; the orbit file cannot be read or holds no valid orbit;\n"
+      "     a geodetic conversion did not converge; an output file could not be written\n"
+      "  2  the product cannot be read, or its time_tai is in other units\n"
+      "\n"
+      "The manual: man quelmar\n",
+      stdout);
+}
+
+void version() { std::printf("quelmar %s\n", kQuelmarVersion); }

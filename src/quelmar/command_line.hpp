@@ -1,28 +1,56 @@
-// The command line of quelmar: its options as one table, and the scan that
-// reads them.
+// The command line of quelmar: its options as one table, the scan that
+// reads them, and the help texts drawn from that table.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // What the command line asked for. A path is null when its option was not
 // given (or was the last word, without its value).
 struct CommandLine {
+  // What the run is to do.
+  enum class Request {
+    kRun,      // compare the product with the orbit
+    kUsage,    // no arguments at all, or "-h", "-H" or "-help": the usage text
+    kHelp,     // "--help": the complete help
+    kVersion,  // "--version": "quelmar VERSION"
+  };
+
   const char* posvek = nullptr;   // "-posvek FILE": the pos_vek orbit file
   const char* netcdf = nullptr;   // "-netcdf FILE": the altimetry product
   const char* summary = nullptr;  // "-summary FILE": where to write the run summary
-  bool help = false;              // no arguments at all, or "-h", "-H" or "-help"
+  const char* sp3 = nullptr;      // "-sp3 FILE": the orbit as an SP3 file, instead of -posvek
+  const char* sat = nullptr;      // "-sat ID": the satellite of a multi-satellite SP3 file
+  const char* diffs = nullptr;    // "-diffs FILE": where to write the per-epoch differences
+  const char* threads = nullptr;  // "-threads N": the number of worker threads, as given
+  Request request = Request::kRun;
+  // Warnings about words the scan ignored, each a whole line with its line
+  // end ("WARNING: ...\n"), in the order of the words; for standard error.
+  std::vector<std::string> warnings;
 };
 
 // Scans the `argc` words of `argv` (argv[0], the program name, excluded).
 //
-// Words are read from the left. A help word ("-h", "-H", "-help") ends the
-// scan with `help` set, whatever follows. An option word takes the next word
-// as its value, however that is spelled, and the scan goes on after it; the
-// value of "-posvek" is also examined as a word itself, so an orbit file
-// named "-netcdf" acts as that option too. A later value of an option
-// replaces an earlier one. An option that is the last word ends the scan
-// without a value. Any other word is skipped.
+// Words are read from the left. A request word ("-h", "-H", "-help",
+// "--help", "--version") ends the scan with `request` set, whatever follows.
+// An option word takes the next word as its value, however that is spelled,
+// and the scan goes on after it; the value of "-posvek" is also examined as
+// a word itself, so an orbit file named "-netcdf" acts as that option too. A
+// later value of an option replaces an earlier one. An option that is the
+// last word ends the scan without a value, with the warning "WARNING: Option
+// -X without a value ignored". Any other word is skipped; one that begins
+// with '-' gets the warning "WARNING: Unknown option -X ignored".
 CommandLine scan_command_line(std::int32_t argc, const char* const argv[]);
 
-// Writes the usage text, followed by one more line end, to standard output.
+// Writes the usage text, followed by one more line end, and then the list of
+// the options the usage text does not know with a pointer to --help, to
+// standard output.
 void usage();
+
+// Writes the complete help (synopsis, every option, the exit statuses, the
+// manual) to standard output.
+void help();
+
+// Writes "quelmar VERSION" and a line end to standard output.
+void version();

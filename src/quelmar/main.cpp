@@ -4,6 +4,7 @@
 // the orbit file into the orbit table, runs the product step, writes the
 // summary, and turns the outcome into the exit status.
 #include <cstdio>
+#include <string>
 
 #include "io/process_exit.hpp"
 #include "orbit/orbit_table.hpp"
@@ -16,9 +17,19 @@
 
 int main(int argc, char* argv[]) {
   const CommandLine options = scan_command_line(argc, argv);
-  if (options.help) {
-    usage();
-    exit_process(kExitSuccess);
+  for (const std::string& warning : options.warnings) std::fputs(warning.c_str(), stderr);
+  switch (options.request) {
+    case CommandLine::Request::kRun:
+      break;
+    case CommandLine::Request::kUsage:
+      usage();
+      exit_process(kExitSuccess);
+    case CommandLine::Request::kHelp:
+      help();
+      exit_process(kExitSuccess);
+    case CommandLine::Request::kVersion:
+      version();
+      exit_process(kExitSuccess);
   }
   if (options.posvek == nullptr) {
     std::fputs("-posvek option is required.\n", stdout);

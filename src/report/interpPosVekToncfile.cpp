@@ -25,6 +25,7 @@ constexpr double kMillimetresPerMetre = 1000.0;
 constexpr double kMissingSsha = 9999999999.0;  // m, printed for the ssha and its correction when the product has none
 constexpr double kFullTurn = 360.0;            // deg
 constexpr double kHalfTurn = 180.0;            // deg
+constexpr double kReduceFromLongitude = 720.0; // deg, two full turns: longitudes this large are reduced first
 
 // The orbit table's arrays, as the interpolation takes them.
 struct Orbit {
@@ -47,10 +48,21 @@ struct Totals {
   DifferenceStatistics* differences = nullptr;
 };
 
+// A longitude (deg) of any size with its angle kept: one of magnitude
+// kReduceFromLongitude or more is reduced to its remainder by a full turn, which
+// fmod() computes exactly, keeping the sign. Subtracting a longitude in
+// [0, 360) from a huge one (7e17 from a damaged scale_factor) would round
+// the angle away, and the difference would wrap to nothing. Below that
+// magnitude the longitude is returned unchanged, so that every real one
+// keeps the arithmetic, and the bits, of the difference it always had.
+double reduced_longitude(double longitude) {
+  return std::fabs(longitude) >= kReduceFromLongitude ? std::fmod(longitude, kFullTurn) : longitude;
+}
+
 // The difference a - b of two longitudes (deg), wrapped into [-180, 180), so
 // that 359.9999999 and 0.0000001 are 0.0000002 apart rather than 359.9999998.
 double longitude_difference(double a, double b) {
-  double d = a - b;
+  double d = reduced_longitude(a) - reduced_longitude(b);
   // remainder() returns a difference below half a turn unchanged, so the
   // library call is needed only for the few that wrap.
   if (!(std::fabs(d) < kHalfTurn)) d = std::remainder(d, kFullTurn);  // exact; lies in [-180, 180]
@@ -141,11 +153,24 @@ void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, 
   write_report_row(row);
 }
 
+// Writes to standard error the line that says no epoch of the product's
+// `product_epochs` was compared, with the skipped epochs by reason.
+void write_nothing_compared(std::size_t product_epochs, const EpochCounts& counts) {
+  std::fprintf(stderr,
+               "WARNING: No epoch was compared: product epochs %zu, before the orbit %llu, after the orbit %llu, "
+               "orbit gap %llu, interpolation failed %llu, altitude missing %llu\n",
+               product_epochs, static_cast<unsigned long long>(counts.before_orbit),
+               static_cast<unsigned long long>(counts.after_orbit), static_cast<unsigned long long>(counts.orbit_gap),
+               static_cast<unsigned long long>(counts.interpolation_failed),
+               static_cast<unsigned long long>(counts.altitude_missing));
+}
+
 }  // namespace
 
 int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* summary) {
   const Orbit orbit{table.t.data(), table.x.data(), table.y.data(), table.z.data(), table.size()};
   Totals totals;
+  std::size_t product_epochs = 0;
   if (summary != nullptr) {
     *summary = RunSummary{};
     totals.differences = &summary->differences;
@@ -160,6 +185,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       summary->flattening = product.flattening;
       summary->product_epochs = product.count;
     }
+    product_epochs = product.count;
     const OrbitGapCheck gaps(orbit.torb, orbit.n);
     for (std::size_t i = 0; i < product.count; ++i) compare_epoch(product, i, orbit, gaps, &totals);
   }
@@ -174,6 +200,8 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     std::fputs("ERROR: Could not write the report\n", stderr);
     exit_process(kExitFailure);
   }
+  // The final line reads as a perfect result when nothing was compared.
+  if (totals.compared == 0.0) write_nothing_compared(product_epochs, totals.counts);
   if (summary != nullptr) {
     summary->counts = totals.counts;
     summary->rms_mm = rms * kMillimetresPerMetre;

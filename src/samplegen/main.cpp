@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
   for (std::size_t i = 0; i < tau.size(); ++i) tau[i] = gps_from_tai(time_tai[i]) - o.orbit_start;
   const std::vector<Position> positions = earth_fixed_positions(tau, o.orbit_start);
   const std::size_t epochs = time_tai.size();
-  const auto product = pack_product(std::move(time_tai), positions, o.bias, o.seed);
+  const auto product = pack_product(std::move(time_tai), positions, o.bias, o.seed, o.signed_longitudes);
   if (!product) exit_process(kExitFailure);
   write_product(o.product_path, *product);
 

@@ -36,6 +36,31 @@ if(NOT rms LESS 0.035)
   message(FATAL_ERROR "RMS ${rms} mm: the orbit file and the product disagree")
 endif()
 
+# A 1 Hz product over the whole orbit, with longitudes in [0, 360) and in
+# [-180, 180): the reports are the same but for the product longitude column
+# (characters 43 to 54 of a row), and the western longitudes, stored below 0,
+# bring no longitude warning.
+foreach(range 0..360 -180..180)
+  run_checked(gen "${GENERATOR}" --orbit-duration 7200 --rate 1 --longitudes ${range} --orbit orbit.pos
+    --product longitudes${range}.nc)
+endforeach()
+run_checked(out "${QUELMAR}" -posvek orbit.pos -netcdf longitudes0..360.nc)
+run_checked(signed_out "${QUELMAR}" -posvek orbit.pos -netcdf longitudes-180..180.nc)
+if(out MATCHES "WARNING")
+  message(FATAL_ERROR "warnings for a product with longitudes in [0, 360):\n${out}")
+endif()
+if(signed_out STREQUAL out)
+  message(FATAL_ERROR "the product with signed longitudes has no longitude below 0")
+endif()
+string(REPEAT "." 42 before_longitude)
+string(REPEAT "." 12 longitude_column)
+foreach(report out signed_out)
+  string(REGEX REPLACE "\n(${before_longitude})${longitude_column}" "\n\\1<longitude>" ${report}_masked "${${report}}")
+endforeach()
+if(NOT out_masked STREQUAL signed_out_masked)
+  message(FATAL_ERROR "the reports of the products with longitudes in [0, 360) and [-180, 180) differ:\n${signed_out}")
+endif()
+
 run_checked(gen "${GENERATOR}" --orbit-duration 7200 --rate 20 --product-start 3000 --product-duration 600
   --bias 0.25 --orbit orbit.pos --product biased.nc)
 run_checked(out "${QUELMAR}" -posvek orbit.pos -netcdf biased.nc)

@@ -90,6 +90,13 @@ const OptionEntry kOptions[] = {
      number(&Options::outside)},
     {"--bias", "M", "radial bias added to the product altitude, metres\n(default 0)", number(&Options::bias)},
     {"--seed", "N", "seed of the ssha noise and of its missing values\n(default 1)", number(&Options::seed)},
+    {"--longitudes", "RANGE",
+     "product longitudes in 0..360 ([0, 360), the default)\n"
+     "or -180..180 ([-180, 180))",
+     [](std::string_view text, Options& o) {
+       o.signed_longitudes = text == "-180..180";
+       return text == "0..360" || o.signed_longitudes;
+     }},
 };
 
 void print_help() {

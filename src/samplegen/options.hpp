@@ -25,6 +25,7 @@ struct Options {
   std::int64_t outside = 0;         // extra product epochs before the orbit's first epoch and after its last
   double bias = 0.0;                // m added to the product altitude
   std::uint64_t seed = 0;           // seed of the ssha signal
+  bool signed_longitudes = false;   // product longitudes in [-180, 180) rather than [0, 360)
 };
 
 // The options given on the command line, checked for consistency (gap inside

@@ -22,7 +22,7 @@ struct PackedProduct {
   double flattening = 0.0;       // dimensionless
   std::vector<double> time_tai;  // TAI seconds since 2000-01-01 00:00:00
   std::vector<std::int32_t> latitude;   // degrees / kLatLonScale
-  std::vector<std::int32_t> longitude;  // degrees in [0, 360) / kLatLonScale
+  std::vector<std::int32_t> longitude;  // degrees in [0, 360), or [-180, 180), / kLatLonScale
   std::vector<std::int32_t> altitude;   // (m - kAltitudeOffset) / kAltitudeScale
   std::vector<std::int32_t> ssha;       // m / kSshaScale, or kPackedFill
 };

@@ -15,6 +15,8 @@ namespace {
 
 // Packed longitude of a full turn, which is stored as 0 to keep longitudes in [0, 360).
 const long kPackedFullTurn = std::lround(kTurnDegrees / kLatLonScale);
+// Packed longitude of half a turn, the first one a signed longitude stores as -180.
+const long kPackedHalfTurn = kPackedFullTurn / 2;
 
 // Nearest packed integer to value / scale (ties away from zero).
 long pack(double value, double scale) { return std::lround(value / scale); }
@@ -22,7 +24,7 @@ long pack(double value, double scale) { return std::lround(value / scale); }
 }  // namespace
 
 std::optional<PackedProduct> pack_product(std::vector<double> time_tai, std::span<const Position> positions,
-                                          double altitude_bias, std::uint64_t seed) {
+                                          double altitude_bias, std::uint64_t seed, bool signed_longitudes) {
   const GeographicLib::Geocentric& wgs84 = GeographicLib::Geocentric::WGS84();
   const std::size_t n = time_tai.size();
   PackedProduct p;
@@ -48,7 +50,9 @@ std::optional<PackedProduct> pack_product(std::vector<double> time_tai, std::spa
     }
     p.latitude[i] = static_cast<std::int32_t>(pack(lat, kLatLonScale));
     const long packed_lon = pack(lon, kLatLonScale);
-    p.longitude[i] = static_cast<std::int32_t>(packed_lon == kPackedFullTurn ? 0 : packed_lon);
+    long stored_lon = packed_lon == kPackedFullTurn ? 0 : packed_lon;  // [0, 360)
+    if (signed_longitudes && stored_lon >= kPackedHalfTurn) stored_lon -= kPackedFullTurn;  // [-180, 180)
+    p.longitude[i] = static_cast<std::int32_t>(stored_lon);
     p.altitude[i] = static_cast<std::int32_t>(std::lround(altitude));
     const std::optional<double> value = ssha.next(lat, lon);
     p.ssha[i] = value ? static_cast<std::int32_t>(pack(*value, kSshaScale)) : kPackedFill;

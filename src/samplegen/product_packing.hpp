@@ -19,7 +19,9 @@ namespace samplegen {
 // GeographicLib's Geocentric::Reverse, accurate to a few nanometres.
 // Returns empty, after a message on standard error naming the epoch, when a
 // height with its bias lies outside the range that the altitude packing holds.
+// With `signed_longitudes` the longitudes lie in [-180, 180) instead; the
+// ssha signal is the same either way.
 std::optional<PackedProduct> pack_product(std::vector<double> time_tai, std::span<const Position> positions,
-                                          double altitude_bias, std::uint64_t seed);
+                                          double altitude_bias, std::uint64_t seed, bool signed_longitudes = false);
 
 }  // namespace samplegen

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """How the archive page reads an output folder that the end-to-end test does not make.
 
-The folders here are written by hand: a run with no job log (a Slurm job
-array), a job killed by a signal, a summary cut short, a product run twice,
-a product whose file name has no day. Each is read through the page tool's
+The folders here are written by hand: a run with no job log and no rows, a
+job killed by a signal, a summary cut short, a product run twice, a product
+whose file name has no day, and the table's rows (the products' own and the
+gathered table's "not run" ones). Each is read through the page tool's
 own `load_archive`, and written as a page, whose rows are then read back.
 """
 
@@ -130,6 +131,42 @@ class ArchiveFolderTest(unittest.TestCase):
         self.assertIsNone(products["no_day"].start_ttai)
         archive = page.load_archive(self.out)
         self.assertEqual((archive.jobs_start, archive.jobs_end), (1700000000.0, 1700000101.0))
+
+    def test_the_rows_give_status_result_and_note(self):
+        def row(product, status, result, note, compared=""):
+            return "\t".join([product, "2024-03-01.pos", status, result, "60", compared] + [""] * 14 + [note]) + "\n"
+        mission = "MIS_2_20240301T000000_20240301T010000_X"
+        self.product("ALT_2024-03-01_A", json.dumps(summary("ALT_2024-03-01_A.nc", 60)))
+        self.write("ALT_2024-03-01_A.row.tsv", row("ALT_2024-03-01_A.nc", "0", "ok", "", "60"))
+        self.product("ALT_2024-03-01_B", json.dumps(summary("ALT_2024-03-01_B.nc", 0)), "WARNING: nothing\n")
+        self.write("ALT_2024-03-01_B.row.tsv", row("ALT_2024-03-01_B.nc.gz", "0", "nothing compared",
+                                                   "WARNING: nothing", "0"))
+        # Failed with a summary that the run wrote before it failed: the row decides.
+        self.product("ALT_2024-03-02_A", json.dumps(summary("ALT_2024-03-02_A.nc", 60)), "x\nERROR: bad\n")
+        self.write("ALT_2024-03-02_A.row.tsv", row("ALT_2024-03-02_A.nc", "3", "failed", "ERROR: bad"))
+        # Killed on the way: no status in the row, the job log gives the signal.
+        self.product(mission, "")
+        self.write(mission + ".row.tsv", row(mission + ".nc", "", "not finished", ""))
+        self.write("joblog.tsv", JOBLOG_HEADER + "1\t:\t1700000000.0\t1.0\t0\t0\t0\t9\tbash c --one /p/%s.nc /o /out\n"
+                   % mission)
+        # The table, older than the rows, and with a product that never ran.
+        self.write("summary.tsv", "product\torbit\tstatus\tresult\n" + row("ALT_2024-03-01_A.nc", "1", "failed", "old")
+                   + row("ALT_2024-03-03_A.nc", "", "not run", ""))
+        products = self.outcomes()
+        self.assertEqual({name: (p.outcome, p.exit_status, p.signal, p.result) for name, p in products.items()}, {
+            "ALT_2024-03-01_A": (page.CHECKED, 0, 0, "ok"),
+            "ALT_2024-03-01_B": (page.EMPTY, 0, 0, "nothing compared"),
+            "ALT_2024-03-02_A": (page.FAILED, 3, 0, "failed"),
+            "ALT_2024-03-03_A": (page.FAILED, None, None, "not run"),
+            mission: (page.FAILED, 0, 9, "not finished"),
+        })
+        with open(os.path.join(self.out, "index.html"), encoding="utf-8") as stream:
+            text = stream.read()
+        for note in ("WARNING: nothing", "ERROR: bad", "not run", "not finished"):
+            self.assertIn('<td class="error">%s</td>' % note, text)
+        # Nothing compared: the start is the one in the name, and marked so.
+        self.assertEqual(products[mission].start_ttai, 762566400.0)
+        self.assertTrue(products[mission].start_from_name)
 
     def test_estimates_are_optional_and_may_be_null(self):
         with_estimates = summary("ALT_2024-03-01_A.nc", 60)

@@ -133,7 +133,8 @@ def make_archive(work, quelmar, samplegen):
 
     os.remove(os.path.join(out, "index.html"))
     run = subprocess.run(["bash", SCRIPT, "--gather", out], env=env, capture_output=True, text=True)
-    check(run.returncode == 0, "--gather exit status %d\n%s" % (run.returncode, run.stderr))
+    check(run.returncode == 1, "--gather exit status %d, expected 1 (a product failed)\n%s" % (
+        run.returncode, run.stderr))
     check(run.stderr == "", "--gather wrote to standard error:\n" + run.stderr)
     expected = {
         "ALT_2024-03-01_A": ("checked", "0"),
@@ -248,8 +249,9 @@ def check_in_browser(driver, out, expected, screenshot):
         if outcome == "failed":
             check(row["links"] == ["report", "errors"], "%s: links %s" % (row["product"], row["links"]))
     by_name = {row["product"]: row["cells"] for row in rows}
-    check(by_name["ALT_2024-03-04_A"]["first error"].startswith("ERROR: Could not open file"),
-          "the failed row's error: %r" % by_name["ALT_2024-03-04_A"]["first error"])
+    check(by_name["ALT_2024-03-04_A"]["note"].startswith("ERROR: No orbit for 2024-03-04 in "),
+          "the failed row's note: %r" % by_name["ALT_2024-03-04_A"]["note"])
+    check(by_name["ALT_2024-03-05_A"]["note"] != "", "the empty row has no note")
     check(by_name["ALT_2024-03-04_A"]["RMS (mm)"] == "", "the failed row has an RMS")
     check(by_name["ALT_2024-03-05_A"]["compared"] == "0" and by_name["ALT_2024-03-05_A"]["skipped: after orbit"] == "60",
           "the empty row's counts: %s" % by_name["ALT_2024-03-05_A"])

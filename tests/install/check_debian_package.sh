@@ -26,7 +26,7 @@ $fields"
 
 # Library dependencies come from dpkg-shlibdeps with this system's versions: check the names.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in python3 python3-matplotlib python3-numpy libc6 'libstdc\+\+6' 'libnetcdf[0-9]+' zlib1g; do
+for package in python3 python3-matplotlib python3-numpy parallel jq libc6 'libstdc\+\+6' 'libnetcdf[0-9]+' zlib1g; do
   echo "$depends" | tr ',' '\n' | grep -qE "^ *$package( |\$)" || fail "Depends lacks $package: $depends"
 done
 
@@ -34,9 +34,16 @@ contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
 expected_contents='./usr/bin/quelmar
 ./usr/bin/quelmar-archive-page
 ./usr/bin/quelmar-archive-trends
+./usr/bin/quelmar-check-archive
 ./usr/bin/quelmar-plot
+./usr/share/doc/quelmar/copyright
+./usr/share/man/man1/quelmar-check-archive.1.gz
 ./usr/share/man/man1/quelmar-plot.1.gz
 ./usr/share/man/man1/quelmar.1.gz'
 [ "$contents" = "$expected_contents" ] || fail "package holds:
 $contents"
+# The licence is where Debian's policy puts it, and the script is executable.
+dpkg-deb -x "$deb" "$work/root"
+grep -qx 'License: Apache-2.0' "$work/root/usr/share/doc/quelmar/copyright" || fail "the package's copyright file names no licence"
+[ -x "$work/root/usr/bin/quelmar-check-archive" ] || fail "quelmar-check-archive is not executable in the package"
 echo "$(basename "$deb"): $depends"

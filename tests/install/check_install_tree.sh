@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix and checks the tree: exactly the
-# programs and their compressed manual pages, the programs run from there, and
-# the pages render without a formatter warning and list the warnings the
-# README lists.
+# programs, the archive script, their compressed manual pages and the
+# licence; the programs run from there, the script finds quelmar and the page
+# tools there, and the pages render without a formatter warning and list the
+# warnings the README lists.
 # Usage: check_install_tree.sh BUILD_DIR QUELMAR_IN_BUILD_DIR
 set -euo pipefail
 build=$1
@@ -21,7 +22,10 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 ||
 expected_tree='bin/quelmar
 bin/quelmar-archive-page
 bin/quelmar-archive-trends
+bin/quelmar-check-archive
 bin/quelmar-plot
+share/doc/quelmar/copyright
+share/man/man1/quelmar-check-archive.1.gz
 share/man/man1/quelmar-plot.1.gz
 share/man/man1/quelmar.1.gz'
 tree=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
@@ -56,8 +60,30 @@ mkdir "$work/archive"
 [ -s "$work/archive/trend-rms.png" ] && [ -s "$work/archive/index.html" ] ||
   fail "no trend plot or page from the installed tools"
 
+# The archive script runs under its installed name and finds the installed
+# quelmar on the PATH: an empty folder gives a table of its header alone.
+mkdir "$work/empty"
+status=0
+env -u QUELMAR PATH="$prefix/bin:$PATH" quelmar-check-archive "$work/empty" "$work/empty" "$work/checked" \
+  > "$work/archive.out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "installed quelmar-check-archive exits with $status: $(cat "$work/archive.out")"
+[ "$(wc -l < "$work/checked/summary.tsv")" -eq 1 ] && grep -q '^product	orbit	status	result	' "$work/checked/summary.tsv" ||
+  fail "installed quelmar-check-archive wrote no table"
+[ -s "$work/checked/index.html" ] || fail "installed quelmar-check-archive wrote no page"
+status=0
+"$prefix/bin/quelmar-check-archive" > /dev/null 2> "$work/archive.err" || status=$?
+[ "$status" -eq 2 ] && head -n 1 "$work/archive.err" | grep -q '^usage: quelmar-check-archive \[--plots\] PRODUCT_DIR ' ||
+  fail "installed quelmar-check-archive without arguments: status $status, $(cat "$work/archive.err")"
+"$prefix/bin/quelmar-check-archive" --help > "$work/archive.help" ||
+  fail "installed quelmar-check-archive --help exits with $?"
+cmp -s <(head -n 5 "$work/archive.help") "$work/archive.err" || fail "--help gives another usage text"
+
+# The licence, as Debian's machine-readable copyright file.
+cmp -s "$prefix/share/doc/quelmar/copyright" "$source_dir/cmake/debian/copyright" || fail "copyright differs"
+grep -qx 'License: Apache-2.0' "$prefix/share/doc/quelmar/copyright" || fail "copyright names no Apache-2.0 licence"
+
 # Manual pages: compressed copies of the sources.
-for page in quelmar.1 quelmar-plot.1; do
+for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1; do
   installed=$prefix/share/man/man1/$page.gz
   gzip -t "$installed" || fail "$page.gz is no valid gzip file"
   zcat "$installed" | cmp -s - "$source_dir/doc/$page" || fail "$page.gz differs from doc/$page"
@@ -69,7 +95,7 @@ if ! command -v man > /dev/null; then
 fi
 # Rendered on one long line per paragraph, without hyphenation, so that messages stay whole.
 render() { MANROFFOPT=-rHY=0 MANWIDTH=1000 man --warnings -E UTF-8 -l "$1"; }
-for page in quelmar.1 quelmar-plot.1; do
+for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1; do
   render "$prefix/share/man/man1/$page.gz" > "$work/$page.txt" 2> "$work/$page.err" ||
     fail "man cannot render $page"
   [ ! -s "$work/$page.err" ] || fail "$page renders with warnings: $(cat "$work/$page.err")"
@@ -84,4 +110,20 @@ sed -n 's/^ *\(WARNING: .* =\) ttai$/\1/p' "$work/quelmar.1.txt" | LC_ALL=C sort
 diff "$work/readme.warnings" "$work/man.warnings" > "$work/warnings.diff" ||
   fail "warnings in README.md (<) and quelmar(1) (>) differ:
 $(cat "$work/warnings.diff")"
+# The man page gives the README's causes of exit status 2, word for word.
+readme_status2=$(sed -n 's/^| 2 | \(.*\) |$/\1/p' "$source_dir/README.md" | tr -d '`')
+man_status2=$(sed -n 's/^ *2 \+\(The product .*\)\.$/\1/p' "$work/quelmar.1.txt")
+[ -n "$readme_status2" ] && [ "${man_status2,}" = "$readme_status2" ] ||
+  fail "causes of status 2 differ:
+README.md:  $readme_status2
+quelmar(1): ${man_status2,}"
+
+# The example orbit lines, in the README and the man page: their date and
+# time words are the GPS time of their epoch (seconds from 2000-01-01 12:00:00).
+examples=$(grep -hE '^ *[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]+ [0-9]+ ' "$source_dir/README.md" "$work/quelmar.1.txt")
+[ "$(echo "$examples" | wc -l)" -eq 2 ] || fail "example orbit lines: $examples"
+while read -r day time epoch _; do
+  [ "$(date -u -d "2000-01-01 12:00:00 UTC $epoch seconds" '+%F %T')" = "$day ${time%.*}" ] ||
+    fail "the example orbit line gives $day $time for the epoch $epoch"
+done <<< "$examples"
 echo "install tree and manual pages are complete"

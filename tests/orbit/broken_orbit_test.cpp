@@ -84,26 +84,22 @@ INSTANTIATE_TEST_SUITE_P(
 
         // Accepted, and read exactly as the clean file.
         BrokenOrbit{"orbit_crlf.pos", kCleanReport, "", 0},      // written on Windows
+        BrokenOrbit{"orbit_cr_only.pos", kCleanReport, "", 0},   // old Mac line ends: a lone CR ends a line
         BrokenOrbit{"orbit_utf8_bom.pos", kCleanReport, "", 0},  // the mark sticks to field 1, which is ignored
         // Cut inside the last number of the last record, "50" left of
         // "500.000000": what is left is still a number, and no reader can
         // tell. The product's epochs do not reach that record.
         BrokenOrbit{"orbit_truncated_in_number.pos", kCleanReport, "", 0},
 
-        // Old Mac line ends: the file is one line, its first seven fields one
-        // record and the rest ignored. The report shows it: one record, and
-        // every epoch after it.
-        BrokenOrbit{"orbit_cr_only.pos",
-                    "*** SUCCESS reading pos-vek file. 1 records\n" +
-                        per_epoch("WARNING: netCDF file time is after last time on orbit file: ttai = ") + kNoRms,
-                    "", 0},
 
         // Positions of 7.6e160 km, finite, but their squares overflow: no
         // epoch can be converted to geodetic coordinates, none is compared.
         BrokenOrbit{"orbit_huge_positions.pos",
                     "*** SUCCESS reading pos-vek file. 16 records\n" +
                         per_epoch("WARNING: Error interpolating orbit at tai = ") + kNoRms,
-                    repeated("ERROR: xyz2gd - Error with bounds of height\ninterporb: Error converting to llh\n", 6),
+                    repeated("ERROR: xyz2gd - Error with bounds of height\ninterporb: Error converting to llh\n", 6) +
+                        "WARNING: No epoch was compared: product epochs 6, before the orbit 0, after the orbit 0, "
+                        "orbit gap 0, interpolation failed 6, altitude missing 0\n",
                     0},
 
         // Refused at the line that is not a record.

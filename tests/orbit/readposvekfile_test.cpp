@@ -85,6 +85,54 @@ TEST(ReadPosvek, BlankLinesAndLineEndsAreNotRecords) {
   EXPECT_EQ(r.out, "*** SUCCESS reading pos-vek file. 3 records\n");
 }
 
+// LF, CR LF and a lone CR each end a line, once: the records read and the
+// line numbers of the messages show where the lines end.
+TEST(ReadPosvek, EveryKindOfLineEnd) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<double> epochs;  // when read
+    int bad_line;                // otherwise: the line the message names
+  };
+  // The reader takes the file in fills of 65536 bytes: a first line of 65535
+  // bytes puts its line end's first byte last in the first fill.
+  const std::string fill_line = "a b 1 0 1 2 3 " + std::string(65535 - 14, 'x');
+  const std::vector<Case> cases = {
+      {"CR only", "a b 1 0 1 2 3\ra b 2 0 1 2 3\ra b 3 0 1 2 3\r", {1, 2, 3}, 0},
+      {"CR only, last line without one", "a b 1 0 1 2 3\ra b 2 0 1 2 3", {1, 2}, 0},
+      {"mixed", "a b 1 0 1 2 3\ra b 2 0 1 2 3\r\na b 3 0 1 2 3\n\ra b 4 0 1 2 3\r\r", {1, 2, 3, 4}, 0},
+      {"CR only, line numbers", "a b 1 0 1 2 3\r\rbad\ra b 2 0 1 2 3\r", {}, 3},
+      {"CR LF, line numbers", "a b 1 0 1 2 3\r\n\r\nbad\r\n", {}, 3},
+      {"LF CR is two line ends", "a b 1 0 1 2 3\n\rbad\n", {}, 3},
+      {"CR LF across two fills", fill_line + "\r\nbad\n", {}, 2},
+      {"CR last in a fill", fill_line + "\rbad\n", {}, 2},
+      {"CR LF across two fills, read", fill_line + "\r\na b 2 0 1 2 3\r\n", {1, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.write("orbit.pos", c.text).string();
+    const ReadResult r = read_orbit(path);
+    if (c.bad_line == 0) {
+      EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+      EXPECT_EQ(r.t, c.epochs) << c.name;
+    } else {
+      EXPECT_EQ(r.status, 1) << c.name;
+      EXPECT_EQ(r.err, "ERROR: Invalid record at line " + std::to_string(c.bad_line) + " of file " + path + "\n")
+          << c.name;
+    }
+  }
+  // Many fills of CR-ended lines: every record, in order.
+  std::string many;
+  std::vector<double> epochs;
+  for (int i = 0; i < 5000; ++i) {
+    many += "2016-05-16 00:00:00 " + std::to_string(i) + " 0.000000 7000.000000 0.000000 0.000000\r";
+    epochs.push_back(i);
+  }
+  const ReadResult r = read_text(many);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.t, epochs);
+}
+
 TEST(ReadPosvek, VeryLongLineIsOneRecord) {
   const std::string tail(5000, 'x');
   const ReadResult r = read_text("a b 1 0 1 2 3 " + tail + "\na b 2 0 1 2 3\n" + std::string(1000, 'w') + " b 3 0 1 2 3\n");

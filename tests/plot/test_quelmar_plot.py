@@ -195,6 +195,74 @@ class ParseReportTest(unittest.TestCase):
         self.assertIsNone(qp.rms_agrees(report, summary))
 
 
+def rows_report(differences_m, step_s=1.0):
+    """A report of one row per difference (m), one epoch every step_s seconds, with its RMS line."""
+    lines = [ROW_FORMAT % (i, T0 + i * step_s, 12.5, 123.5, 1336000.0, 12.5, 123.5, 1336000.0 + d, d, 0.1, 0.1 + d)
+             for i, d in enumerate(differences_m)]
+    return "".join(lines) + RMS_LINE % rms_line_mm(differences_m)
+
+
+def packed(n, bias_m, seed):
+    """n differences spread evenly over a 0.1 mm packing step around bias_m, printed to the micrometre."""
+    rnd = random.Random(seed)
+    return [round((bias_m + rnd.uniform(-0.00005, 0.00005)) * 1e6) / 1e6 for _ in range(n)]
+
+
+class FigureFiguresTest(unittest.TestCase):
+    """What the figure draws, from the functions that decide it."""
+
+    def test_reference_lines_lie_around_zero_and_off_scale_ones_are_named(self):
+        cases = [
+            # (data low, high, rms (mm)), lines shown, legend notes
+            ("no bias", (-0.05, 0.05, 0.03), {"zero", "+RMS", "−RMS"}, ["±1 m warning limit: off scale"]),
+            ("bias of -1.5 mm", (-1.55, -1.45, 1.5), {"−RMS"},
+             ["zero: off scale, above", "+RMS +1.500 mm: off scale, above", "±1 m warning limit: off scale"]),
+            ("bias at the +1 m limit", (999.95, 1000.05, 1000.0), {"+RMS", "+1 m warning limit"},
+             ["zero: off scale, below", "−RMS -1000.000 mm: off scale, below", "−1 m warning limit: off scale, below"]),
+            ("spread to +-1.2 m", (-1200.0, 1200.0, 400.0), {"zero", "+RMS", "−RMS", "+1 m warning limit",
+                                                          "−1 m warning limit"}, []),
+        ]
+        for name, (low, high, rms), shown, notes in cases:
+            with self.subTest(name):
+                view_low, view_high, lines = qp.reference_lines(low, high, rms, 1000.0)
+                # The RMS lines are at +-RMS: around zero, whatever the mean.
+                self.assertEqual({n: v for n, v, _ in lines}, {
+                    "zero": 0.0, "+RMS": rms, "−RMS": -rms, "+1 m warning limit": 1000.0, "−1 m warning limit": -1000.0})
+                self.assertEqual({n for n, _, s in lines if s}, shown)
+                for n, value, s in lines:
+                    self.assertEqual(view_low <= value <= view_high, s, n)
+                self.assertEqual(qp.off_scale_notes(lines, view_low, rms), notes)
+
+    def test_running_median_and_spread(self):
+        import numpy as np
+        # Two runs of a saw-tooth around 1 and 3, with a hole between them.
+        t = np.concatenate([np.arange(0.0, 1000.0), np.arange(3000.0, 4000.0)])
+        d = np.where(t < 2000.0, 1.0, 3.0) + (np.arange(t.size) % 11 - 5) * 0.1
+        centre, median, low, high = qp.running_median(t, d, np, bins=40)
+        real = np.isfinite(centre)
+        self.assertEqual(int((~real).sum()), 1)  # one break, across the hole
+        self.assertTrue(np.all(np.diff(centre[real]) > 0))
+        self.assertTrue(np.allclose(median[real], np.where(centre[real] < 2000.0, 1.0, 3.0)))
+        self.assertTrue(np.all((low[real] < median[real] - 0.2) & (high[real] > median[real] + 0.2)))
+        self.assertTrue(np.all(high[real] - low[real] < 1.0))
+
+    def test_spread_at_the_packing_step(self):
+        rnd = random.Random(5)
+        cases = [
+            ("0.1 mm packing", packed(5000, 0.0, 1), 0.1),
+            ("0.1 mm packing under a 1.5 m bias", packed(5000, -1.5, 2), 0.1),
+            ("normal spread", [round(rnd.gauss(0.0, 0.00003) * 1e6) / 1e6 for _ in range(5000)], None),
+            ("two levels", [-0.0015 + (0.0002 if i % 7 == 0 else 0.0) + rnd.uniform(-0.00005, 0.00005)
+                            for i in range(5000)], None),
+            ("too few epochs", packed(50, 0.0, 3), None),
+            ("no spread", [0.001] * 500, None),
+        ]
+        for name, differences, step in cases:
+            with self.subTest(name):
+                report = qp.parse_report(rows_report(differences).splitlines())
+                self.assertEqual(qp.packing_step_mm(report, qp.summarize(report)), step)
+
+
 def svg_text(path):
     """The root element's tag and all the text of an SVG file (which must parse as XML)."""
     root = ElementTree.parse(path).getroot()
@@ -255,6 +323,19 @@ class CommandLineTest(unittest.TestCase):
         _, svg = svg_text(self.dir / "large.svg")
         self.assertIn("±1 m warning limit", svg)
         self.assertNotIn("off scale", svg)
+
+    def test_dense_biased_report(self):
+        # 12000 epochs at 20 Hz, 1.5 m low, spread over a 0.1 mm packing step.
+        (self.dir / "dense.txt").write_text(rows_report(packed(12000, -1.5, 4), step_s=0.05))
+        self.assertEqual(self.run_tool(["-o", "dense.svg", "dense.txt"]), (0, "", ""))
+        _, text = svg_text(self.dir / "dense.svg")
+        for says in ("running median", "spread, 16–84 % of each of 400 spans", "zero: off scale, above",
+                     "−RMS -1500.000 mm", "+RMS +1500.000 mm: off scale, above",
+                     "is that of the product's altitude packing step of about 0.1 mm"):
+            self.assertIn(says, text)
+        # Tick labels are plain mm: no offset such as "−1.5e3" or "+1.5e3" above the axis.
+        self.assertNotRegex(text, r"\de[+−-]?\d")
+        self.assertIn("−1500.04", text)
 
     def test_reads_standard_input(self):
         for args in ([], ["-"]):

@@ -114,6 +114,9 @@ Maker claiming(std::size_t epochs) {
 
 std::string library_error(int status) { return std::string("ERROR: ") + nc_strerror(status) + "\n"; }
 
+// The line that names the item being read, as a path in the file.
+std::string reading(const std::string& item) { return "ERROR: While reading " + item + "\n"; }
+
 struct RefusedProduct {
   const char* name;
   Maker make;
@@ -159,51 +162,51 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedProduct{"DamagedNetCdf3Header", copy_of("broken/damaged_netcdf3.nc", false), library_error(NC_ENOTNC4)},
         RefusedProduct{"DamagedNetCdf3HeaderCompressed", copy_of("broken/damaged_netcdf3.nc", true),
                        library_error(NC_ENOTNC4)},
-        RefusedProduct{"NetCdf4ClassicModel", flat("nc7"), library_error(NC_ENOGRP)},
-        RefusedProduct{"NetCdf4WithoutGroups", flat("nc4"), library_error(NC_ENOGRP)},
+        RefusedProduct{"NetCdf4ClassicModel", flat("nc7"), library_error(NC_ENOGRP) + reading("group data_01")},
+        RefusedProduct{"NetCdf4WithoutGroups", flat("nc4"), library_error(NC_ENOGRP) + reading("group data_01")},
 
         // Packed values in floating-point variables, even whole ones.
         RefusedProduct{"DoubleLatitude", with_edits({{"int latitude(time)", "double latitude(time)"}}),
-                       "ERROR: Variable latitude" + kIntegerType},
+                       "ERROR: Variable latitude" + kIntegerType + reading("variable data_01/latitude")},
         RefusedProduct{"FloatAltitude", with_edits({{"int altitude(time)", "float altitude(time)"},
                                                     {"altitude:_FillValue = 2147483647", "altitude:_FillValue = 1.e+37f"}}),
-                       "ERROR: Variable altitude" + kIntegerType},
+                       "ERROR: Variable altitude" + kIntegerType + reading("variable data_01/altitude")},
         RefusedProduct{"DoubleSshaInMetres",
                        with_edits({{"int ssha(time)", "double ssha(time)"},
                                    {"ssha:scale_factor = 0.001", "ssha:scale_factor = 1."},
                                    {"ssha:_FillValue = 2147483647", "ssha:_FillValue = 9.96920996838687e+36"},
                                    {"ssha = 123, -45, 0, 67, -201, 12", "ssha = 0.123, -0.045, 0, 0.067, -0.201, 0.012"}}),
-                       "ERROR: Variable ssha" + kIntegerType},
+                       "ERROR: Variable ssha" + kIntegerType + reading("variable data_01/ku/ssha")},
         // Nor text.
         RefusedProduct{"CharLatitude",
                        with_edits({{"int latitude(time)", "char latitude(time)"},
                                    {"latitude = -1415128, -858945, 0, 519240, 1433965, 1942067", "latitude = \"abcdef\""}}),
-                       "ERROR: Variable latitude" + kIntegerType},
+                       "ERROR: Variable latitude" + kIntegerType + reading("variable data_01/latitude")},
         RefusedProduct{"StringSsha",
                        with_edits({{"int ssha(time)", "string ssha(time)"},
                                    {"ssha:_FillValue = 2147483647", "ssha:_FillValue = \"\""},
                                    {"ssha = 123, -45, 0, 67, -201, 12", "ssha = \"1\", \"2\", \"3\", \"4\", \"5\", \"6\""}}),
-                       "ERROR: Variable ssha" + kIntegerType},
+                       "ERROR: Variable ssha" + kIntegerType + reading("variable data_01/ku/ssha")},
         // Wider integers convert while their values fit 32 bits.
         RefusedProduct{"Int64AltitudeBeyond32Bits",
                        with_edits({{"int altitude(time)", "int64 altitude(time)"},
                                    {"altitude:_FillValue = 2147483647", "altitude:_FillValue = 2147483647LL"},
                                    {"-371218056", "-3371218056"}}),
-                       library_error(NC_ERANGE)},
+                       library_error(NC_ERANGE) + reading("variable data_01/altitude")},
         RefusedProduct{"UnsignedSshaBeyond32Bits",
                        with_edits({{"int ssha(time)", "uint ssha(time)"},
                                    {"ssha:_FillValue = 2147483647", "ssha:_FillValue = 2147483647U"},
                                    {"ssha = 123, -45, 0, 67, -201, 12", "ssha = 123, 45, 0, 67, 4294967294, 12"}}),
-                       library_error(NC_ERANGE)},
+                       library_error(NC_ERANGE) + reading("variable data_01/ku/ssha")},
         RefusedProduct{"Int64FillValueBeyond32Bits",
                        with_edits({{"int altitude(time)", "int64 altitude(time)"},
                                    {"altitude:_FillValue = 2147483647", "altitude:_FillValue = 9223372036854775807LL"}}),
-                       library_error(NC_ERANGE)},
+                       library_error(NC_ERANGE) + reading("attribute data_01/altitude:_FillValue")},
 
         // Attributes of the wrong type or value.
         RefusedProduct{"StringScaleFactor",
                        with_edits({{"latitude:scale_factor = 1.e-06", "string latitude:scale_factor = \"1e-6\""}}),
-                       library_error(NC_EBADTYPE)},
+                       library_error(NC_EBADTYPE) + reading("attribute data_01/latitude:scale_factor")},
         RefusedProduct{"NanScaleFactor", with_edits({{"latitude:scale_factor = 1.e-06", "latitude:scale_factor = NaN"}}),
                        "ERROR: Invalid packing attribute latitude:scale_factor = nan\n"},
         RefusedProduct{"InfiniteOffset", with_edits({{"add_offset = 1300000.", "add_offset = Infinity"}}),

@@ -86,6 +86,9 @@ struct RefusedCase {
 // The library's own line for `status`.
 std::string library_error(int status) { return std::string("ERROR: ") + nc_strerror(status) + "\n"; }
 
+// The line that names the item being read, as a path in the file.
+std::string reading(const std::string& item) { return "ERROR: While reading " + item + "\n"; }
+
 // A maker writing the base product with `edits`.
 std::function<void(const std::filesystem::path&)> with_edits(std::vector<Edit> edits) {
   return [edits](const std::filesystem::path& p) { cdl_to_netcdf4(edited(base_product(), edits), p); };
@@ -126,42 +129,42 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     library_error(NC_ENOTNC)},
         RefusedCase{"MissingDataGroup", with_edits({{"group: data_01 {", "group: data_02 {"}}),
-                    library_error(NC_ENOGRP)},
-        RefusedCase{"MissingKuGroup", with_edits({{kKuGroup, "  group: c_band {"}}), library_error(NC_ENOGRP)},
+                    library_error(NC_ENOGRP) + reading("group data_01")},
+        RefusedCase{"MissingKuGroup", with_edits({{kKuGroup, "  group: c_band {"}}), library_error(NC_ENOGRP) + reading("group data_01/ku")},
         RefusedCase{"SshaInTheRootGroup",
                     [](const std::filesystem::path& p) {
                       cdl_to_netcdf4(read_fixture("product/ssha_in_root.cdl"), p);
                     },
-                    library_error(NC_ENOGRP)},
+                    library_error(NC_ENOGRP) + reading("group data_01/ku")},
         // The first failure in reading order is reported: the group before the attribute.
         RefusedCase{"MissingKuGroupBeforeMissingFlattening",
                     with_edits({{kKuGroup, "  group: c_band {"}, {kFlattening + "\n", ""}}),
-                    library_error(NC_ENOGRP)},
+                    library_error(NC_ENOGRP) + reading("group data_01/ku")},
         RefusedCase{"MissingTimeDimension", with_edits({{"    time = 6 ;", "    epoch = 6 ;"}, {"(time)", "(epoch)"}}),
-                    library_error(NC_EBADDIM)},
-        RefusedCase{"MissingTimeTai", with_edits({{"time_tai", "time_utc"}}), library_error(NC_ENOTVAR)},
-        RefusedCase{"MissingLatitude", with_edits({{"latitude", "lat"}}), library_error(NC_ENOTVAR)},
-        RefusedCase{"MissingLongitude", with_edits({{"longitude", "lon"}}), library_error(NC_ENOTVAR)},
-        RefusedCase{"MissingAltitude", with_edits({{"altitude", "alt"}}), library_error(NC_ENOTVAR)},
-        RefusedCase{"MissingSsha", with_edits({{"ssha", "sla"}}), library_error(NC_ENOTVAR)},
+                    library_error(NC_EBADDIM) + reading("dimension data_01/time")},
+        RefusedCase{"MissingTimeTai", with_edits({{"time_tai", "time_utc"}}), library_error(NC_ENOTVAR) + reading("variable data_01/time_tai")},
+        RefusedCase{"MissingLatitude", with_edits({{"latitude", "lat"}}), library_error(NC_ENOTVAR) + reading("variable data_01/latitude")},
+        RefusedCase{"MissingLongitude", with_edits({{"longitude", "lon"}}), library_error(NC_ENOTVAR) + reading("variable data_01/longitude")},
+        RefusedCase{"MissingAltitude", with_edits({{"altitude", "alt"}}), library_error(NC_ENOTVAR) + reading("variable data_01/altitude")},
+        RefusedCase{"MissingSsha", with_edits({{"ssha", "sla"}}), library_error(NC_ENOTVAR) + reading("variable data_01/ku/ssha")},
 
         RefusedCase{"MissingSemiMajorAxis", without("  :ellipsoid_semi_major_axis = 6378137. ;"),
-                    library_error(NC_ENOTATT)},
-        RefusedCase{"MissingFlattening", without(kFlattening), library_error(NC_ENOTATT)},
+                    library_error(NC_ENOTATT) + reading("attribute :ellipsoid_semi_major_axis")},
+        RefusedCase{"MissingFlattening", without(kFlattening), library_error(NC_ENOTATT) + reading("attribute :ellipsoid_flattening")},
         RefusedCase{"MissingLatitudeScale", without("      latitude:scale_factor = 1.e-06 ;"),
-                    library_error(NC_ENOTATT)},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/latitude:scale_factor")},
         RefusedCase{"MissingLongitudeScale", without("      longitude:scale_factor = 1.e-06 ;"),
-                    library_error(NC_ENOTATT)},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/longitude:scale_factor")},
         RefusedCase{"MissingAltitudeScale", without("      altitude:scale_factor = 0.0001 ;"),
-                    library_error(NC_ENOTATT)},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:scale_factor")},
         RefusedCase{"MissingAltitudeOffset", without("      altitude:add_offset = 1300000. ;"),
-                    library_error(NC_ENOTATT)},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:add_offset")},
         RefusedCase{"MissingAltitudeFill", without("      altitude:_FillValue = 2147483647 ;"),
-                    library_error(NC_ENOTATT)},
-        RefusedCase{"MissingSshaScale", without("        ssha:scale_factor = 0.001 ;"), library_error(NC_ENOTATT)},
-        RefusedCase{"MissingSshaFill", without("        ssha:_FillValue = 2147483647 ;"), library_error(NC_ENOTATT)},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:_FillValue")},
+        RefusedCase{"MissingSshaScale", without("        ssha:scale_factor = 0.001 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:scale_factor")},
+        RefusedCase{"MissingSshaFill", without("        ssha:_FillValue = 2147483647 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:_FillValue")},
         RefusedCase{"TextAttribute", with_edits({{kFlattening, "  :ellipsoid_flattening = \"f\" ;"}}),
-                    library_error(NC_ECHAR)},
+                    library_error(NC_ECHAR) + reading("attribute :ellipsoid_flattening")},
 
         // An ellipsoid on which no epoch could be converted.
         RefusedCase{"ZeroSemiMajorAxis", with_edits({{"6378137. ;", "0. ;"}}), invalid_ellipsoid("0.000000", "0.003353")},
@@ -181,23 +184,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TwoDimensionalTimeTai",
                     with_edits({{"    time = 6 ;", "    time = 6 ;\n    two = 2 ;"},
                                 {"double time_tai(time)", "double time_tai(time, two)"}}),
-                    "ERROR: Variable time_tai is not one-dimensional along time\n"},
+                    "ERROR: Variable time_tai is not one-dimensional along time\n" + reading("variable data_01/time_tai")},
         RefusedCase{"LatitudeAlongAnotherDimension",
                     with_edits({{"    time = 6 ;", "    time = 6 ;\n    other = 6 ;"},
                                 {"int latitude(time)", "int latitude(other)"}}),
-                    "ERROR: Variable latitude is not one-dimensional along time\n"},
+                    "ERROR: Variable latitude is not one-dimensional along time\n" + reading("variable data_01/latitude")},
         RefusedCase{"TwoDimensionalLongitude",
                     with_edits({{"    time = 6 ;", "    time = 6 ;\n    two = 2 ;"},
                                 {"int longitude(time)", "int longitude(two, time)"}}),
-                    "ERROR: Variable longitude is not one-dimensional along time\n"},
+                    "ERROR: Variable longitude is not one-dimensional along time\n" + reading("variable data_01/longitude")},
         RefusedCase{"ScalarAltitude",
                     with_edits({{"int altitude(time)", "int altitude"},
                                 {"altitude = -431691316, -474852253, -500000000, -490812662, -429858510, -371218056",
                                  "altitude = 5"}}),
-                    "ERROR: Variable altitude is not one-dimensional along time\n"},
+                    "ERROR: Variable altitude is not one-dimensional along time\n" + reading("variable data_01/altitude")},
         RefusedCase{"TwoDimensionalSsha",
                     with_edits({{"    time = 6 ;", "    time = 6 ;\n    two = 2 ;"}, {"int ssha(time)", "int ssha(time, two)"}}),
-                    "ERROR: Variable ssha is not one-dimensional along time\n"},
+                    "ERROR: Variable ssha is not one-dimensional along time\n" + reading("variable data_01/ku/ssha")},
 
         // Arrays for more epochs than can be held.
         RefusedCase{"BillionsOfEpochs",
@@ -209,14 +212,63 @@ INSTANTIATE_TEST_SUITE_P(
 
         // Attributes of several values, refused before they are read.
         RefusedCase{"TwoSemiMajorAxes", with_edits({{"6378137. ;", "6378137., 6378137. ;"}}),
-                    "ERROR: Attribute ellipsoid_semi_major_axis must hold exactly one value\n"},
+                    "ERROR: Attribute ellipsoid_semi_major_axis must hold exactly one value\n" + reading("attribute :ellipsoid_semi_major_axis")},
         RefusedCase{"TwoLatitudeScales", with_edits({{"latitude:scale_factor = 1.e-06", "latitude:scale_factor = 1.e-06, 1.e-06"}}),
-                    "ERROR: Attribute scale_factor must hold exactly one value\n"},
+                    "ERROR: Attribute scale_factor must hold exactly one value\n" + reading("attribute data_01/latitude:scale_factor")},
         RefusedCase{"TwoAltitudeOffsets", with_edits({{"add_offset = 1300000.", "add_offset = 1300000., 0."}}),
-                    "ERROR: Attribute add_offset must hold exactly one value\n"},
+                    "ERROR: Attribute add_offset must hold exactly one value\n" + reading("attribute data_01/altitude:add_offset")},
         RefusedCase{"TwoSshaScales", with_edits({{"ssha:scale_factor = 0.001", "ssha:scale_factor = 0.001, 0.001"}}),
-                    "ERROR: Attribute scale_factor must hold exactly one value\n"}),
+                    "ERROR: Attribute scale_factor must hold exactly one value\n" + reading("attribute data_01/ku/ssha:scale_factor")}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// A units attribute for time_tai, as a CDL line.
+Edit time_units(const std::string& cdl_value) {
+  return {"    double time_tai(time) ;\n", "    double time_tai(time) ;\n      time_tai:units = " + cdl_value + " ;\n"};
+}
+
+std::string other_units(const std::string& units) {
+  return "ERROR: Variable time_tai has units \"" + units + "\", expected \"seconds since 2000-01-01 00:00:00\"\n" +
+         reading("attribute data_01/time_tai:units");
+}
+
+// Epochs in units other than seconds since 2000-01-01 00:00:00 are refused:
+// read as such seconds they give a report of nonsense.
+INSTANTIATE_TEST_SUITE_P(
+    TimeUnits, RefusedProducts,
+    ::testing::Values(
+        RefusedCase{"Days", with_edits({time_units("\"days since 1950-01-01\"")}),
+                    other_units("days since 1950-01-01")},
+        RefusedCase{"Milliseconds", with_edits({time_units("\"ms since 2000-01-01 00:00:00\"")}),
+                    other_units("ms since 2000-01-01 00:00:00")},
+        RefusedCase{"OneSecondLater", with_edits({time_units("\"seconds since 2000-01-01 00:00:01\"")}),
+                    other_units("seconds since 2000-01-01 00:00:01")},
+        RefusedCase{"NoOrigin", with_edits({time_units("\"seconds\"")}), other_units("seconds")},
+        RefusedCase{"Metres", with_edits({time_units("\"m\"")}), other_units("m")},
+        RefusedCase{"NoUnits", with_edits({time_units("\"TAI seconds\"")}), other_units("TAI seconds")},
+        RefusedCase{"Empty", with_edits({time_units("\"\"")}), other_units("")},
+        RefusedCase{"Number", with_edits({time_units("0.")}),
+                    "ERROR: Attribute units must be text\n" + reading("attribute data_01/time_tai:units")}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// Any spelling of seconds since 2000-01-01 00:00:00, in a char or a string
+// attribute, reads the epochs as a product without units does.
+TEST(ReadProduct, TimeUnitsOfAnySpellingOfTaiSeconds) {
+  const std::string orbit = straight_orbit(first_records(12));
+  const ToolRun expected = run_report(orbit, base_product());
+  ASSERT_EQ(expected.status, 0);
+  for (const std::string units :
+       {"\"seconds since 2000-01-01 00:00:00\"", "\"seconds since 2000-01-01 00:00:00.0\"", "\"s since 2000-1-1\"",
+        "\"seconds since 2000-01-01T00:00:00Z\"", "\" second since 2000-01-01 \"", "\"s since 1999-12-31 23:00:00 -1:00\""}) {
+    for (const bool string_type : {false, true}) {
+      std::string cdl = edited(base_product(), {time_units(units)});
+      if (string_type) cdl = edited(cdl, {{"      time_tai:units", "      string time_tai:units"}});
+      const ToolRun run = run_report(orbit, cdl);
+      EXPECT_EQ(run.out, expected.out) << units;
+      EXPECT_EQ(run.err, expected.err) << units;
+      EXPECT_EQ(run.status, 0) << units;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace quelmar_test

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "run_tool.hpp"
+#include "version.hpp"
 
 namespace {
 
@@ -28,7 +32,15 @@ const std::string kUsage =
     "   -netcdf:  name of netCDF altimetry file (required)\n"
     "Example:\n"
     "   ./quelmar.e -posvek 2016-05-16.QMR7.leo_ef.pos \\ \n"
-    "\n";
+    "\n"
+    // The usage text above is kept as it always was; what it does not know follows it.
+    "More options:\n"
+    "   -summary FILE    also write a JSON summary of the run to FILE\n"
+    "   -sp3 FILE        the orbit as an SP3 file, instead of -posvek\n"
+    "   -sat ID          the satellite to take from an SP3 file of several satellites\n"
+    "   -diffs FILE      also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)\n"
+    "   -threads N       worker threads (default: the CPUs available to the process)\n"
+    "Both input files may be gzip-compressed. The complete help: quelmar --help\n";
 
 const std::string kPosvekRequired = "-posvek option is required.\n";
 const std::string kNetcdfRequired = "-netcdf option is required.\n";
@@ -43,6 +55,11 @@ std::string product_missing(const std::string& path) {
 }
 
 const std::string kOrbitRead = "*** SUCCESS reading pos-vek file. 1 records\n";
+
+std::string unknown(const std::string& word) { return "WARNING: Unknown option " + word + " ignored\n"; }
+std::string without_value(const std::string& option) {
+  return "WARNING: Option " + option + " without a value ignored\n";
+}
 
 struct Case {
   const char* name;
@@ -63,14 +80,14 @@ TEST(CommandLine, ScanAndFailureTable) {
       {"-help with valid options", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-help"}, kUsage, "", 0},
       {"help after an unreadable orbit option", {"-posvek", "nope", "-help"}, kUsage, "", 0},
       {"-h as the orbit file name", {"-posvek", "-h", "-netcdf", "p.nc"}, "", orbit_unreadable("-h"), 1},
-      {"help spelled otherwise is a stray word", {"--help"}, kPosvekRequired, "", 1},
+      {"help misspelled is a stray word", {"--hlep"}, kPosvekRequired, unknown("--hlep"), 1},
       {"nothing but stray words", {"orbit.pos", "p.nc"}, kPosvekRequired, "", 1},
-      {"both missing: only the first message", {"-netcdf"}, kPosvekRequired, "", 1},
-      {"-posvek last", {"-netcdf", "p.nc", "-posvek"}, kPosvekRequired, "", 1},
+      {"both missing: only the first message", {"-netcdf"}, kPosvekRequired, without_value("-netcdf"), 1},
+      {"-posvek last", {"-netcdf", "p.nc", "-posvek"}, kPosvekRequired, without_value("-posvek"), 1},
       {"-posvek last after a taken value", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-posvek"},
-       kOrbitRead, product_missing("p.nc"), 2},
+       kOrbitRead, without_value("-posvek") + product_missing("p.nc"), 2},
       {"-netcdf missing", {"-posvek", "orbit.pos"}, kNetcdfRequired, "", 1},
-      {"-netcdf last", {"-posvek", "orbit.pos", "-netcdf"}, kNetcdfRequired, "", 1},
+      {"-netcdf last", {"-posvek", "orbit.pos", "-netcdf"}, kNetcdfRequired, without_value("-netcdf"), 1},
       {"options in either order", {"-netcdf", "p.nc", "-posvek", "orbit.pos"}, kOrbitRead,
        product_missing("p.nc"), 2},
       {"later value wins", {"-posvek", "a.pos", "-netcdf", "a.nc", "-posvek", "orbit.pos", "-netcdf", "b.nc"},
@@ -78,8 +95,18 @@ TEST(CommandLine, ScanAndFailureTable) {
       {"stray words are skipped", {"stray", "-posvek", "orbit.pos", "x", "-netcdf", "p.nc", "y"}, kOrbitRead,
        product_missing("p.nc"), 2},
       {"-netcdf as the orbit file name", {"-posvek", "-netcdf", "p.nc"}, kOrbitRead, product_missing("p.nc"), 2},
-      {"-netcdf as the orbit file name, at the end", {"-posvek", "-netcdf"}, kNetcdfRequired, "", 1},
-      {"options are case-sensitive", {"-POSVEK", "orbit.pos", "-netcdf", "p.nc"}, kPosvekRequired, "", 1},
+      {"-netcdf as the orbit file name, at the end", {"-posvek", "-netcdf"}, kNetcdfRequired,
+       without_value("-netcdf"), 1},
+      {"options are case-sensitive", {"-POSVEK", "orbit.pos", "-netcdf", "p.nc"}, kPosvekRequired,
+       unknown("-POSVEK"), 1},
+      // Unknown words still change nothing but standard error, one warning each, in order.
+      {"a misspelled option", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-sumary", "s.json"}, kOrbitRead,
+       unknown("-sumary") + product_missing("p.nc"), 2},
+      {"several unknown words", {"-x", "-posvek", "orbit.pos", "-", "-netcdf", "p.nc", "--netcdf", "-1"},
+       kOrbitRead, unknown("-x") + unknown("-") + unknown("--netcdf") + unknown("-1") + product_missing("p.nc"), 2},
+      {"an unknown word as an option's value", {"-netcdf", "-p.nc", "-posvek", "-x"}, "",
+       orbit_unreadable("-x"), 1},
+      {"warnings before the usage text", {"-x", "-h", "-y"}, kUsage, unknown("-x"), 0},
       {"unreadable orbit", {"-posvek", "missing.pos", "-netcdf", "p.nc"}, "", orbit_unreadable("missing.pos"), 1},
   };
   TempDir dir;
@@ -118,7 +145,7 @@ TEST(CommandLine, SummaryOptionTable) {
       {"first or in the middle", {"-summary", "s.json", "-posvek", "orbit.pos", "-netcdf", "p.nc"}, kOrbitRead,
        product_missing("p.nc"), 2, {"s.json"}},
       {"last argument: ignored", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary"}, kOrbitRead,
-       product_missing("p.nc"), 2, {}},
+       without_value("-summary") + product_missing("p.nc"), 2, {}},
       {"later value wins", {"-summary", "a.json", "-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "b.json"},
        kOrbitRead, product_missing("p.nc"), 2, {"b.json"}},
       {"its value is never an option", {"-posvek", "orbit.pos", "-summary", "-netcdf", "p.nc"}, kNetcdfRequired, "",
@@ -162,6 +189,67 @@ TEST(CommandLine, SummaryOptionTable) {
     // No input is ever emptied.
     EXPECT_EQ(quelmar_test::read_file(dir.path() / "orbit.pos"), orbit) << c.name;
     EXPECT_EQ(quelmar_test::read_file(dir.path() / "-summary"), orbit) << c.name;
+  }
+}
+
+// The option words of the lines of `text` that match `line` (a regular
+// expression whose first group holds the words), each "-x" in that group.
+std::set<std::string> option_words(const std::string& text, const std::regex& line) {
+  std::set<std::string> words;
+  const std::regex word(R"((?:^|[^A-Za-z0-9-])(--?[A-Za-z][A-Za-z0-9]*))");
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    std::smatch m;
+    if (!std::regex_search(l, m, line)) continue;
+    const std::string group = m[1];
+    for (std::sregex_iterator it(group.begin(), group.end(), word), end; it != end; ++it) words.insert((*it)[1]);
+  }
+  return words;
+}
+
+// --help and --version answer alone, wherever they stand, with status 0; as
+// an option's value they are that value. The help lists every option the
+// README's table and the manual page's OPTIONS describe.
+TEST(CommandLine, HelpAndVersion) {
+  TempDir dir;
+  dir.write("orbit.pos", "d t 0 0 7000 0 0\n");
+  const ToolRun help = run_quelmar({"--help"}, dir.path());
+  EXPECT_EQ(help.out.rfind("Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT_FILE", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("\nExit status:\n  0  "), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("\nThe manual: man quelmar\n"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.status, 0);
+
+  const ToolRun later = run_quelmar({"-posvek", "orbit.pos", "-x", "--help", "-netcdf"}, dir.path());
+  EXPECT_EQ(later.out, help.out);
+  EXPECT_EQ(later.err, unknown("-x"));
+  EXPECT_EQ(later.status, 0);
+
+  const ToolRun version = run_quelmar({"--version", "-posvek"}, dir.path());
+  EXPECT_EQ(version.out, std::string("quelmar ") + kQuelmarVersion + "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.status, 0);
+
+  const ToolRun as_value = run_quelmar({"-netcdf", "--version", "-posvek", "--help"}, dir.path());
+  EXPECT_EQ(as_value.out, "");
+  EXPECT_EQ(as_value.err, orbit_unreadable("--help"));
+  EXPECT_EQ(as_value.status, 1);
+
+  // Every option of the help (its lines "  -x ..." and "  -a, -b ...").
+  const std::set<std::string> in_help = option_words(help.out, std::regex(R"(^  (-[^ ,]*(?:, -[^ ,]*)*))"));
+  for (const char* word : {"-posvek", "-netcdf", "-summary", "-h", "-H", "-help", "--help", "--version"}) {
+    EXPECT_EQ(in_help.count(word), 1u) << word;
+  }
+  const std::filesystem::path source = std::filesystem::path(QUELMAR_FIXTURES).parent_path().parent_path();
+  const std::string manual = std::regex_replace(quelmar_test::read_file(source / "doc/quelmar.1"), std::regex(R"(\\-)"), "-");
+  const std::string options = manual.substr(manual.find(".SH OPTIONS"), manual.find(".SH REPORT") - manual.find(".SH OPTIONS"));
+  const std::set<std::string> in_manual = option_words(options, std::regex(R"(^\.B[IR]? (.*))"));
+  const std::set<std::string> in_readme =
+      option_words(quelmar_test::read_file(source / "README.md"), std::regex(R"(^\| `(-[^|]*)\|)"));
+  EXPECT_GE(in_manual.size(), 5u);
+  EXPECT_GE(in_readme.size(), 5u);
+  for (const std::set<std::string>* documented : {&in_manual, &in_readme}) {
+    for (const std::string& word : *documented) EXPECT_EQ(in_help.count(word), 1u) << word << " is not in --help";
   }
 }
 

@@ -30,6 +30,14 @@ namespace {
 const std::string kOrbitRead12 = "*** SUCCESS reading pos-vek file. 12 records\n";
 const std::string kNoRms = "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 0.000000 mm!\n";
 
+// The line on standard error of a run that compared no epoch: the product's
+// epochs, and the skipped ones by reason.
+std::string nothing_compared(int product, int before, int after, int gap, int failed, int missing) {
+  return "WARNING: No epoch was compared: product epochs " + std::to_string(product) + ", before the orbit " +
+         std::to_string(before) + ", after the orbit " + std::to_string(after) + ", orbit gap " + std::to_string(gap) +
+         ", interpolation failed " + std::to_string(failed) + ", altitude missing " + std::to_string(missing) + "\n";
+}
+
 // The epoch on the equator at longitude 0, and its stored altitudes for a
 // difference (orbit minus product) of 0, +2 mm and -2 mm.
 const std::string kEquator = "516715269";
@@ -91,7 +99,8 @@ std::vector<int> orbit_with_hole() {
 INSTANTIATE_TEST_SUITE_P(
     Product, ReportCases,
     ::testing::Values(
-        ReportCase{"NoEpochs", first_records(12), std::vector<Epoch>{}, kOrbitRead12 + kNoRms, ""},
+        ReportCase{"NoEpochs", first_records(12), std::vector<Epoch>{}, kOrbitRead12 + kNoRms,
+                   nothing_compared(0, 0, 0, 0, 0, 0)},
 
         ReportCase{"AllEpochsBeforeTheOrbit",
                    first_records(12),
@@ -100,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "WARNING: netCDF file time is before first time on orbit file: ttai = 516715218.500000\n"
                        "WARNING: netCDF file time is before first time on orbit file: ttai = 516715000.000000\n" +
                        kNoRms,
-                   ""},
+                   nothing_compared(2, 2, 0, 0, 0, 0)},
 
         // Epochs equal to the first and last orbit epochs are compared; half a
         // second beyond them they are not. Skipped epochs keep their index.
@@ -178,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "WARNING: netCDF file time is before first time on orbit file: ttai = 516715307.000000\n"
                    "WARNING: netCDF file time is before first time on orbit file: ttai = 516715320.500000\n" +
                        kNoRms,
-                   ""},
+                   nothing_compared(6, 6, 0, 0, 0, 0)},
 
         // A missing product altitude skips the epoch right after its
         // interpolation, with no other warning; the earlier skips come first.
@@ -214,6 +223,25 @@ INSTANTIATE_TEST_SUITE_P(
                        "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 2.000000 mm!\n",
                    "interporb: Error interpolating orbit: t = nan\n"},
 
+        // Nothing compared, for every reason in turn: standard error counts them.
+        ReportCase{"NothingComparedForEveryReason",
+                   orbit_with_hole(),
+                   std::vector<Epoch>{{"516715209", 0, 0, kAltitudeZero, 0},
+                                      {"516716000", 0, 0, kAltitudeZero, 0},
+                                      {"516715394", 0, 0, kAltitudeZero, 0},
+                                      {"NaN", 0, 0, kAltitudeZero, 0},
+                                      {kEquator, 0, 0, kFill, 0},
+                                      {"516716010", 0, 0, kAltitudeZero, 0}},
+                   "*** SUCCESS reading pos-vek file. 27 records\n"
+                   "WARNING: netCDF file time is before first time on orbit file: ttai = 516715209.000000\n"
+                   "WARNING: netCDF file time is after last time on orbit file: ttai = 516716000.000000\n"
+                   "WARNING: Orbit gap at ttai = 516715394.000000\n"
+                   "WARNING: Error interpolating orbit at tai = nan\n"
+                   "WARNING: Altitude missing on product at ttai = 516715269.000000\n"
+                   "WARNING: netCDF file time is after last time on orbit file: ttai = 516716010.000000\n" +
+                       kNoRms,
+                   "interporb: Error interpolating orbit: t = nan\n" + nothing_compared(6, 1, 2, 1, 1, 1)},
+
         // Seven records are too few for an 8-point interpolation anywhere.
         ReportCase{"OrbitOfSevenRecords",
                    first_records(7),
@@ -221,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "*** SUCCESS reading pos-vek file. 7 records\n"
                    "WARNING: Error interpolating orbit at tai = 516715269.000000\n" +
                        kNoRms,
-                   "interporb: Error interpolating orbit: t = 516672050.000000\n"},
+                   "interporb: Error interpolating orbit: t = 516672050.000000\n" + nothing_compared(1, 0, 0, 0, 1, 0)},
 
         // Epochs at s = 55 (in the 20 s interval), 125 (window indices 8-15),
         // 135 (window 9-16, across the hole), 175 (in the hole), 215 (window
@@ -244,6 +272,73 @@ INSTANTIATE_TEST_SUITE_P(
                    "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 0.994598 mm!\n",
                    ""}),
     [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
+
+// Each tolerance is sharp, in both longitude conventions: a difference just
+// inside it gives no warning, one just outside gives one. Latitudes and
+// longitudes are stored in units of 1e-8 deg, altitudes of 0.1 mm; every
+// epoch is at the equator (orbit latitude and longitude 0, height
+// 1250000 m) but the last, whose longitude is the orbit's 358.029111 deg
+// stored as -1.970889 deg.
+TEST(Report, TolerancesAreSharpInBothLongitudeConventions) {
+  const std::string cdl =
+      edited(product_with({{kEquator, 499, 0, kAltitudeZero, 0},             // latitude 4.99e-6 deg
+                           {kEquator, 501, 0, kAltitudeZero, 0},             // 5.01e-6 deg
+                           {kEquator, -501, 0, kAltitudeZero, 0},            // -5.01e-6 deg
+                           {kEquator, 0, 499, kAltitudeZero, 0},             // longitude 4.99e-6 deg
+                           {kEquator, 0, 501, kAltitudeZero, 0},             // 5.01e-6 deg
+                           {kEquator, 0, -499, kAltitudeZero, 0},            // -4.99e-6 deg
+                           {kEquator, 0, -501, kAltitudeZero, 0},            // -5.01e-6 deg
+                           {kEquator, 0, 0, -500009999, 0},                  // altitude difference 0.9999 m
+                           {kEquator, 0, 0, -500010001, 0},                  // 1.0001 m
+                           {kEquator, 0, 0, -499990001, 0},                  // -0.9999 m
+                           {kEquator, 0, 0, -499989999, 0},                  // -1.0001 m
+                           {"516715231.5", -141512800, -197088900, -431691316, 123}}),
+             {{"latitude:scale_factor = 1.e-06", "latitude:scale_factor = 1.e-08"},
+              {"longitude:scale_factor = 1.e-06", "longitude:scale_factor = 1.e-08"}});
+  const ToolRun run = run_report(straight_orbit(first_records(12)), cdl);
+  const std::string kLatitude = "WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = 516715269.000000\n";
+  const std::string kLongitude = "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = 516715269.000000\n";
+  const std::string kAltitude = "WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = 516715269.000000\n";
+  EXPECT_EQ(run.out,
+            kOrbitRead12 +
+            "     0    516715269.000000      0.000005      0.000000      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n" +
+            kLatitude +
+            "     1    516715269.000000      0.000005      0.000000      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n" +
+            kLatitude +
+            "     2    516715269.000000     -0.000005      0.000000      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n"
+            "     3    516715269.000000      0.000000      0.000005      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n" +
+            kLongitude +
+            "     4    516715269.000000      0.000000      0.000005      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n"
+            "     5    516715269.000000      0.000000     -0.000005      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n" +
+            kLongitude +
+            "     6    516715269.000000      0.000000     -0.000005      1250000.000      0.000000      0.000000      1250000.000     -0.000000      0.000000     -0.000000\n"
+            "     7    516715269.000000      0.000000      0.000000      1249999.000      0.000000      0.000000      1250000.000      0.999900      0.000000      0.999900\n" +
+            kAltitude +
+            "     8    516715269.000000      0.000000      0.000000      1249999.000      0.000000      0.000000      1250000.000      1.000100      0.000000      1.000100\n"
+            "     9    516715269.000000      0.000000      0.000000      1250001.000      0.000000      0.000000      1250000.000     -0.999900      0.000000     -0.999900\n" +
+            kAltitude +
+            "    10    516715269.000000      0.000000      0.000000      1250001.000      0.000000      0.000000      1250000.000     -1.000100      0.000000     -1.000100\n"
+            "    11    516715231.500000     -1.415128     -1.970889      1256830.868     -1.415128    358.029111      1256830.865     -0.003128      0.123000      0.119872\n"
+            "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 577.350978 mm!\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+// A longitude of 7e17 deg (a damaged scale_factor) lies 24 deg east of 0 once
+// reduced, far from the orbit's 358.029111; subtracted unreduced, the angle
+// was rounded away and no warning came.
+TEST(Report, HugeLongitudeKeepsItsAngle) {
+  const std::string cdl = edited(product_with({{"516715231.5", -1415128, 1, -431691316, 123}}),
+                                 {{"longitude:scale_factor = 1.e-06", "longitude:scale_factor = 699999999999995904."}});
+  const ToolRun run = run_report(straight_orbit(first_records(12)), cdl);
+  EXPECT_EQ(run.out,
+            kOrbitRead12 +
+            "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = 516715231.500000\n"
+            "     0    516715231.500000     -1.415128  699999999999995904.000000      1256830.868     -1.415128    358.029111      1256830.865     -0.003128      0.123000      0.119872\n"
+            "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 3.127628 mm!\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
 
 TEST(Report, UnwritableReportFailsTheRun) {
   const ToolRun run = run_report(straight_orbit(first_records(12)), base_product(), "/dev/full");

@@ -255,7 +255,9 @@ TEST(RunSummaryEndToEnd, NothingComparedWholeDocument) {
             "*** SUCCESS reading pos-vek file. 12 records\n"
             "WARNING: netCDF file time is before first time on orbit file: ttai = 516715000.000000\n"
             "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 0.000000 mm!\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err,
+            "WARNING: No epoch was compared: product epochs 1, before the orbit 1, after the orbit 0, orbit gap 0, "
+            "interpolation failed 0, altitude missing 0\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(read_file(dir.path() / "run.json"),
             "{\n"
