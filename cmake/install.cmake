@@ -6,7 +6,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS quelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/quelmar-plot DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/quelmar-plot ${CMAKE_SOURCE_DIR}/tools/quelmar-archive-page
+                 ${CMAKE_SOURCE_DIR}/tools/quelmar-archive-trends DESTINATION ${CMAKE_INSTALL_BINDIR})
 # On the PATH under the project's name; it finds quelmar there too.
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/check-archive.sh DESTINATION ${CMAKE_INSTALL_BINDIR}
   RENAME quelmar-check-archive)

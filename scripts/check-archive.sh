@@ -15,8 +15,11 @@
 #       what one task of the Slurm array runs: lines ID+1, ID+1+STRIDE, ...
 #       of LIST, ID being the task's SLURM_ARRAY_TASK_ID (from 0)
 #   check-archive.sh --gather OUT_DIR [LIST]
-#       the table alone, from the rows in OUT_DIR; every product of LIST
-#       (one path per line) without a row gets one that says "not run"
+#       the table, the trend plots and the page alone, from the files in
+#       OUT_DIR; every product of LIST (one path per line) without a row gets
+#       one that says "not run"
+#   --plots before the folders or --one/--task also draws each product's
+#   report (quelmar-plot)
 #
 # Naming: a product is any file *.nc or *.nc.gz directly in PRODUCT_DIR. Its
 # orbit comes from the dates in its name:
@@ -43,17 +46,21 @@
 #   NAME.summary.json   the run summary (left empty when the run fails)
 #   NAME.errors.txt     standard error (empty when all went well)
 #   NAME.row.tsv        the product's row of the table
+#   NAME.plot.png       the picture of the report (with --plots)
 # and for the whole check
 #   products.txt        the products checked, one path per line
 #   joblog.tsv          GNU parallel's job log (parallel only)
 #   slurm-*.out         the Slurm jobs' output (Slurm only)
 #   summary.tsv         the table: a header, then one row per product
+#   trend-*.png         the trends against product start time (quelmar-plot --archive)
+#   index.html          one page over all of it (quelmar-archive-page)
 #
 # The program is $QUELMAR when set, otherwise quelmar on the PATH; it runs
 # with -threads 1, as one product runs per core.
 # Exit status: 0 when every product was checked, 1 when any check failed or
-# was not run (the table is written either way), 2 for a usage error, when a
-# program it needs cannot run, or when Slurm refuses the job array.
+# was not run, or the page could not be written (the table is written either
+# way), 2 for a usage error, when a program it needs cannot run, or when
+# Slurm refuses the job array.
 set -euo pipefail
 
 prog=$(basename "$0")
@@ -81,10 +88,10 @@ LAST_MM_COLUMN=20
 
 usage_text() {
   cat <<EOF
-usage: $prog PRODUCT_DIR ORBIT_DIR OUT_DIR [PARALLEL_OPTION...]
-       $prog --slurm PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]
-       $prog --one PRODUCT ORBIT_DIR OUT_DIR
-       $prog --task LIST ORBIT_DIR OUT_DIR STRIDE
+usage: $prog [--plots] PRODUCT_DIR ORBIT_DIR OUT_DIR [PARALLEL_OPTION...]
+       $prog [--plots] --slurm PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]
+       $prog [--plots] --one PRODUCT ORBIT_DIR OUT_DIR
+       $prog [--plots] --task LIST ORBIT_DIR OUT_DIR STRIDE
        $prog --gather OUT_DIR [LIST]
 EOF
 }
@@ -355,8 +362,41 @@ check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
     note=${note:+$note; }$(head -n 1 "$errors")
   fi
   write_row "$row" "$file" "$(IFS=+; echo "${names[*]}")" "$status" "$result" "$note" "$summary"
+  if [ "$status" -eq 0 ] && [ -n "${QUELMAR_ARCHIVE_PLOTS:-}" ]; then plot_one "$out" "$name"; fi
   return "$status"
 }
+
+# --- The archive page: per-product plots, trend plots and index.html --------
+# The tools sit in ../tools beside this script in the source tree, beside it
+# once installed, and otherwise on the PATH.
+tool() {  # NAME
+  local here
+  here=$(dirname "$self")
+  if [ -x "$here/../tools/$1" ]; then
+    echo "$here/../tools/$1"
+  elif [ -x "$here/$1" ]; then
+    echo "$here/$1"
+  else
+    echo "$1"
+  fi
+}
+
+# The picture of a checked product's report. A plot that fails says so on
+# standard error and leaves no picture; the check's status stays quelmar's.
+plot_one() {  # OUT_DIR NAME
+  "$(tool quelmar-plot)" -o "$1/$2.plot.png" --title "$2" "$1/$2.report.txt" ||
+    echo "WARNING: No picture of $2: quelmar-plot failed (its message is above)" >&2
+}
+
+# The trend plots and the page, from the files in OUT_DIR alone. Trend plots
+# need matplotlib: without them the page is still written, and says so.
+# Returns 1 when the page could not be written.
+archive_page() {  # OUT_DIR
+  "$(tool quelmar-plot)" --archive "$1" -o "$1" ||
+    echo "WARNING: No trend plots in $1: quelmar-plot --archive failed (its message is above)" >&2
+  "$(tool quelmar-archive-page)" "$1" || { echo "ERROR: No page written in $1" >&2; return 1; }
+}
+# ----------------------------------------------------------------------------
 
 # Ends the check of one product before quelmar runs: the message goes to its
 # errors file and its row, and the report and summary are left empty.
@@ -392,6 +432,7 @@ gather() {  # OUT_DIR [LIST]
   # Every product checked: every row ok or nothing compared.
   awk -F '\t' 'NR > 1 && $4 != "ok" && $4 != "nothing compared" { bad = 1 } END { exit bad }' \
     "$out/summary.tsv" || status=1
+  archive_page "$out" || status=1
   return $status
 }
 
@@ -415,6 +456,11 @@ slurm_array_limit() {
   [[ $size =~ ^[0-9]+$ ]] && [ "$size" -gt 1 ] || size=1001
   echo $((size - 1))
 }
+
+if [ "${1:-}" = --plots ]; then
+  export QUELMAR_ARCHIVE_PLOTS=1
+  shift
+fi
 
 case "${1:-}" in
   -h|--help)
@@ -468,7 +514,7 @@ case "${1:-}" in
     tasks=$((n < limit ? n : limit))
     array=$(sbatch --parsable --array=0-$((tasks - 1)) --cpus-per-task=1 --job-name=quelmar-check \
       --output="$out/slurm-%A_%a.out" "${options[@]}" \
-      --wrap "$(printf '%q ' bash "$self" --task "$out/products.txt" "$orbits" "$out" "$tasks")") ||
+      --wrap "$(printf '%q ' bash "$self" ${QUELMAR_ARCHIVE_PLOTS:+--plots} --task "$out/products.txt" "$orbits" "$out" "$tasks")") ||
       fail_usage "sbatch could not submit the job array (its message is above)"
     array=${array%%;*}
     echo "Submitted job array $array: $n products in $tasks tasks"
@@ -491,9 +537,10 @@ case "${1:-}" in
     shift 3
     status=0
     # One job per product, as many at a time as there are cores; -q keeps
-    # paths with spaces whole, --env hands the program's name to remote jobs.
+    # paths with spaces whole, --env hands the program's name and --plots to
+    # remote jobs.
     tr '\n' '\0' < "$out/products.txt" |
-      parallel -0 -q --env QUELMAR --joblog "$out/joblog.tsv" "$@" \
+      parallel -0 -q --env QUELMAR --env QUELMAR_ARCHIVE_PLOTS --joblog "$out/joblog.tsv" "$@" \
         bash "$self" --one {} "$orbits" "$out" || status=1
     gather "$out" "$out/products.txt" || status=1
     exit $status

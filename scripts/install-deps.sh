@@ -12,6 +12,7 @@ packages=(
   python3 python3-matplotlib python3-numpy python3-xarray python3-netcdf4
   parallel jq time ncompress
   slurm-wlm munge
+  chromium chromium-driver python3-selenium
   dpkg-dev
 )
 

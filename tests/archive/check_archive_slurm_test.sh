@@ -3,8 +3,9 @@
 # this machine (munged, slurmctld and slurmd as root, each with its own
 # configuration, socket, ports and state in a scratch folder, so that it
 # meets no other Slurm on the machine), runs check-archive.sh --slurm --wait
-# on generated products, and checks that the job array and the gathering job
-# made the same table as a run with GNU parallel on the same products. The
+# --plots on generated products, and checks that the job array and the
+# gathering job made the same table and page as a run with GNU parallel on the
+# same products, with the trends, and the pictures that --plots asks for. The
 # cluster's arrays hold at most 2 tasks, so that one task checks several
 # products. Exits with 77 (skipped) where the cluster cannot start: not root,
 # Slurm or MUNGE not installed, or the daemons do not come up.
@@ -120,7 +121,7 @@ generate 2024-03-02 "$orbits/2024-03-02.pos" "$products/ALT_2024-03-02_A.nc" --p
 generate 2024-03-04 scratch.pos "$products/ALT_2024-03-04_A.nc" --product-duration 60  # its orbit is missing
 
 status=0
-bash "$script" --slurm "$products" "$orbits" "on slurm" --wait --time=5 > slurm.out 2> slurm.err || status=$?
+bash "$script" --plots --slurm "$products" "$orbits" "on slurm" --wait --time=5 > slurm.out 2> slurm.err || status=$?
 [ "$status" -eq 1 ] || fail "--slurm --wait: exit status $status, expected 1 (a product failed)
 $(cat slurm.out slurm.err)"
 [ "$(sed 's/[0-9]\+/N/' slurm.out)" = "Submitted job array N: 4 products in 2 tasks
@@ -138,4 +139,18 @@ $(diff "on slurm/summary.tsv" "on parallel/summary.tsv")"
 ALT_2024-03-01_B.nc	0	ok
 ALT_2024-03-02_A.nc	0	ok
 ALT_2024-03-04_A.nc	1	failed" ] || fail "table: $(cat "on slurm/summary.tsv")"
+
+# The gathering job's page: the same rows and outcomes as GNU parallel's, the
+# trends beside it, and a picture of each product checked (--plots only).
+page_rows() { grep -o 'data-product="[^"]*" data-outcome="[^"]*"' "$1/index.html"; }
+[ "$(page_rows "on slurm")" = "$(page_rows "on parallel")" ] &&
+  [ "$(page_rows "on slurm" | grep -c 'data-outcome="checked"')" -eq 3 ] ||
+  fail "the pages' rows differ: $(page_rows "on slurm") / $(page_rows "on parallel")"
+for folder in "on slurm" "on parallel"; do
+  [ -s "$folder/trend-rms.png" ] || fail "no trend plot in $folder"
+done
+[ "$(cd "on slurm" && ls -- *.plot.png)" = "ALT_2024-03-01_A.plot.png
+ALT_2024-03-01_B.plot.png
+ALT_2024-03-02_A.plot.png" ] || fail "pictures on Slurm: $(cd "on slurm" && ls)"
+[ -z "$(cd "on parallel" && ls -- *.plot.png 2> /dev/null)" ] || fail "pictures without --plots"
 echo "check-archive on Slurm: all checks passed"

@@ -32,6 +32,8 @@ done
 
 contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
 expected_contents='./usr/bin/quelmar
+./usr/bin/quelmar-archive-page
+./usr/bin/quelmar-archive-trends
 ./usr/bin/quelmar-check-archive
 ./usr/bin/quelmar-plot
 ./usr/share/doc/quelmar/copyright

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix and checks the tree: exactly the
 # programs, the archive script, their compressed manual pages and the
-# licence; the programs run from there, the script finds quelmar there, and
-# the pages render without a formatter warning and list the warnings the
-# README lists.
+# licence; the programs run from there, the script finds quelmar and the page
+# tools there, and the pages render without a formatter warning and list the
+# warnings the README lists.
 # Usage: check_install_tree.sh BUILD_DIR QUELMAR_IN_BUILD_DIR
 set -euo pipefail
 build=$1
@@ -20,6 +20,8 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "cmake --install did not succeed"; }
 
 expected_tree='bin/quelmar
+bin/quelmar-archive-page
+bin/quelmar-archive-trends
 bin/quelmar-check-archive
 bin/quelmar-plot
 share/doc/quelmar/copyright
@@ -49,6 +51,15 @@ grep -q '^Usage: this routine will interpolate' "$work/usage.out" || fail "no us
 [ "$(head -c 8 "$work/plot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "installed quelmar-plot wrote no PNG"
 
+# The archive mode finds its helpers beside it: the trends and the page of an empty folder.
+mkdir "$work/archive"
+"$prefix/bin/quelmar-plot" --archive "$work/archive" -o "$work/archive" 2> "$work/trends.err" ||
+  fail "installed quelmar-plot --archive failed: $(cat "$work/trends.err")"
+"$prefix/bin/quelmar-archive-page" "$work/archive" 2> "$work/page.err" ||
+  fail "installed quelmar-archive-page failed: $(cat "$work/page.err")"
+[ -s "$work/archive/trend-rms.png" ] && [ -s "$work/archive/index.html" ] ||
+  fail "no trend plot or page from the installed tools"
+
 # The archive script runs under its installed name and finds the installed
 # quelmar on the PATH: an empty folder gives a table of its header alone.
 mkdir "$work/empty"
@@ -58,9 +69,10 @@ env -u QUELMAR PATH="$prefix/bin:$PATH" quelmar-check-archive "$work/empty" "$wo
 [ "$status" -eq 0 ] || fail "installed quelmar-check-archive exits with $status: $(cat "$work/archive.out")"
 [ "$(wc -l < "$work/checked/summary.tsv")" -eq 1 ] && grep -q '^product	orbit	status	result	' "$work/checked/summary.tsv" ||
   fail "installed quelmar-check-archive wrote no table"
+[ -s "$work/checked/index.html" ] || fail "installed quelmar-check-archive wrote no page"
 status=0
 "$prefix/bin/quelmar-check-archive" > /dev/null 2> "$work/archive.err" || status=$?
-[ "$status" -eq 2 ] && head -n 1 "$work/archive.err" | grep -q '^usage: quelmar-check-archive PRODUCT_DIR ' ||
+[ "$status" -eq 2 ] && head -n 1 "$work/archive.err" | grep -q '^usage: quelmar-check-archive \[--plots\] PRODUCT_DIR ' ||
   fail "installed quelmar-check-archive without arguments: status $status, $(cat "$work/archive.err")"
 "$prefix/bin/quelmar-check-archive" --help > "$work/archive.help" ||
   fail "installed quelmar-check-archive --help exits with $?"

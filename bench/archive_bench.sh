@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The archive check at scale, run by hand (not in CI): an archive of one-hour
+# 1 Hz products, 24 a day against each day's orbit (21 days: 504 products by
+# default), checked by scripts/check-archive.sh on one core and on two, and
+# the gathering step (the table, the trend plots and the page) timed alone.
+#
+#   bash bench/archive_bench.sh BUILD_DIR [DAYS] [DATA_DIR]
+#
+# BUILD_DIR holds quelmar and src/samplegen/quelmar-samplegen. The products
+# and orbits go to DATA_DIR (default bench-data/archive), made once and kept;
+# the check's outputs go to a scratch folder that is removed at the end.
+# Prints the wall time of each run, its throughput in products per second
+# and the speed-up of two jobs over one (GNU parallel keeps both cores busy;
+# the aim is 1.8 or better on an otherwise idle machine), then the time of
+# each part of the gathering step. The load average is printed too: other
+# work on the machine lowers the speed-up.
+set -euo pipefail
+
+[ $# -ge 1 ] || { echo "usage: archive_bench.sh BUILD_DIR [DAYS] [DATA_DIR]" >&2; exit 2; }
+build=$(cd "$1" && pwd)
+days=${2:-21}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+data=${3:-$root/bench-data/archive}
+script=$root/scripts/check-archive.sh
+export QUELMAR=$build/quelmar
+generator=$build/src/samplegen/quelmar-samplegen
+hours_per_day=24
+products=$((days * hours_per_day))
+
+# The archive: each day's orbit once, then its hours as products (the orbit
+# those runs write again goes nowhere). Made on both cores, and only once.
+if [ ! -f "$data/complete-$days" ]; then
+  rm -rf "$data"
+  mkdir -p "$data/products" "$data/orbits"
+  echo "generating $products one-hour products of $days days in $data ..." >&2
+  for ((d = 0; d < days; d++)); do
+    date -u -d "2024-03-01 + $d days" +%F
+  done | parallel --jobs 2 "$generator" --date {} --orbit "$data/orbits/{}.pos" \
+      --product "$data/products/scratch_{}.nc" --product-duration 10 '>' /dev/null
+  rm -f "$data/products"/scratch_*.nc
+  for ((d = 0; d < days; d++)); do
+    day=$(date -u -d "2024-03-01 + $d days" +%F)
+    for ((h = 0; h < hours_per_day; h++)); do
+      printf '%s %02d\n' "$day" "$h"
+    done
+  done | parallel --jobs 2 --colsep ' ' "$generator" --date {1} --orbit /dev/null \
+      --product "$data/products/ALT_{1}_{2}.nc" --product-start '$((10#{2} * 3600))' --product-duration 3600 \
+      '>' /dev/null
+  touch "$data/complete-$days"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+seconds() {  # COMMAND...: runs it, prints its wall time in seconds
+  local start end
+  start=$(date +%s.%N)
+  "$@" > /dev/null
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+
+# The processor time (user + system, s) of a command and all it waited for.
+cpu_seconds() {  # COMMAND...
+  /usr/bin/time -f '%U %S' -o "$work/time.txt" "$@" > /dev/null
+  awk '{ print $1 + $2 }' "$work/time.txt"
+}
+
+echo "load average before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
+declare -A wall span cpu
+for jobs in 1 2; do
+  out=$work/out-$jobs
+  start=$(date +%s.%N)
+  cpu[$jobs]=$(cpu_seconds bash "$script" "$data/products" "$data/orbits" "$out" --jobs "$jobs")
+  wall[$jobs]=$(echo "$(date +%s.%N) - $start" | bc -l)
+  # The checks alone: from the first job's start to the last job's end.
+  span[$jobs]=$(awk -F '\t' 'NR > 1 { s = $3 + 0; e = $3 + $4; if (!n++ || s < lo) lo = s; if (e > hi) hi = e }
+                             END { printf "%.3f", hi - lo }' "$out/joblog.tsv")
+  failed=$(awk -F '\t' 'NR > 1 && $7 != 0' "$out/joblog.tsv" | wc -l)
+  [ "$failed" -eq 0 ] || { echo "$failed checks failed with --jobs $jobs" >&2; exit 1; }
+  printf '%d job(s): %d products, whole run %.1f s, checks %.1f s: %.1f products/s; processor time %.1f s\n' \
+    "$jobs" "$products" "${wall[$jobs]}" "${span[$jobs]}" "$(echo "$products / ${span[$jobs]}" | bc -l)" "${cpu[$jobs]}"
+done
+printf 'two jobs against one: %.2f times the throughput (checks alone), %.2f (whole run)\n' \
+  "$(echo "${span[1]} / ${span[2]}" | bc -l)" "$(echo "${wall[1]} / ${wall[2]}" | bc -l)"
+# On a loaded machine the wall times say little; the processor time does not
+# depend on the load. Two jobs that cost no more processor time than one can
+# at best halve the wall time of one job on an idle machine.
+printf 'processor time of two jobs against one: %.2f; one job used %.0f %% of a core\n' \
+  "$(echo "${cpu[2]} / ${cpu[1]}" | bc -l)" "$(echo "100 * ${cpu[1]} / ${wall[1]}" | bc -l)"
+
+out=$work/out-2
+tools=$root/tools
+gather=$(seconds bash "$script" --gather "$out")
+trends=$(seconds "$tools/quelmar-plot" --archive "$out" -o "$out")
+page=$(seconds "$tools/quelmar-archive-page" "$out")
+printf 'gathering %d products: --gather %.2f s, of which trend plots %.2f s, page %.2f s, table %.2f s\n' \
+  "$products" "$gather" "$trends" "$page" "$(echo "$gather - $trends - $page" | bc -l)"
+printf 'page: %d bytes\n' "$(stat -c %s "$out/index.html")"
+echo "load average after: $(cut -d ' ' -f 1-3 /proc/loadavg)"
