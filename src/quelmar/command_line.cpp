@@ -1,25 +1,30 @@
 #include "quelmar/command_line.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// One option that takes a value: its word, where its value goes, and whether
+// One option that takes a value: its word, where its value goes, whether
 // the value is examined as a word of its own too (only "-posvek"'s is, as the
-// tool has always done).
+// tool has always done), and what it is set to when the option is the last
+// word, without a value (null: left as it was, as the tool has always done
+// for its files; "": a value the option's own check refuses).
 struct ValueOption {
   const char* word;
   const char* CommandLine::*value;
   bool value_is_also_a_word;
+  const char* missing_value;
 };
 
 // Matched in this order against each word; the order matters only for
 // "-posvek", whose value may itself be one of the later words.
 constexpr ValueOption kValueOptions[] = {
-    {"-posvek", &CommandLine::posvek, true},
-    {"-netcdf", &CommandLine::netcdf, false},
-    {"-summary", &CommandLine::summary, false},
+    {"-posvek", &CommandLine::posvek, true, nullptr},
+    {"-netcdf", &CommandLine::netcdf, false, nullptr},
+    {"-summary", &CommandLine::summary, false, nullptr},
+    {"-threads", &CommandLine::threads, false, ""},
 };
 
 constexpr const char* kHelpWords[] = {"-h", "-H", "-help"};
@@ -48,7 +53,10 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
     const char* word = argv[i];
     for (const ValueOption& option : kValueOptions) {
       if (std::strcmp(word, option.word) != 0) continue;
-      if (next >= argc) return line;  // the last word: no value
+      if (next >= argc) {  // the last word: no value
+        if (option.missing_value != nullptr) line.*option.value = option.missing_value;
+        return line;
+      }
       line.*option.value = argv[next];
       if (option.value_is_also_a_word) word = argv[next];
       ++next;
@@ -56,6 +64,14 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
     i = next;
   }
   return line;
+}
+
+int thread_count(const char* text) {
+  int count = 0;
+  const char* const end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, count);
+  if (error != std::errc() || stop != end || stop == text || count < 1 || count > kMaxThreads) return 0;
+  return count;
 }
 
 void usage() {

@@ -10,6 +10,7 @@ struct CommandLine {
   const char* posvek = nullptr;   // "-posvek FILE": the pos_vek orbit file
   const char* netcdf = nullptr;   // "-netcdf FILE": the altimetry product
   const char* summary = nullptr;  // "-summary FILE": where to write the run summary
+  const char* threads = nullptr;  // "-threads N": threads comparing epochs, as written ("" when it had no value)
   bool help = false;              // no arguments at all, or "-h", "-H" or "-help"
 };
 
@@ -23,6 +24,15 @@ struct CommandLine {
 // replaces an earlier one. An option that is the last word ends the scan
 // without a value. Any other word is skipped.
 CommandLine scan_command_line(std::int32_t argc, const char* const argv[]);
+
+// Most threads "-threads" accepts: far beyond the processors of any machine
+// the tool runs on, and a bound on the memory of the slices in flight.
+inline constexpr int kMaxThreads = 1024;
+
+// The number of threads the "-threads" value `text` asks for: a decimal
+// whole number from 1 to kMaxThreads, nothing else (no sign, blank or
+// suffix). Returns 0 for any other text.
+int thread_count(const char* text);
 
 // Writes the usage text, followed by one more line end, to standard output.
 void usage();

@@ -3,8 +3,13 @@
 // Scans the command line, opens the summary file if one is asked for, reads
 // the orbit file into the orbit table, runs the product step, writes the
 // summary, and turns the outcome into the exit status.
+#include <charconv>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "io/available_cpus.hpp"
 #include "io/process_exit.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
@@ -14,12 +19,40 @@
 #include "report/summary_file.hpp"
 #include "report/summary_json.hpp"
 
+namespace {
+
+// The slice length the test suite asks for through the environment variable
+// QUELMAR_SLICE_EPOCHS (a whole number of epochs from 1), so that its small
+// products go through the pipeline in several slices at once; 0 (the
+// product's own choice) when it is unset or anything else.
+std::size_t slice_epochs_for_testing() {
+  const char* text = std::getenv("QUELMAR_SLICE_EPOCHS");
+  if (text == nullptr) return 0;
+  std::size_t epochs = 0;
+  const char* const end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, epochs);
+  return error == std::errc() && stop == end ? epochs : 0;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   const CommandLine options = scan_command_line(argc, argv);
   if (options.help) {
     usage();
     exit_process(kExitSuccess);
   }
+  ComparisonSettings settings;
+  settings.threads = available_cpus();
+  if (options.threads != nullptr) {
+    settings.threads = thread_count(options.threads);
+    if (settings.threads == 0) {
+      std::fprintf(stderr, "ERROR: -threads takes a whole number of threads from 1 to %d, not \"%s\"\n", kMaxThreads,
+                   options.threads);
+      exit_process(kExitFailure);
+    }
+  }
+  settings.slice_epochs = slice_epochs_for_testing();
   if (options.posvek == nullptr) {
     std::fputs("-posvek option is required.\n", stdout);
     exit_process(kExitFailure);
@@ -37,7 +70,7 @@ int main(int argc, char* argv[]) {
     exit_process(kExitFailure);
   }
   RunSummary summary;
-  if (interpPosVekToncfile(options.netcdf, orbit, summary_file != nullptr ? &summary : nullptr) == 1) {
+  if (interpPosVekToncfile(options.netcdf, orbit, summary_file != nullptr ? &summary : nullptr, settings) == 1) {
     std::fprintf(stderr, "ERROR: Could not interpolate orbit file to times on netCDF file %s\n", options.netcdf);
     exit_process(kExitFailure);
   }

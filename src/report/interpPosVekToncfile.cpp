@@ -1,149 +1,151 @@
-// The product step: reads the product, compares the orbit interpolated to
-// each product epoch with the product's position, and writes the report.
+// The product step: reads the product a slice of epochs at a time, compares
+// the orbit interpolated to each product epoch with the product's position,
+// and writes the report.
+//
+// The slices go through a pipeline of three stages (oneTBB's
+// parallel_pipeline, which bounds the slices in flight and keeps the serial
+// stages in slice order):
+//   1. read, serial: the next slice of the five arrays. Every call into the
+//      netCDF and HDF5 libraries, which are not thread-safe, is made here or
+//      before or after the pipeline, never in two threads at once;
+//   2. compare, parallel: each slice's comparison, report text and per-epoch
+//      outcomes (epoch_comparison.hpp), on as many threads as asked for;
+//   3. write, serial and in slice order: the slice's diagnostics and report
+//      text, and its outcomes added to the totals epoch by epoch, in the
+//      order a single loop over the epochs adds them, so every total is the
+//      same to the bit whatever the number of threads.
+// A slice that could not be read, or an epoch whose conversion calls for the
+// end of the process, stops the pipeline at stage 3, after everything before
+// it is out; the process then ends as a single loop would have ended it.
 #include "report/interpPosVekToncfile.hpp"
 
+#include <tbb/global_control.h>
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "io/process_exit.hpp"
 #include "io/stdout_buffer.hpp"
-#include "numerics/interporb.hpp"
 #include "orbit/orbit_gap.hpp"
-#include "product/ncproduct.hpp"
-#include "product/readncproduct.hpp"
-#include "report/report_row.hpp"
+#include "product/product_reader.hpp"
+#include "report/epoch_comparison.hpp"
 #include "report/run_summary.hpp"
 
 namespace {
 
-constexpr double kTaiMinusGps = 19.0;          // s, TAI minus GPS time
-constexpr double kNoonShift = 43200.0;         // s, from 2000-01-01 00:00:00 to the orbit's origin at 12:00:00
-constexpr double kAngleTolerance = 5e-6;       // deg, largest unreported latitude or longitude difference
-constexpr double kAltitudeTolerance = 1.0;     // m, largest unreported altitude difference
 constexpr double kMillimetresPerMetre = 1000.0;
-constexpr double kMissingSsha = 9999999999.0;  // m, printed for the ssha and its correction when the product has none
-constexpr double kFullTurn = 360.0;            // deg
-constexpr double kHalfTurn = 180.0;            // deg
 
-// The orbit table's arrays, as the interpolation takes them.
-struct Orbit {
-  const double* torb;  // GPS s since 2000-01-01 12:00:00
-  const double* Xorb;  // m
-  const double* Yorb;
-  const double* Zorb;
-  std::int32_t n;
-};
+// Epochs per slice unless asked otherwise: some 1.3 MB of report text and
+// 200 KB of values, small enough for a few slices per thread to stay well
+// within cache-friendly memory, large enough that a slice's passage through
+// the pipeline costs nothing measurable. Chunks of up to this many epochs
+// are read whole by each slice.
+constexpr std::size_t kDefaultSliceEpochs = 8192;
+// Slices in flight per thread: one being compared, one waiting to be read
+// or written.
+constexpr std::size_t kSlicesPerThread = 2;
 
 // Running totals over the product's epochs.
 struct Totals {
   double compared = 0.0;     // number of compared epochs
   double sum_squares = 0.0;  // sum of the squared altitude differences, m^2
-  // Counted on the paths that write a warning or the missing-ssha marker
-  // anyway, so they cost nothing measurable.
   EpochCounts counts;
   // Kept only for a summary: null otherwise, and the compared epochs cost
   // one test of it.
   DifferenceStatistics* differences = nullptr;
+
+  // Adds one epoch's outcome.
+  void add(const EpochOutcome& o) {
+    switch (o.status) {
+      case EpochStatus::kBeforeOrbit:
+        ++counts.before_orbit;
+        return;
+      case EpochStatus::kAfterOrbit:
+        ++counts.after_orbit;
+        return;
+      case EpochStatus::kOrbitGap:
+        ++counts.orbit_gap;
+        return;
+      case EpochStatus::kInterpolationFailed:
+        ++counts.interpolation_failed;
+        return;
+      case EpochStatus::kAltitudeMissing:
+        ++counts.altitude_missing;
+        return;
+      case EpochStatus::kCompared:
+        break;
+    }
+    if (o.flags != 0) {
+      counts.latitude_warnings += (o.flags & kLatitudeWarning) != 0;
+      counts.longitude_warnings += (o.flags & kLongitudeWarning) != 0;
+      counts.altitude_warnings += (o.flags & kAltitudeWarning) != 0;
+      counts.ssha_fills += (o.flags & kSshaFill) != 0;
+    }
+    const double d = o.row.altitude_difference;
+    compared += 1.0;
+    sum_squares += d * d;
+    if (differences != nullptr) differences->add(d, o.row.ttai);
+  }
 };
 
-// The difference a - b of two longitudes (deg), wrapped into [-180, 180), so
-// that 359.9999999 and 0.0000001 are 0.0000002 apart rather than 359.9999998.
-double longitude_difference(double a, double b) {
-  double d = a - b;
-  // remainder() returns a difference below half a turn unchanged, so the
-  // library call is needed only for the few that wrap.
-  if (!(std::fabs(d) < kHalfTurn)) d = std::remainder(d, kFullTurn);  // exact; lies in [-180, 180]
-  return d >= kHalfTurn ? d - kFullTurn : d;
+// The epochs per slice for a product whose longest chunk is `chunk` epochs
+// (0: not chunked), from the wanted number `wanted` (> 0): whole chunks per
+// slice when chunks are no longer than wanted, else the largest whole
+// fraction of a chunk within a factor four of it, so that no slice reads a
+// chunk partly but for those its neighbours read the rest of (and the chunk
+// cache keeps a chunk shared by two slices either way).
+std::size_t slice_epochs(std::size_t chunk, std::size_t wanted) {
+  if (chunk == 0) return wanted;
+  if (chunk <= wanted) return wanted / chunk * chunk;
+  constexpr std::size_t kSearch = 4;
+  const std::size_t parts = (chunk + wanted - 1) / wanted;
+  for (std::size_t p = parts; p <= kSearch * parts; ++p) {
+    if (chunk % p == 0) return chunk / p;
+  }
+  return wanted;
 }
 
-// Compares the orbit with the product at the product's epoch i and reports
-// it on standard output: the epoch's warnings, then its row. Epochs outside
-// the orbit, across a hole in it, that cannot be interpolated, or without a
-// product altitude get one warning and are skipped; the others are added to
-// `totals`.
-void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, const OrbitGapCheck& gaps,
-                   Totals* totals) {
-  const double ttai = product.time_tai[i];
-  const double t = ttai - kTaiMinusGps - kNoonShift;  // (ttai - 19) - 43200, in this order
-
-  // An empty table has no first epoch: every epoch lies before it.
-  if (orbit.n < 1 || orbit.torb[0] > t) {
-    write_warning(
-        "WARNING: netCDF file time is before first time on orbit file: ttai = ", ttai);
-    ++totals->counts.before_orbit;
-    return;
+// The slices in flight, recycled so that their memory is allocated once.
+class SlicePool {
+ public:
+  explicit SlicePool(std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) free_.push_back(std::make_unique<EpochSlice>());
   }
-  if (t > orbit.torb[orbit.n - 1]) {
-    write_warning("WARNING: netCDF file time is after last time on orbit file: ttai = ", ttai);
-    ++totals->counts.after_orbit;
-    return;
+  // A free slice; the pipeline never has more in flight than the pool holds.
+  EpochSlice* take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    EpochSlice* slice = free_.back().release();
+    free_.pop_back();
+    return slice;
   }
-  if (gaps.spans_gap(t)) {
-    write_warning("WARNING: Orbit gap at ttai = ", ttai);
-    ++totals->counts.orbit_gap;
-    return;
-  }
-  double xyz[3];
-  double llh[3];
-  // The report has no velocity column: it is not computed.
-  if (interporb(xyz, llh, nullptr, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n, t, product.semi_major_axis,
-                product.flattening) != 0) {
-    write_warning("WARNING: Error interpolating orbit at tai = ", ttai);
-    ++totals->counts.interpolation_failed;
-    return;
-  }
-  if (product.altitude[i] == product.altitude_fill) {
-    write_warning("WARNING: Altitude missing on product at ttai = ", ttai);
-    ++totals->counts.altitude_missing;
-    return;
+  void give_back(EpochSlice* slice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.emplace_back(slice);
   }
 
-  ReportRow row;
-  row.index = static_cast<int>(i);  // i < count <= kMaxProductEpochs: fits
-  row.ttai = ttai;
-  row.orbit_latitude = llh[0];
-  row.orbit_longitude = llh[1] < 0.0 ? llh[1] + kFullTurn : llh[1];  // (-180, 180] into [0, 360)
-  row.orbit_height = llh[2];
-  row.product_latitude = static_cast<double>(product.latitude[i]) * product.latitude_scale;
-  row.product_longitude = static_cast<double>(product.longitude[i]) * product.longitude_scale;
-  row.product_altitude = static_cast<double>(product.altitude[i]) * product.altitude_scale + product.altitude_offset;
-  row.altitude_difference = row.orbit_height - row.product_altitude;
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<EpochSlice>> free_;
+};
 
-  // Three independent checks: an epoch may get any of the warnings and is reported either way.
-  if (std::fabs(row.product_latitude - row.orbit_latitude) > kAngleTolerance) {
-    write_warning(
-        "WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = ", ttai);
-    ++totals->counts.latitude_warnings;
-  }
-  if (std::fabs(longitude_difference(row.product_longitude, row.orbit_longitude)) > kAngleTolerance) {
-    write_warning(
-        "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = ", ttai);
-    ++totals->counts.longitude_warnings;
-  }
-  if (std::fabs(row.altitude_difference) > kAltitudeTolerance) {
-    write_warning(
-        "WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = ", ttai);
-    ++totals->counts.altitude_warnings;
-  }
-  totals->compared += 1.0;
-  totals->sum_squares += row.altitude_difference * row.altitude_difference;
-  if (totals->differences != nullptr) totals->differences->add(row.altitude_difference, ttai);
-
-  if (product.ssha[i] == product.ssha_fill) {
-    row.ssha = kMissingSsha;
-    row.corrected_ssha = kMissingSsha;
-    ++totals->counts.ssha_fills;
-  } else {
-    row.ssha = static_cast<double>(product.ssha[i]) * product.ssha_scale;
-    row.corrected_ssha = row.altitude_difference + row.ssha;
-  }
-  write_report_row(row);
-}
+// How the pipeline stopped short of the product's end, if it did.
+struct Stop {
+  int read_status = 0;   // not 0: a slice could not be read, with this library status
+  int exit_status = -1;  // not -1: an epoch called for the end of the process with this status
+};
 
 }  // namespace
 
-int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* summary) {
+int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* summary,
+                         const ComparisonSettings& settings) {
   const Orbit orbit{table.t.data(), table.x.data(), table.y.data(), table.z.data(), table.size()};
   Totals totals;
   if (summary != nullptr) {
@@ -151,17 +153,73 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     totals.differences = &summary->differences;
   }
   {
-    // The product's arrays live until the end of this block: they are
-    // released before the final line.
-    ncproduct product;
-    readncproduct(path, &product);
+    ProductReader reader(path);
+    const ProductHeader& header = reader.header();
     if (summary != nullptr) {
-      summary->semi_major_axis = product.semi_major_axis;
-      summary->flattening = product.flattening;
-      summary->product_epochs = product.count;
+      summary->semi_major_axis = header.semi_major_axis;
+      summary->flattening = header.flattening;
+      summary->product_epochs = header.count;
     }
     const OrbitGapCheck gaps(orbit.torb, orbit.n);
-    for (std::size_t i = 0; i < product.count; ++i) compare_epoch(product, i, orbit, gaps, &totals);
+
+    const std::size_t threads = static_cast<std::size_t>(std::max(settings.threads, 1));
+    const std::size_t per_slice =
+        settings.slice_epochs > 0 ? settings.slice_epochs
+                                  : slice_epochs(reader.chunk_epochs(), kDefaultSliceEpochs);
+    const std::size_t in_flight = kSlicesPerThread * threads;
+    SlicePool pool(in_flight);
+    std::size_t next_epoch = 0;
+    bool read_failed = false;            // stage 1 only
+    std::atomic<bool> stopping = false;  // set by stage 3, read by stages 1 and 2
+    Stop stop;                           // stage 3 only, then read after the pipeline
+
+    const auto read = [&](tbb::flow_control& control) -> EpochSlice* {
+      if (read_failed || next_epoch >= header.count || stopping.load(std::memory_order_relaxed)) {
+        control.stop();
+        return nullptr;
+      }
+      EpochSlice* slice = pool.take();
+      const std::size_t count = std::min(per_slice, header.count - next_epoch);
+      slice->read_status = reader.read(next_epoch, count, slice->product.resize(next_epoch, count));
+      read_failed = slice->read_status != 0;
+      next_epoch += count;
+      return slice;
+    };
+    const auto compare = [&](EpochSlice* slice) -> EpochSlice* {
+      if (slice->read_status == 0 && !stopping.load(std::memory_order_relaxed)) {
+        compare_slice(header, orbit, gaps, slice);
+      }
+      return slice;
+    };
+    const auto write = [&](EpochSlice* slice) {
+      if (stop.read_status == 0 && stop.exit_status < 0) {
+        if (slice->read_status != 0) {
+          stop.read_status = slice->read_status;
+        } else {
+          if (!slice->diagnostics.empty()) std::fwrite(slice->diagnostics.data(), 1, slice->diagnostics.size(), stderr);
+          stdout_write(slice->report.data(), slice->report.size());
+          for (const EpochOutcome& outcome : slice->outcomes) totals.add(outcome);
+          stop.exit_status = slice->exit_status;
+        }
+        if (stop.read_status != 0 || stop.exit_status >= 0) stopping.store(true, std::memory_order_relaxed);
+      }
+      pool.give_back(slice);
+    };
+
+    // Threads beyond the machine's processors are allowed when asked for
+    // (the default never asks for them).
+    tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, threads);
+    tbb::task_arena arena(static_cast<int>(threads));
+    arena.execute([&] {
+      tbb::parallel_pipeline(in_flight,
+                             tbb::make_filter<void, EpochSlice*>(tbb::filter_mode::serial_in_order, read) &
+                                 tbb::make_filter<EpochSlice*, EpochSlice*>(tbb::filter_mode::parallel, compare) &
+                                 tbb::make_filter<EpochSlice*, void>(tbb::filter_mode::serial_in_order, write));
+    });
+
+    if (stop.read_status != 0) reader.fail(stop.read_status);
+    if (stop.exit_status >= 0) exit_process(stop.exit_status);
+    reader.close();
   }
   // The rows leave their buffer before the final line goes through stdio.
   const bool rows_written = stdout_flush();

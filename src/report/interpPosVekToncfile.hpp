@@ -1,10 +1,17 @@
 // The product step: compares an altimetry product with the orbit table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "orbit/orbit_table.hpp"
 #include "report/run_summary.hpp"
+
+// How a comparison run spreads over threads.
+struct ComparisonSettings {
+  int threads = 1;               // threads comparing epochs side by side, >= 1
+  std::size_t slice_epochs = 0;  // epochs per slice read and compared at once; 0: chosen from the product's chunks
+};
 
 // Reads the netCDF-4 altimetry product `path`, interpolates the orbit table
 // `orbit` (any number of records, none at all allowed) to each product epoch, compares the
@@ -21,4 +28,11 @@
 // the product's ellipsoid and epoch count, what became of each epoch, the
 // statistics of the altitude differences and the printed RMS. The report is
 // the same byte for byte either way.
-int interpPosVekToncfile(const char* path, const OrbitTable& orbit, RunSummary* summary = nullptr);
+//
+// settings: the number of threads and the slice length. The product is read
+// a slice at a time, never whole; the report, standard error, the summary
+// and the exit status are the same byte for byte whatever the settings,
+// except that a product that cannot be read in a later slice ends the
+// process after the report of the slices before it.
+int interpPosVekToncfile(const char* path, const OrbitTable& orbit, RunSummary* summary = nullptr,
+                         const ComparisonSettings& settings = {});
