@@ -13,9 +13,6 @@ namespace {
 // double, or a 64-bit integer holding packed values): the unit of the chunk
 // caches.
 constexpr std::size_t kWidestElement = 8;
-// Chunks each variable's cache holds: the one a slice ends in, which the
-// next slice starts in, and the next.
-constexpr std::size_t kCachedChunks = 2;
 
 // A semi-major axis and flattening that describe an ellipsoid the geodetic
 // conversion can work on. Written so that NaN fails every test.
@@ -78,12 +75,20 @@ ProductReader::ProductReader(const char* path) : file_(path) {
   header_.ssha_scale = packing_attribute(file_, ku_, ssha_, "ssha", "scale_factor");
   header_.ssha_fill = file_.attribute_int(ku_, ssha_, "_FillValue");
 
-  const int groups[] = {data_, data_, data_, data_, ku_};
-  const int variables[] = {time_tai_, latitude_, longitude_, altitude_, ssha_};
-  for (std::size_t k = 0; k < std::size(variables); ++k) {
-    const std::size_t chunk = file_.chunk_length(groups[k], variables[k]);
-    if (chunk > 0) file_.cache_chunks(groups[k], variables[k], kCachedChunks * chunk * kWidestElement);
-    chunk_epochs_ = std::max(chunk_epochs_, chunk);
+  for (std::size_t k = 0; k < kVariables; ++k) {
+    chunks_[k] = file_.chunk_length(group(k), variable(k));
+    chunk_epochs_ = std::max(chunk_epochs_, chunks_[k]);
+  }
+}
+
+void ProductReader::cache_for_slices(std::size_t slice_epochs) {
+  for (std::size_t k = 0; k < kVariables; ++k) {
+    const std::size_t chunk = chunks_[k];
+    if (chunk == 0) continue;
+    // A slice that ends inside a chunk leaves it to the next slice: that one
+    // must stay cached while the slice reads on into the next chunk.
+    const bool aligned = slice_epochs % chunk == 0 || chunk % slice_epochs == 0;
+    file_.cache_chunks(group(k), variable(k), (aligned ? 1 : 2) * chunk * kWidestElement);
   }
 }
 

@@ -37,9 +37,15 @@ class ProductReader {
   const ProductHeader& header() const { return header_; }
 
   // The longest chunk, in epochs, of the five variables, or 0 when none is
-  // stored in chunks. Each variable's chunk cache holds two of its chunks, so
-  // that slices that share a chunk decompress it once.
+  // stored in chunks.
   std::size_t chunk_epochs() const { return chunk_epochs_; }
+
+  // Sizes each variable's chunk cache for reading slices of `slice_epochs`
+  // (> 0) epochs, so that every chunk is decompressed once: one chunk when
+  // slices and chunks divide one another, two otherwise (a chunk that a
+  // slice ends in stays cached while that slice reads the next). Slices read
+  // before this call decompress their chunks once each time.
+  void cache_for_slices(std::size_t slice_epochs);
 
   // Reads the values of the epochs first ... first + count - 1 (within
   // header().count) of the five arrays into `into`. Returns the first
@@ -69,5 +75,14 @@ class ProductReader {
   int longitude_ = -1;
   int altitude_ = -1;
   int ssha_ = -1;
+  // The five variables in the order they are read: time_tai, latitude,
+  // longitude, altitude, ssha; their groups, ids and chunk lengths (0: not chunked).
+  static constexpr std::size_t kVariables = 5;
+  int group(std::size_t k) const { return k == kVariables - 1 ? ku_ : data_; }
+  int variable(std::size_t k) const {
+    const int ids[kVariables] = {time_tai_, latitude_, longitude_, altitude_, ssha_};
+    return ids[k];
+  }
+  std::size_t chunks_[kVariables] = {};
   std::size_t chunk_epochs_ = 0;
 };

@@ -49,6 +49,7 @@ void readncproduct(const char* path, ncproduct* product) {
     reader.fail();
   }
 
+  if (count > 0) reader.cache_for_slices(count);
   const int status = reader.read(0, count, {product->time_tai.get(), product->latitude.get(), product->longitude.get(),
                                             product->altitude.get(), product->ssha.get()});
   if (status != 0) reader.fail(status);

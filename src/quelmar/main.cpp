@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
+
 #include "io/available_cpus.hpp"
 #include "io/process_exit.hpp"
 #include "orbit/orbit_table.hpp"
@@ -20,6 +22,8 @@
 #include "report/summary_json.hpp"
 
 namespace {
+
+constexpr int kOwnMappingBytes = 128 * 1024;  // B, the C library's initial threshold
 
 // The slice length the test suite asks for through the environment variable
 // QUELMAR_SLICE_EPOCHS (a whole number of epochs from 1), so that its small
@@ -37,6 +41,12 @@ std::size_t slice_epochs_for_testing() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Blocks from 128 KiB up (the library's decompressed chunks, the slices'
+  // buffers) are mapped on their own and returned to the system when freed.
+  // The C library otherwise raises this threshold as such blocks are freed
+  // and then keeps the freed ones in its heap, which adds megabytes to the
+  // run's peak memory for nothing.
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
   const CommandLine options = scan_command_line(argc, argv);
   if (options.help) {
     usage();

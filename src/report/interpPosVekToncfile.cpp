@@ -43,15 +43,17 @@ namespace {
 
 constexpr double kMillimetresPerMetre = 1000.0;
 
-// Epochs per slice unless asked otherwise: some 1.3 MB of report text and
-// 200 KB of values, small enough for a few slices per thread to stay well
-// within cache-friendly memory, large enough that a slice's passage through
-// the pipeline costs nothing measurable. Chunks of up to this many epochs
-// are read whole by each slice.
-constexpr std::size_t kDefaultSliceEpochs = 8192;
-// Slices in flight per thread: one being compared, one waiting to be read
-// or written.
-constexpr std::size_t kSlicesPerThread = 2;
+// Epochs per slice unless asked otherwise: some 650 kB of report text, 400 kB
+// of outcomes and 100 kB of values, small enough for a slice per thread to
+// keep the run's memory low, large enough that a slice's passage through the
+// pipeline costs nothing measurable (some 10 us against 2 ms of work).
+// Chunks of up to this many epochs are read whole by each slice.
+constexpr std::size_t kDefaultSliceEpochs = 4096;
+
+// Slices in flight for `threads` threads: one being compared on each, and
+// one more being read or written meanwhile; a single thread does one thing
+// at a time and needs one.
+std::size_t slices_in_flight(std::size_t threads) { return threads == 1 ? 1 : threads + 1; }
 
 // Running totals over the product's epochs.
 struct Totals {
@@ -99,9 +101,9 @@ struct Totals {
 // The epochs per slice for a product whose longest chunk is `chunk` epochs
 // (0: not chunked), from the wanted number `wanted` (> 0): whole chunks per
 // slice when chunks are no longer than wanted, else the largest whole
-// fraction of a chunk within a factor four of it, so that no slice reads a
-// chunk partly but for those its neighbours read the rest of (and the chunk
-// cache keeps a chunk shared by two slices either way).
+// fraction of a chunk within a factor four of it, so that slices and chunks
+// divide one another and the chunk caches need hold one chunk each (two when
+// no such fraction exists: ProductReader::cache_for_slices).
 std::size_t slice_epochs(std::size_t chunk, std::size_t wanted) {
   if (chunk == 0) return wanted;
   if (chunk <= wanted) return wanted / chunk * chunk;
@@ -166,7 +168,8 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const std::size_t per_slice =
         settings.slice_epochs > 0 ? settings.slice_epochs
                                   : slice_epochs(reader.chunk_epochs(), kDefaultSliceEpochs);
-    const std::size_t in_flight = kSlicesPerThread * threads;
+    reader.cache_for_slices(per_slice);
+    const std::size_t in_flight = slices_in_flight(threads);
     SlicePool pool(in_flight);
     std::size_t next_epoch = 0;
     bool read_failed = false;            // stage 1 only
