@@ -115,27 +115,43 @@ std::size_t slice_epochs(std::size_t chunk, std::size_t wanted) {
   return wanted;
 }
 
+// The pipeline hands each slice, and each serial stage's own state, from
+// thread to thread through its scheduler, whose synchronisation lives inside
+// the oneTBB library. The same order is stated once more in this file's own
+// code, so that ThreadSanitizer, which does not see into the uninstrumented
+// library, checks it too: a release and an acquire on the slice between
+// stages, and an uncontended lock around each serial stage. Some tens of
+// nanoseconds per slice of milliseconds.
+struct SliceInFlight : EpochSlice {
+  // Called by a stage when it is done with the slice, and by the next before
+  // it starts on it.
+  void hand_on() { handoffs.fetch_add(1, std::memory_order_release); }
+  void take_over() const { static_cast<void>(handoffs.load(std::memory_order_acquire)); }
+
+  std::atomic<unsigned> handoffs = 0;
+};
+
 // The slices in flight, recycled so that their memory is allocated once.
 class SlicePool {
  public:
   explicit SlicePool(std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) free_.push_back(std::make_unique<EpochSlice>());
+    for (std::size_t i = 0; i < size; ++i) free_.push_back(std::make_unique<SliceInFlight>());
   }
   // A free slice; the pipeline never has more in flight than the pool holds.
-  EpochSlice* take() {
+  SliceInFlight* take() {
     std::lock_guard<std::mutex> lock(mutex_);
-    EpochSlice* slice = free_.back().release();
+    SliceInFlight* slice = free_.back().release();
     free_.pop_back();
     return slice;
   }
-  void give_back(EpochSlice* slice) {
+  void give_back(SliceInFlight* slice) {
     std::lock_guard<std::mutex> lock(mutex_);
     free_.emplace_back(slice);
   }
 
  private:
   std::mutex mutex_;
-  std::vector<std::unique_ptr<EpochSlice>> free_;
+  std::vector<std::unique_ptr<SliceInFlight>> free_;
 };
 
 // How the pipeline stopped short of the product's end, if it did.
@@ -171,30 +187,38 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     reader.cache_for_slices(per_slice);
     const std::size_t in_flight = slices_in_flight(threads);
     SlicePool pool(in_flight);
-    std::size_t next_epoch = 0;
+    std::mutex reading;                  // held by stage 1
+    std::size_t next_epoch = 0;          // stage 1 only
     bool read_failed = false;            // stage 1 only
     std::atomic<bool> stopping = false;  // set by stage 3, read by stages 1 and 2
+    std::mutex writing;                  // held by stage 3, and by this thread after the pipeline
     Stop stop;                           // stage 3 only, then read after the pipeline
 
-    const auto read = [&](tbb::flow_control& control) -> EpochSlice* {
+    const auto read = [&](tbb::flow_control& control) -> SliceInFlight* {
+      std::lock_guard<std::mutex> lock(reading);
       if (read_failed || next_epoch >= header.count || stopping.load(std::memory_order_relaxed)) {
         control.stop();
         return nullptr;
       }
-      EpochSlice* slice = pool.take();
+      SliceInFlight* slice = pool.take();
       const std::size_t count = std::min(per_slice, header.count - next_epoch);
       slice->read_status = reader.read(next_epoch, count, slice->product.resize(next_epoch, count));
       read_failed = slice->read_status != 0;
       next_epoch += count;
+      slice->hand_on();
       return slice;
     };
-    const auto compare = [&](EpochSlice* slice) -> EpochSlice* {
+    const auto compare = [&](SliceInFlight* slice) -> SliceInFlight* {
+      slice->take_over();
       if (slice->read_status == 0 && !stopping.load(std::memory_order_relaxed)) {
         compare_slice(header, orbit, gaps, slice);
       }
+      slice->hand_on();
       return slice;
     };
-    const auto write = [&](EpochSlice* slice) {
+    const auto write = [&](SliceInFlight* slice) {
+      std::lock_guard<std::mutex> lock(writing);
+      slice->take_over();
       if (stop.read_status == 0 && stop.exit_status < 0) {
         if (slice->read_status != 0) {
           stop.read_status = slice->read_status;
@@ -215,11 +239,16 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     tbb::task_arena arena(static_cast<int>(threads));
     arena.execute([&] {
       tbb::parallel_pipeline(in_flight,
-                             tbb::make_filter<void, EpochSlice*>(tbb::filter_mode::serial_in_order, read) &
-                                 tbb::make_filter<EpochSlice*, EpochSlice*>(tbb::filter_mode::parallel, compare) &
-                                 tbb::make_filter<EpochSlice*, void>(tbb::filter_mode::serial_in_order, write));
+                             tbb::make_filter<void, SliceInFlight*>(tbb::filter_mode::serial_in_order, read) &
+                                 tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::parallel, compare) &
+                                 tbb::make_filter<SliceInFlight*, void>(tbb::filter_mode::serial_in_order, write));
     });
 
+    // The stages' last work, done on other threads, is this thread's to read.
+    {
+      const std::lock_guard<std::mutex> read_lock(reading);
+      const std::lock_guard<std::mutex> write_lock(writing);
+    }
     if (stop.read_status != 0) reader.fail(stop.read_status);
     if (stop.exit_status >= 0) exit_process(stop.exit_status);
     reader.close();
