@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kOwnMappingBytes = 128 * 1024;  // B, the C library's initial threshold
-
 // The slice length the test suite asks for through the environment variable
 // QUELMAR_SLICE_EPOCHS (a whole number of epochs from 1), so that its small
 // products go through the pipeline in several slices at once; 0 (the
@@ -41,12 +39,11 @@ std::size_t slice_epochs_for_testing() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // Blocks from 128 KiB up (the library's decompressed chunks, the slices'
-  // buffers) are mapped on their own and returned to the system when freed.
-  // The C library otherwise raises this threshold as such blocks are freed
-  // and then keeps the freed ones in its heap, which adds megabytes to the
-  // run's peak memory for nothing.
-  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+  // One heap for all threads: the comparison's threads allocate a few blocks
+  // per slice of thousands of epochs, too few to contend, while a heap per
+  // thread would keep its own freed blocks (decompressed chunks freed by
+  // whichever thread read the next) and add megabytes to the peak memory.
+  mallopt(M_ARENA_MAX, 1);
   const CommandLine options = scan_command_line(argc, argv);
   if (options.help) {
     usage();

@@ -43,12 +43,15 @@ namespace {
 
 constexpr double kMillimetresPerMetre = 1000.0;
 
-// Epochs per slice unless asked otherwise: some 650 kB of report text, 400 kB
-// of outcomes and 100 kB of values, small enough for a slice per thread to
+// Epochs per slice unless asked otherwise: some 330 kB of report text, 200 kB
+// of outcomes and 50 kB of values, small enough for a slice per thread to
 // keep the run's memory low, large enough that a slice's passage through the
-// pipeline costs nothing measurable (some 10 us against 2 ms of work).
-// Chunks of up to this many epochs are read whole by each slice.
-constexpr std::size_t kDefaultSliceEpochs = 4096;
+// pipeline costs nothing measurable (microseconds against a millisecond of
+// work). Chunks of up to this many epochs are read whole by each slice.
+constexpr std::size_t kDefaultSliceEpochs = 2048;
+// Report bytes reserved per epoch of a slice: a row takes 161, and epochs
+// with warnings are rare. The reservation costs no memory until written.
+constexpr std::size_t kReportBytesPerEpoch = 192;
 
 // Slices in flight for `threads` threads: one being compared on each, and
 // one more being read or written meanwhile; a single thread does one thing
@@ -134,8 +137,12 @@ struct SliceInFlight : EpochSlice {
 // The slices in flight, recycled so that their memory is allocated once.
 class SlicePool {
  public:
-  explicit SlicePool(std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) free_.push_back(std::make_unique<SliceInFlight>());
+  // `size` slices, each with room for `report_bytes` of report text.
+  SlicePool(std::size_t size, std::size_t report_bytes) {
+    for (std::size_t i = 0; i < size; ++i) {
+      free_.push_back(std::make_unique<SliceInFlight>());
+      free_.back()->report.room(report_bytes);
+    }
   }
   // A free slice; the pipeline never has more in flight than the pool holds.
   SliceInFlight* take() {
@@ -186,7 +193,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
                                   : slice_epochs(reader.chunk_epochs(), kDefaultSliceEpochs);
     reader.cache_for_slices(per_slice);
     const std::size_t in_flight = slices_in_flight(threads);
-    SlicePool pool(in_flight);
+    SlicePool pool(in_flight, per_slice * kReportBytesPerEpoch);
     std::mutex reading;                  // held by stage 1
     std::size_t next_epoch = 0;          // stage 1 only
     bool read_failed = false;            // stage 1 only
