@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "io/process_exit.hpp"
@@ -240,16 +241,25 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       pool.give_back(slice);
     };
 
-    // Threads beyond the machine's processors are allowed when asked for
-    // (the default never asks for them).
-    tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, threads);
-    tbb::task_arena arena(static_cast<int>(threads));
-    arena.execute([&] {
-      tbb::parallel_pipeline(in_flight,
-                             tbb::make_filter<void, SliceInFlight*>(tbb::filter_mode::serial_in_order, read) &
-                                 tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::parallel, compare) &
-                                 tbb::make_filter<SliceInFlight*, void>(tbb::filter_mode::serial_in_order, write));
-    });
+    {
+      // Waits, when it goes, for the worker threads to end: the process may
+      // end right after the pipeline, and is then left with one thread.
+      tbb::task_scheduler_handle scheduler{tbb::attach{}};
+      {
+        // Threads beyond the machine's processors are allowed when asked for
+        // (the default never asks for them).
+        tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, threads);
+        tbb::task_arena arena(static_cast<int>(threads));
+        arena.execute([&] {
+          tbb::parallel_pipeline(
+              in_flight, tbb::make_filter<void, SliceInFlight*>(tbb::filter_mode::serial_in_order, read) &
+                             tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::parallel, compare) &
+                             tbb::make_filter<SliceInFlight*, void>(tbb::filter_mode::serial_in_order, write));
+        });
+      }
+      // A scheduler still in use elsewhere is left running: nothing is lost but the wait.
+      static_cast<void>(tbb::finalize(scheduler, std::nothrow));
+    }
 
     // The stages' last work, done on other threads, is this thread's to read.
     {
