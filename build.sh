@@ -3,6 +3,8 @@
 #   ./build.sh demo       install what is missing, build, make the sample data, run quelmar on it
 #   ./build.sh test       install what is missing, build, run all tests
 #   ./build.sh sanitize   build and run all tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./build.sh tsan       build and run the tests under ThreadSanitizer (all but the long
+#                         formatter sweep and the packaging checks, which run no threads)
 #   ./build.sh bench      build the benchmarks and run them
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -34,13 +36,20 @@ case "${1:-}" in
       LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
       ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
     ;;
+  tsan)
+    bash scripts/install-deps.sh
+    configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELMAR_TSAN=ON
+    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1" \
+      ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+        -E '^(FormatFixed\.MillionsOfRandomValues|install_tree|debian_package)$'
+    ;;
   bench)
     bash scripts/install-deps.sh
     configure_and_build build-bench -DQUELMAR_BENCH=ON -DQUELMAR_TESTS=OFF
     bash bench/run.sh build-bench
     ;;
   *)
-    echo "usage: ./build.sh demo|test|sanitize|bench" >&2
+    echo "usage: ./build.sh demo|test|sanitize|tsan|bench" >&2
     exit 2
     ;;
 esac

@@ -4,9 +4,10 @@
 #   bash bench/run.sh BUILD_DIR [RUNS]
 # Generates the benchmark data into bench-data/ when missing (a one-day
 # 10 s orbit, a one-day 20 Hz product, the same orbit with a two-hour hole,
-# and a one-hour 1 Hz product), times each command RUNS times (default 5,
-# interleaved), and prints medians, their ratios and peak memory, then the
-# Google Benchmark figures of interporb.
+# a one-hour 1 Hz product, and a three-day 20 Hz product), times each
+# command RUNS times (default 5, interleaved), and prints medians, their
+# ratios (the default threads, -threads 1 and -threads 2) and peak memory,
+# then the Google Benchmark figures of interporb.
 set -euo pipefail
 
 [ $# -ge 1 ] || { echo "usage: bash bench/run.sh BUILD_DIR [RUNS]" >&2; exit 2; }
@@ -33,6 +34,7 @@ generate() {  # name, generator options...
 generate day20hz --rate 20
 generate gap20hz --rate 20 --gap-start 36000 --gap-duration 7200
 generate hour1hz --rate 1 --product-start 21600 --product-duration 3600
+generate days20hz --rate 20 --orbit-duration 259200
 
 # Each run's wall time, processor time (user + system) and peak resident
 # memory, standard output to a file. Processor time is the fairer figure on
@@ -67,6 +69,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 for ((r = 0; r < runs; ++r)); do
   time_once ref_day "$reference" "$data/day20hz.nc"
   time_once tool_day "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc"
+  time_once tool_day1 "$quelmar" -threads 1 -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc"
+  time_once tool_day2 "$quelmar" -threads 2 -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc"
   time_once tool_day_summary "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
     -summary "$data/day20hz.json"
   time_once tool_day_diffs "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
@@ -75,6 +79,8 @@ for ((r = 0; r < runs; ++r)); do
   time_batch ref_hour "$reference" "$data/hour1hz.nc"
   time_batch tool_hour "$quelmar" -posvek "$data/hour1hz.pos" -netcdf "$data/hour1hz.nc"
 done
+# The three-day product, once: its peak memory.
+time_once tool_days "$quelmar" -posvek "$data/days20hz.pos" -netcdf "$data/days20hz.nc"
 rm -f "$data/out.txt" "$data/time.txt"
 
 epochs() { ncdump -h "$1" | awk '/time = / {print $3; exit}'; }
@@ -95,7 +101,9 @@ row() {  # label, key, reference key
   fi
 }
 row "reference, 20 Hz day ($epochs_day epochs)" ref_day
-row "quelmar, 20 Hz day" tool_day ref_day
+row "quelmar, 20 Hz day, default threads" tool_day ref_day
+row "quelmar -threads 1, 20 Hz day" tool_day1 ref_day
+row "quelmar -threads 2, 20 Hz day" tool_day2 ref_day
 row "quelmar -summary, 20 Hz day (vs without)" tool_day_summary tool_day
 row "quelmar -diffs, 20 Hz day (vs without)" tool_day_diffs tool_day
 row "reference, 1 Hz hour" ref_hour
@@ -107,7 +115,9 @@ echo "  cost per epoch with the hole against without (wall, cpu):" \
   "$(awk -v g="$(median "${cpu[tool_gap]}")" -v d="$(median "${cpu[tool_day]}")" -v ng="$epochs_gap" -v nd="$epochs_day" \
      'BEGIN {printf "%.3f", (g / ng) / (d / nd)}')"
 echo
-echo "Peak resident memory, 20 Hz day: reference ${peak[ref_day]} KiB, quelmar ${peak[tool_day]} KiB;"
+echo "Peak resident memory, 20 Hz day: reference ${peak[ref_day]} KiB, quelmar ${peak[tool_day]} KiB" \
+  "(-threads 1: ${peak[tool_day1]} KiB, -threads 2: ${peak[tool_day2]} KiB);"
+echo "  20 Hz, three days ($(epochs "$data/days20hz.nc") epochs): quelmar ${peak[tool_days]} KiB;"
 echo "  quelmar -diffs ${peak[tool_day_diffs]} KiB, its file $(( $(stat -c %s "$data/day20hz.diffs.nc") / 1024 )) KiB;"
 echo "  the product arrays alone take $(( epochs_day * 24 / 1024 )) KiB, quelmar -h $(/usr/bin/time -f %M "$quelmar" -h 2>&1 >/dev/null | tail -1) KiB"
 echo

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <unistd.h>
@@ -20,15 +21,35 @@ struct Buffer {
 
 Buffer state;
 
+// Writes `size` bytes at `data` to file descriptor 1, unless a write
+// failed before; a failure is kept in state.failed.
+void write_all(const char* data, std::size_t size) {
+  std::size_t left = state.failed ? 0 : size;
+  while (left > 0) {
+    const ssize_t written = write(STDOUT_FILENO, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {  // no progress is a failure too, or this would loop forever
+      state.failed = true;
+      break;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+// Allocates the buffer on first use.
+void start() {
+  if (state.data) return;
+  // Whatever stdio holds for standard output was written before these bytes.
+  std::fflush(stdout);
+  state.data = std::make_unique_for_overwrite<char[]>(kCapacity);
+  state.interactive = isatty(STDOUT_FILENO) != 0;
+}
+
 }  // namespace
 
 char* stdout_room(std::size_t bytes) {
-  if (!state.data) {
-    // Whatever stdio holds for standard output was written before these bytes.
-    std::fflush(stdout);
-    state.data = std::make_unique_for_overwrite<char[]>(kCapacity);
-    state.interactive = isatty(STDOUT_FILENO) != 0;
-  }
+  start();
   if (kCapacity - state.used < bytes) stdout_flush();
   return state.data.get() + state.used;
 }
@@ -39,18 +60,19 @@ void stdout_commit(const char* end) {
 }
 
 bool stdout_flush() {
-  const char* next = state.data.get();
-  std::size_t left = state.failed ? 0 : state.used;
-  while (left > 0) {
-    const ssize_t written = write(STDOUT_FILENO, next, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {  // no progress is a failure too, or this would loop forever
-      state.failed = true;
-      break;
-    }
-    next += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  write_all(state.data.get(), state.used);
   state.used = 0;
+  return !state.failed;
+}
+
+bool stdout_write(const char* data, std::size_t size) {
+  start();
+  if (size <= kCapacity - state.used && !state.interactive) {
+    std::memcpy(state.data.get() + state.used, data, size);  // small pieces gather into one write
+    state.used += size;
+    return !state.failed;
+  }
+  stdout_flush();
+  write_all(data, size);  // a large piece goes out as it is, without a copy
   return !state.failed;
 }

@@ -24,3 +24,8 @@ void stdout_commit(const char* end);
 // this or any earlier write failed (a full disk, a closed pipe); output after
 // a failure is dropped.
 bool stdout_flush();
+
+// Appends the `size` bytes at `data` to standard output, after everything
+// committed so far. Returns false when this or any earlier write failed.
+// Never used while a stdout_room position is open.
+bool stdout_write(const char* data, std::size_t size);

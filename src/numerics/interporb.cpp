@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "intlagrange.hpp"
+#include "io/diagnostics.hpp"
 #include "lagrange_window.hpp"
 #include "xyz2gd.hpp"
 
@@ -67,7 +68,7 @@ int interporb(double xyz[3], double llh[3], double vel[3], const double torb[], 
   // The status depends on the abscissae and the epoch only, so the X call
   // decides for all three coordinates.
   if (lagrange_status(n, torb, kOrbitOrder, t) != kLagrangeOk) {
-    std::fprintf(stderr, "interporb: Error interpolating orbit: t = %f\n", t);
+    write_diagnosticf("interporb: Error interpolating orbit: t = %f\n", t);
     return 1;
   }
 
@@ -87,7 +88,7 @@ int interporb(double xyz[3], double llh[3], double vel[3], const double torb[], 
   }
 
   if (xyz2gd(&llh[0], &llh[1], &llh[2], xyz[0], xyz[1], xyz[2], a, f) != 0) {
-    std::fputs("interporb: Error converting to llh\n", stderr);
+    write_diagnostic("interporb: Error converting to llh\n");
     return 1;
   }
   return 0;

@@ -18,16 +18,18 @@
 
 namespace {
 
-// The kept interpolation state (process-wide, one instance).
-std::int32_t n_save = -1;  // points of the last full computation; -1: none kept
-double x_save = 0.0;       // its query abscissa
-double x0_save = 0.0;      // x[0] of its abscissa array
-std::int32_t i1_save = 0;  // index of its window's first sample
-LagrangeWeights kept{};    // its df and w
+// The kept interpolation state, one per thread: threads that interpolate
+// epochs side by side each keep their own, and the values never depend on
+// what was kept (a reuse gives the bits a full computation gives).
+thread_local std::int32_t n_save = -1;  // points of the last full computation; -1: none kept
+thread_local double x_save = 0.0;       // its query abscissa
+thread_local double x0_save = 0.0;      // x[0] of its abscissa array
+thread_local std::int32_t i1_save = 0;  // index of its window's first sample
+thread_local LagrangeWeights kept{};    // its df and w
 // The window abscissae df was formed from. df depends on nothing else, so a
 // window with bit-identical abscissae (the next epochs of a product, mostly)
 // has bit-identical df and skips its np(np-1) divisions.
-double r_save[kLagrangeMaxPoints] = {};
+thread_local double r_save[kLagrangeMaxPoints] = {};
 
 bool same_bits(const double a[], const double b[], std::int32_t np) {
   for (std::int32_t i = 0; i < np; ++i) {

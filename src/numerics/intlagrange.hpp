@@ -28,10 +28,10 @@ inline constexpr std::int32_t kLagrangeMaxPoints = kLagrangeMaxOrder + 1;
 // No input (any n, order, NaN or infinite xq, huge abscissae) makes it read
 // outside x[0..n-1] and y[0..n-1].
 //
-// The basis weights of the last full computation are kept process-wide: a
+// The basis weights of the last full computation are kept per thread: a
 // call with derivflag 0, the same order, the same xq and the same x[0] reuses
 // them for its own y without any other test (beyond the window lying inside
-// the n samples). Not re-entrant.
+// the n samples). Not re-entrant within a thread.
 int intlagrange(double* value, std::int32_t n, const double x[], const double y[], std::int32_t order,
                 std::int32_t derivflag, double xq, double* deriv);
 

@@ -7,8 +7,9 @@ namespace {
 // Where the previous search ended. Successive queries of a report lie in the
 // same or the next interval, so a search that starts there ends at once
 // where holes in the table spoil the even-spacing estimate. Only a starting
-// point: the result never depends on it.
-std::int64_t last_found = 0;
+// point: the result never depends on it. One per thread: threads that
+// compare slices of epochs side by side each follow their own.
+thread_local std::int64_t last_found = 0;
 
 // The last j in [0, n-1] with x[j] <= xq, for x[0] <= xq on a strictly
 // increasing table, found by galloping from `hint` and then bisecting.

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "io/diagnostics.hpp"
 #include "io/process_exit.hpp"
 
 namespace {
@@ -35,7 +36,7 @@ constexpr int kMaxCorrections = 101;                        // Newton correction
 
 int xyz2gd(double* lat, double* lon, double* h, double x, double y, double z, double a, double f) {
   if (f < 0.0) {
-    std::fputs("ERROR: xyz2gd - Flattening must be >= 0.0", stderr);
+    write_diagnostic("ERROR: xyz2gd - Flattening must be >= 0.0");
     return 1;
   }
   const double rho = std::sqrt(x * x + y * y);
@@ -46,7 +47,7 @@ int xyz2gd(double* lat, double* lon, double* h, double x, double y, double z, do
   double height;
   if (rho == 0.0) {
     if (z == 0.0) {
-      std::fputs("ERROR: xyz2gd - Error all three components are equal to zero\n", stderr);
+      write_diagnostic("ERROR: xyz2gd - Error all three components are equal to zero\n");
       return 1;
     }
     lat_deg = z > 0.0 ? kPoleLatitude : -kPoleLatitude;
@@ -94,8 +95,12 @@ int xyz2gd(double* lat, double* lon, double* h, double x, double y, double z, do
       // latitude bounds test below rejects the NaN it leaves.
       while (std::fabs(big_f) > tol || std::fabs(big_e) > tol) {
         if (corrections_left == 0) {
-          std::fputs("ERROR: xyz2gd - Does not converge on latitude and height\n", stderr);
-          exit_process(kExitFailure);
+          write_diagnostic("ERROR: xyz2gd - Does not converge on latitude and height\n");
+          // Ends the process here, or, on a thread that defers its ends,
+          // gives up this position: the owner of the thread's sink ends the
+          // process at this epoch.
+          end_process_or_defer(kExitFailure);
+          return 1;
         }
         --corrections_left;
         const double g0 = n * (n / a) * (n / a) * e2 * s * c;  // dN/dphi
@@ -119,14 +124,14 @@ int xyz2gd(double* lat, double* lon, double* h, double x, double y, double z, do
   *lon = lon_deg;
   *h = height;
   if (!(lat_deg >= -kPoleLatitude && lat_deg <= kPoleLatitude)) {  // a NaN latitude fails too
-    std::fputs("ERROR: xyz2gd - Error with bounds of latitude\n", stderr);
+    write_diagnostic("ERROR: xyz2gd - Error with bounds of latitude\n");
     return 1;
   }
   // A coordinate beyond about 1.3e154 overflows x*x: rho and r become
   // infinite, and the latitude can come out finite (and wrong) beside an
   // infinite or NaN height. Infinite or NaN inputs end the same way.
   if (!std::isfinite(height)) {
-    std::fputs("ERROR: xyz2gd - Error with bounds of height\n", stderr);
+    write_diagnostic("ERROR: xyz2gd - Error with bounds of height\n");
     return 1;
   }
   if (*lon > kHalfTurn) {

@@ -13,5 +13,7 @@
 // finite (a coordinate too large to square, a non-finite input or semi-major
 // axis) (outputs written).
 // When the iteration for latitude and height does not converge it writes its
-// message and ends the process with status 1.
+// message and ends the process with status 1; on a thread that holds a
+// DiagnosticSink (io/diagnostics.hpp), the message and the end go into the
+// sink instead and it returns 1 (outputs written).
 int xyz2gd(double* lat, double* lon, double* h, double x, double y, double z, double a, double f);

@@ -5,37 +5,76 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Most epochs a product may hold: the report numbers epochs with a 32-bit
 // signed index.
 inline constexpr std::size_t kMaxProductEpochs = 2147483647;
 
-// Filled by readncproduct. The five arrays hold exactly `count` elements
-// each and are owned here, so they are released with the record.
+// What the product says once for all its epochs: their number, the
+// ellipsoid and the packing of the values.
 //
 // Unpacking: latitude = stored * latitude_scale (deg);
 //            longitude = stored * longitude_scale (deg);
 //            altitude = stored * altitude_scale + altitude_offset (m);
 //            ssha = stored * ssha_scale (m) unless stored == ssha_fill.
-struct ncproduct {
+struct ProductHeader {
   std::size_t count = 0;          // length of the "time" dimension of group "data_01"
   double semi_major_axis = 0.0;   // reference ellipsoid, metres, finite and > 0
   double flattening = 0.0;        // reference ellipsoid, finite, in [0, 1)
 
-  std::unique_ptr<double[]> time_tai;  // epochs, TAI seconds since 2000-01-01 00:00:00
-
-  std::unique_ptr<std::int32_t[]> latitude;  // packed degrees
   double latitude_scale = 0.0;
-
-  std::unique_ptr<std::int32_t[]> longitude;  // packed degrees
   double longitude_scale = 0.0;
-
-  std::unique_ptr<std::int32_t[]> altitude;  // packed metres
   double altitude_scale = 0.0;
   double altitude_offset = 0.0;
   std::int32_t altitude_fill = 0;  // stored value that marks a missing altitude
-
-  std::unique_ptr<std::int32_t[]> ssha;  // packed sea surface height anomaly, metres
   double ssha_scale = 0.0;
-  std::int32_t ssha_fill = 0;  // stored value that marks a missing ssha
+  std::int32_t ssha_fill = 0;      // stored value that marks a missing ssha
+};
+
+// Filled by readncproduct: the header and the whole of the five arrays,
+// which hold exactly `count` elements each and are owned here, so they are
+// released with the record.
+struct ncproduct : ProductHeader {
+  std::unique_ptr<double[]> time_tai;        // epochs, TAI seconds since 2000-01-01 00:00:00
+  std::unique_ptr<std::int32_t[]> latitude;   // packed degrees
+  std::unique_ptr<std::int32_t[]> longitude;  // packed degrees
+  std::unique_ptr<std::int32_t[]> altitude;   // packed metres
+  std::unique_ptr<std::int32_t[]> ssha;       // packed sea surface height anomaly, metres
+};
+
+// Where ProductReader::read puts the values of consecutive epochs: five
+// arrays with room for as many values as it is asked to read.
+struct ProductValues {
+  double* time_tai;         // TAI s since 2000-01-01 00:00:00
+  std::int32_t* latitude;   // packed, as in ProductHeader
+  std::int32_t* longitude;
+  std::int32_t* altitude;
+  std::int32_t* ssha;
+};
+
+// The five arrays for the epochs first ... first + count - 1 of a product,
+// as the comparison reads them; indices into the vectors are relative
+// to `first`. The vectors keep their memory from slice to slice.
+struct ProductSlice {
+  std::size_t first = 0;  // index in the product of the slice's first epoch
+  std::size_t count = 0;  // epochs in the slice
+  std::vector<double> time_tai;         // TAI s since 2000-01-01 00:00:00
+  std::vector<std::int32_t> latitude;   // packed, as in ProductHeader
+  std::vector<std::int32_t> longitude;
+  std::vector<std::int32_t> altitude;
+  std::vector<std::int32_t> ssha;
+
+  // Sizes the vectors for the `epochs` epochs from `first_epoch` and
+  // returns where they are.
+  ProductValues resize(std::size_t first_epoch, std::size_t epochs) {
+    first = first_epoch;
+    count = epochs;
+    time_tai.resize(epochs);
+    latitude.resize(epochs);
+    longitude.resize(epochs);
+    altitude.resize(epochs);
+    ssha.resize(epochs);
+    return {time_tai.data(), latitude.data(), longitude.data(), altitude.data(), ssha.data()};
+  }
 };

@@ -17,8 +17,11 @@ static_assert(std::is_same_v<std::int32_t, int>, "std::int32_t must be the libra
 
 namespace {
 
-// Variables are read whole, from index 0 along their one dimension.
-const std::size_t start[1] = {0};
+// Slots of the hash table of a variable's chunk cache: a prime well above
+// the few chunks the cache holds, and the library's share of the cache that
+// is freed first for a chunk read in full (its own default).
+constexpr std::size_t kCacheSlots = 101;
+constexpr float kCachePreemption = 0.75f;
 
 // Whether `bytes` begin with the signature of a netCDF-3 file (classic,
 // 64-bit offset or CDF-5): "CDF" and the version byte 1, 2 or 5.
@@ -103,6 +106,12 @@ std::string ProductFile::attribute_path(int group, int varid, const char* name) 
 
 void ProductFile::reading(const char* kind, const std::string& path) { item_ = std::string(kind) + " " + path; }
 
+void ProductFile::reading_variable(int group, int varid) {
+  char name[NC_MAX_NAME + 1] = "?";
+  static_cast<void>(nc_inq_varname(group, varid, name));
+  reading("variable", item_path(group, name));
+}
+
 int ProductFile::group(int parent, const char* name) {
   reading("group", item_path(parent, name));
   int id = -1;
@@ -129,7 +138,7 @@ std::size_t ProductFile::dimension_length(int group, int dimid) {
   return length;
 }
 
-int ProductFile::find_variable(int group, const char* name, int time_dim) {
+int ProductFile::variable(int group, const char* name, int time_dim) {
   reading("variable", item_path(group, name));
   int varid = -1;
   check(nc_inq_varid(group, name, &varid));
@@ -146,44 +155,47 @@ int ProductFile::find_variable(int group, const char* name, int time_dim) {
   return varid;
 }
 
-template <typename T>
-int ProductFile::read_whole(int group, const char* name, int time_dim, std::size_t count, T values[],
-                            int (*get)(int, int, const std::size_t*, const std::size_t*, T*)) {
-  const int varid = find_variable(group, name, time_dim);
-  if constexpr (std::is_same_v<T, std::int32_t>) {
-    // Packed values must be integers. Integer types of any width convert
-    // exactly, or fail with the library's range error. Floating-point values
-    // the library converts by truncation, without a word: an altitude of
-    // 1311704.9 m or an ssha of 0.07 m kept as a double would come back as
-    // 1311704 and 0, and the report would be wrong with nothing to show for
-    // it. Text and other types it refuses, but only after reading them (and
-    // losing the strings of a string variable on the way).
-    nc_type type = NC_NAT;
-    check(nc_inq_vartype(group, varid, &type));
-    const bool integer = type == NC_BYTE || type == NC_UBYTE || type == NC_SHORT || type == NC_USHORT ||
-                         type == NC_INT || type == NC_UINT || type == NC_INT64 || type == NC_UINT64;
-    if (!integer) {
-      std::fprintf(stderr, "ERROR: Variable %s must be of an integer type\n", name);
-      fail_item();
-    }
+int ProductFile::packed_variable(int group, const char* name, int time_dim) {
+  const int varid = variable(group, name, time_dim);
+  // Packed values must be integers. Integer types of any width convert
+  // exactly, or fail with the library's range error. Floating-point values
+  // the library converts by truncation, without a word: an altitude of
+  // 1311704.9 m or an ssha of 0.07 m kept as a double would come back as
+  // 1311704 and 0, and the report would be wrong with nothing to show for
+  // it. Text and other types it refuses, but only after reading them (and
+  // losing the strings of a string variable on the way).
+  nc_type type = NC_NAT;
+  check(nc_inq_vartype(group, varid, &type));
+  const bool integer = type == NC_BYTE || type == NC_UBYTE || type == NC_SHORT || type == NC_USHORT ||
+                       type == NC_INT || type == NC_UINT || type == NC_INT64 || type == NC_UINT64;
+  if (!integer) {
+    std::fprintf(stderr, "ERROR: Variable %s must be of an integer type\n", name);
+    fail_item();
   }
-  // Each variable is read whole, once: keeping its decompressed chunks in the
-  // library's cache would only double the memory the read takes. A hint
-  // only: a variable stored without chunks has no cache, and the read goes
-  // on either way.
-  static_cast<void>(nc_set_var_chunk_cache(group, varid, 0, 0, 0.0f));
-  const std::size_t counts[1] = {count};
-  check(get(group, varid, start, counts, values));
   return varid;
 }
 
-int ProductFile::read_variable(int group, const char* name, int time_dim, std::size_t count, double values[]) {
-  return read_whole(group, name, time_dim, count, values, nc_get_vara_double);
+std::size_t ProductFile::chunk_length(int group, int varid) {
+  int storage = NC_CONTIGUOUS;
+  std::size_t length = 0;  // one dimension: one chunk length
+  check(nc_inq_var_chunking(group, varid, &storage, &length));
+  return storage == NC_CHUNKED ? length : 0;
 }
 
-int ProductFile::read_variable(int group, const char* name, int time_dim, std::size_t count,
-                               std::int32_t values[]) {
-  return read_whole(group, name, time_dim, count, values, nc_get_vara_int);
+void ProductFile::cache_chunks(int group, int varid, std::size_t bytes) {
+  static_cast<void>(nc_set_var_chunk_cache(group, varid, bytes, kCacheSlots, kCachePreemption));
+}
+
+int ProductFile::read_range(int group, int varid, std::size_t first, std::size_t count, double values[]) {
+  const std::size_t start[1] = {first};
+  const std::size_t counts[1] = {count};
+  return nc_get_vara_double(group, varid, start, counts, values);
+}
+
+int ProductFile::read_range(int group, int varid, std::size_t first, std::size_t count, std::int32_t values[]) {
+  const std::size_t start[1] = {first};
+  const std::size_t counts[1] = {count};
+  return nc_get_vara_int(group, varid, start, counts, values);
 }
 
 template <typename T>

@@ -60,16 +60,35 @@ class ProductFile {
   int dimension(int group, const char* name);
   std::size_t dimension_length(int group, int dimid);
 
-  // Reads the whole variable `name` of `group`, converted to the type of
-  // `values`, into `values` (room for `count` elements, the length of
-  // `time_dim`). The variable must have exactly one dimension, `time_dim`;
-  // otherwise "ERROR: Variable <name> is not one-dimensional along time" ends
-  // the process before anything is read. Read into int32 (packed values),
-  // it must also be of an integer type (of any width); otherwise
-  // "ERROR: Variable <name> must be of an integer type" ends the process.
-  // Returns the variable's id.
-  int read_variable(int group, const char* name, int time_dim, std::size_t count, double values[]);
-  int read_variable(int group, const char* name, int time_dim, std::size_t count, std::int32_t values[]);
+  // The id of the variable `name` of `group` (nc_inq_varid), which must have
+  // exactly one dimension, `time_dim`; otherwise "ERROR: Variable <name> is
+  // not one-dimensional along time" ends the process. packed_variable also
+  // requires an integer type (of any width), the only ones that convert to
+  // the int32 packed values exactly; otherwise "ERROR: Variable <name> must
+  // be of an integer type" ends the process.
+  int variable(int group, const char* name, int time_dim);
+  int packed_variable(int group, const char* name, int time_dim);
+
+  // The length along its one dimension of a chunk of the variable `varid`
+  // (nc_inq_var_chunking), or 0 when it is not stored in chunks.
+  std::size_t chunk_length(int group, int varid);
+
+  // Gives the variable `varid` a chunk cache of `bytes` (nc_set_var_chunk_cache).
+  // A hint only: a variable without chunks has no cache, and reading goes on
+  // either way, so the status is not examined.
+  void cache_chunks(int group, int varid, std::size_t bytes);
+
+  // Records the variable `varid` of `group` as the item being read, so that
+  // a failing status of a read_range of it, passed to check() later, names it.
+  void reading_variable(int group, int varid);
+
+  // Reads `count` values of the variable `varid` (one-dimensional, as
+  // variable() checked) from index `first`, converted to the type of
+  // `values`, into `values` (room for `count`). Returns the library's status
+  // unexamined, so that the caller may end the process through check() at a
+  // point of its choosing (elements of `values` are then unspecified).
+  int read_range(int group, int varid, std::size_t first, std::size_t count, double values[]);
+  int read_range(int group, int varid, std::size_t first, std::size_t count, std::int32_t values[]);
 
   // Reads the attribute `name` of variable `varid` in `group` (NC_GLOBAL for
   // a global one), converted to double or int. The attribute must hold
@@ -95,12 +114,6 @@ class ProductFile {
   void close();
 
  private:
-  // nc_inq_varid and the check of the variable's single dimension.
-  int find_variable(int group, const char* name, int time_dim);
-  // find_variable, then `get` (an nc_get_vara_* function) for the whole variable.
-  template <typename T>
-  int read_whole(int group, const char* name, int time_dim, std::size_t count, T values[],
-                 int (*get)(int, int, const std::size_t*, const std::size_t*, T*));
   // nc_inq_attlen and the check that the attribute holds one value, then
   // `get` (an nc_get_att_* function).
   template <typename T>

@@ -3,7 +3,9 @@
 
 #include "product/ncproduct.hpp"
 
-// Reads the altimetry product `path` into `product`:
+// Reads the whole altimetry product `path` at once into `product`, through
+// ProductReader (product_reader.hpp), which the comparison itself reads
+// slice by slice:
 //   global attributes "ellipsoid_semi_major_axis" (m), "ellipsoid_flattening";
 //   group "data_01": dimension "time"; variables "time_tai" (double, TAI s),
 //     "latitude" and "longitude" (int, each with double "scale_factor"),

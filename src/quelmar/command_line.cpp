@@ -1,6 +1,7 @@
 #include "quelmar/command_line.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -109,6 +110,14 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
     i = next;
   }
   return line;
+}
+
+int thread_count(const char* text) {
+  int count = 0;
+  const char* const end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, count);
+  if (error != std::errc() || stop != end || stop == text || count < 1 || count > kMaxThreads) return 0;
+  return count;
 }
 
 void usage() {

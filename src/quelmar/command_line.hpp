@@ -43,6 +43,15 @@ struct CommandLine {
 // with '-' gets the warning "WARNING: Unknown option -X ignored".
 CommandLine scan_command_line(std::int32_t argc, const char* const argv[]);
 
+// Most threads "-threads" accepts: far beyond the processors of any machine
+// the tool runs on, and a bound on the memory of the slices in flight.
+inline constexpr int kMaxThreads = 1024;
+
+// The number of threads the "-threads" value `text` asks for: a decimal
+// whole number from 1 to kMaxThreads, nothing else (no sign, blank or
+// suffix). Returns 0 for any other text.
+int thread_count(const char* text);
+
 // Writes the usage text, followed by one more line end, and then the list of
 // the options the usage text does not know with a pointer to --help, to
 // standard output.

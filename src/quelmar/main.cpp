@@ -4,10 +4,17 @@
 // if they are asked for, reads the orbit file into the orbit table, runs the
 // product step, finishes the -diffs file, writes the summary, and turns the
 // outcome into the exit status.
+#include <charconv>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
+#include <malloc.h>
+
+#include "io/available_cpus.hpp"
 #include "io/process_exit.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
@@ -18,7 +25,29 @@
 #include "report/summary_file.hpp"
 #include "report/summary_json.hpp"
 
+namespace {
+
+// The slice length the test suite asks for through the environment variable
+// QUELMAR_SLICE_EPOCHS (a whole number of epochs from 1), so that its small
+// products go through the pipeline in several slices at once; 0 (the
+// product's own choice) when it is unset or anything else.
+std::size_t slice_epochs_for_testing() {
+  const char* text = std::getenv("QUELMAR_SLICE_EPOCHS");
+  if (text == nullptr) return 0;
+  std::size_t epochs = 0;
+  const char* const end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, epochs);
+  return error == std::errc() && stop == end ? epochs : 0;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  // One heap for all threads: the comparison's threads allocate a few blocks
+  // per slice of thousands of epochs, too few to contend, while a heap per
+  // thread would keep its own freed blocks (decompressed chunks freed by
+  // whichever thread read the next) and add megabytes to the peak memory.
+  mallopt(M_ARENA_MAX, 1);
   const CommandLine options = scan_command_line(argc, argv);
   for (const std::string& warning : options.warnings) std::fputs(warning.c_str(), stderr);
   switch (options.request) {
@@ -34,6 +63,17 @@ int main(int argc, char* argv[]) {
       version();
       exit_process(kExitSuccess);
   }
+  ComparisonSettings settings;
+  settings.threads = available_cpus();
+  if (options.threads != nullptr) {
+    settings.threads = thread_count(options.threads);
+    if (settings.threads == 0) {
+      std::fprintf(stderr, "ERROR: -threads takes a whole number of threads from 1 to %d, not \"%s\"\n", kMaxThreads,
+                   options.threads);
+      exit_process(kExitFailure);
+    }
+  }
+  settings.slice_epochs = slice_epochs_for_testing();
   if (options.posvek == nullptr) {
     std::fputs("-posvek option is required.\n", stdout);
     exit_process(kExitFailure);
@@ -59,7 +99,7 @@ int main(int argc, char* argv[]) {
   RunSummary summary;
   // The -diffs file takes its estimates from the summary's.
   const bool keep_summary = summary_file != nullptr || diffs.has_value();
-  if (interpPosVekToncfile(options.netcdf, orbit, keep_summary ? &summary : nullptr,
+  if (interpPosVekToncfile(options.netcdf, orbit, keep_summary ? &summary : nullptr, settings,
                            diffs ? &*diffs : nullptr) == 1) {
     std::fprintf(stderr, "ERROR: Could not interpolate orbit file to times on netCDF file %s\n", options.netcdf);
     exit_process(kExitFailure);

@@ -18,8 +18,8 @@ Estimate mean_in_mm(const RunningMoments& m) {
 
 }  // namespace
 
-void DifferenceEstimates::add(const EpochOutcome& epoch) {
-  if (epoch.status != EpochStatus::compared) return;
+void DifferenceEstimates::add(const EpochDifferences& epoch) {
+  if (epoch.status != EpochStatus::kCompared) return;
   const double v = epoch.along_speed;
   const double a = epoch.along_track;
   if (!std::isfinite(epoch.radial) || !std::isfinite(a) || !std::isfinite(epoch.cross_track) || !std::isfinite(v)) {

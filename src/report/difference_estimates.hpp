@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "report/epoch_outcome.hpp"
+#include "report/epoch_differences.hpp"
 
 // Mean and population standard deviation of a series, by Welford's updating
 // formulas (see DifferenceStatistics in run_summary.hpp for why).
@@ -62,7 +62,7 @@ struct Estimate {
 class DifferenceEstimates {
  public:
   // Adds a compared epoch whose components are finite; others are ignored.
-  void add(const EpochOutcome& epoch);
+  void add(const EpochDifferences& epoch);
 
   Estimate radial_bias_mm() const;              // value and standard error, mm
   Estimate time_tag_bias_us() const;            // value and standard error, microseconds; > 0: tags late

@@ -27,6 +27,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "product/netcdf_lock.hpp"
 #include "io/process_exit.hpp"
 #include "io/same_file.hpp"
 #include "version.hpp"
@@ -134,7 +135,7 @@ void DiffsFile::stop_writer() {
   writer_.join();
 }
 
-void DiffsFile::begin(const ncproduct& product) {
+void DiffsFile::begin(const ProductHeader& product) {
   int dim = -1;
   // A fixed length: the product's epoch count is known (0 makes the
   // dimension unlimited, which netCDF allows as well).
@@ -258,12 +259,12 @@ void DiffsFile::Block::clear() {
   warnings.clear();
 }
 
-void DiffsFile::add(const EpochOutcome& e) {
+void DiffsFile::add(const EpochDifferences& e) {
   Block& b = filling_;
   b.time.push_back(e.ttai);
   b.status.push_back(static_cast<signed char>(e.status));
   b.warnings.push_back(e.warnings);
-  if (e.status == EpochStatus::compared) {
+  if (e.status == EpochStatus::kCompared) {
     b.latitude.push_back(e.packed_latitude);
     b.longitude.push_back(e.packed_longitude);
     b.altitude.push_back(e.packed_altitude);
@@ -323,7 +324,12 @@ void DiffsFile::write_blocks() {
     changed_.wait(lock, [this] { return pending_ || stopping_; });
     if (!pending_) return;  // stopping, nothing left
     lock.unlock();
-    const int status = write_block(writing_);
+    int status;
+    {
+      // The product's slices are read meanwhile, on another thread.
+      const std::lock_guard<std::mutex> library(netcdf_mutex());
+      status = write_block(writing_);
+    }
     lock.lock();
     if (write_status_ == NC_NOERR) write_status_ = status;
     pending_ = false;

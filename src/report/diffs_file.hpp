@@ -11,7 +11,7 @@
 
 #include "product/ncproduct.hpp"
 #include "report/difference_estimates.hpp"
-#include "report/epoch_outcome.hpp"
+#include "report/epoch_differences.hpp"
 
 // Epochs per block held in memory and per chunk of each variable.
 inline constexpr std::size_t kDiffsBlockEpochs = 65536;
@@ -40,11 +40,11 @@ class DiffsFile {
   // Defines the dimension, the variables and the global attributes from the
   // product read: its epoch count, its packing (the product's own values are
   // stored packed as it stores them) and its ellipsoid.
-  void begin(const ncproduct& product);
+  void begin(const ProductHeader& product);
 
   // Adds the next product epoch, in product order. The packed product values
   // of `epoch` are those of `product` given to begin().
-  void add(const EpochOutcome& epoch);
+  void add(const EpochDifferences& epoch);
 
   // Writes the last block and the estimates as global attributes (NaN where
   // a figure cannot be formed), closes the file and renames it to `path`.

@@ -1,180 +1,178 @@
-// The product step: reads the product, compares the orbit interpolated to
-// each product epoch with the product's position, and writes the report.
+// The product step: reads the product a slice of epochs at a time, compares
+// the orbit interpolated to each product epoch with the product's position,
+// and writes the report.
+//
+// The slices go through a pipeline of three stages (oneTBB's
+// parallel_pipeline, which bounds the slices in flight and keeps the serial
+// stages in slice order):
+//   1. read, serial: the next slice of the five arrays. Every call into the
+//      netCDF and HDF5 libraries, which are not thread-safe, is made here or
+//      before or after the pipeline, never in two threads at once;
+//   2. compare, parallel: each slice's comparison, report text and per-epoch
+//      outcomes (epoch_comparison.hpp), on as many threads as asked for;
+//   3. write, serial and in slice order: the slice's diagnostics and report
+//      text, and its outcomes added to the totals epoch by epoch, in the
+//      order a single loop over the epochs adds them, so every total is the
+//      same to the bit whatever the number of threads.
+// A slice that could not be read, or an epoch whose conversion calls for the
+// end of the process, stops the pipeline at stage 3, after everything before
+// it is out; the process then ends as a single loop would have ended it.
 #include "report/interpPosVekToncfile.hpp"
 
+#include <tbb/global_control.h>
+#include <tbb/parallel_pipeline.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "io/process_exit.hpp"
 #include "io/stdout_buffer.hpp"
-#include "numerics/interporb.hpp"
 #include "orbit/orbit_gap.hpp"
-#include "product/ncproduct.hpp"
-#include "product/readncproduct.hpp"
+#include "product/product_reader.hpp"
+#include "product/netcdf_lock.hpp"
 #include "report/diffs_file.hpp"
-#include "report/epoch_outcome.hpp"
-#include "report/epoch_outcome_fill.hpp"
-#include "report/report_row.hpp"
+#include "report/epoch_comparison.hpp"
 #include "report/run_summary.hpp"
 
 namespace {
 
-constexpr double kTaiMinusGps = 19.0;          // s, TAI minus GPS time
-constexpr double kNoonShift = 43200.0;         // s, from 2000-01-01 00:00:00 to the orbit's origin at 12:00:00
-constexpr double kAngleTolerance = 5e-6;       // deg, largest unreported latitude or longitude difference
-constexpr double kAltitudeTolerance = 1.0;     // m, largest unreported altitude difference
 constexpr double kMillimetresPerMetre = 1000.0;
-constexpr double kMissingSsha = 9999999999.0;  // m, printed for the ssha and its correction when the product has none
-constexpr double kFullTurn = 360.0;            // deg
-constexpr double kHalfTurn = 180.0;            // deg
-constexpr double kReduceFromLongitude = 720.0; // deg, two full turns: longitudes this large are reduced first
 
-// The orbit table's arrays, as the interpolation takes them.
-struct Orbit {
-  const double* torb;  // GPS s since 2000-01-01 12:00:00
-  const double* Xorb;  // m
-  const double* Yorb;
-  const double* Zorb;
-  std::int32_t n;
-};
+// Epochs per slice unless asked otherwise: some 330 kB of report text, 200 kB
+// of outcomes and 50 kB of values, small enough for a slice per thread to
+// keep the run's memory low, large enough that a slice's passage through the
+// pipeline costs nothing measurable (microseconds against a millisecond of
+// work). Chunks of up to this many epochs are read whole by each slice.
+constexpr std::size_t kDefaultSliceEpochs = 2048;
+// Report bytes reserved per epoch of a slice: a row takes 161, and epochs
+// with warnings are rare. The reservation costs no memory until written.
+constexpr std::size_t kReportBytesPerEpoch = 192;
+
+// Slices in flight for `threads` threads: one being compared on each, and
+// one more being read or written meanwhile; a single thread does one thing
+// at a time and needs one.
+std::size_t slices_in_flight(std::size_t threads) { return threads == 1 ? 1 : threads + 1; }
 
 // Running totals over the product's epochs.
 struct Totals {
   double compared = 0.0;     // number of compared epochs
   double sum_squares = 0.0;  // sum of the squared altitude differences, m^2
-  // Counted on the paths that write a warning or the missing-ssha marker
-  // anyway, so they cost nothing measurable.
   EpochCounts counts;
   // Kept only for a summary: null otherwise, and the compared epochs cost
   // one test of it.
   DifferenceStatistics* differences = nullptr;
+
+  // Adds one epoch's outcome.
+  void add(const EpochOutcome& o) {
+    switch (o.status) {
+      case EpochStatus::kBeforeOrbit:
+        ++counts.before_orbit;
+        return;
+      case EpochStatus::kAfterOrbit:
+        ++counts.after_orbit;
+        return;
+      case EpochStatus::kOrbitGap:
+        ++counts.orbit_gap;
+        return;
+      case EpochStatus::kInterpolationFailed:
+        ++counts.interpolation_failed;
+        return;
+      case EpochStatus::kAltitudeMissing:
+        ++counts.altitude_missing;
+        return;
+      case EpochStatus::kCompared:
+        break;
+    }
+    if (o.flags != 0) {
+      counts.latitude_warnings += (o.flags & kLatitudeWarning) != 0;
+      counts.longitude_warnings += (o.flags & kLongitudeWarning) != 0;
+      counts.altitude_warnings += (o.flags & kAltitudeWarning) != 0;
+      counts.ssha_fills += (o.flags & kSshaFill) != 0;
+    }
+    const double d = o.row.altitude_difference;
+    compared += 1.0;
+    sum_squares += d * d;
+    if (differences != nullptr) differences->add(d, o.row.ttai);
+  }
 };
 
-// A longitude (deg) of any size with its angle kept: one of magnitude
-// kReduceFromLongitude or more is reduced to its remainder by a full turn, which
-// fmod() computes exactly, keeping the sign. Subtracting a longitude in
-// [0, 360) from a huge one (7e17 from a damaged scale_factor) would round
-// the angle away, and the difference would wrap to nothing. Below that
-// magnitude the longitude is returned unchanged, so that every real one
-// keeps the arithmetic, and the bits, of the difference it always had.
-double reduced_longitude(double longitude) {
-  return std::fabs(longitude) >= kReduceFromLongitude ? std::fmod(longitude, kFullTurn) : longitude;
+// The epochs per slice for a product whose longest chunk is `chunk` epochs
+// (0: not chunked), from the wanted number `wanted` (> 0): whole chunks per
+// slice when chunks are no longer than wanted, else the largest whole
+// fraction of a chunk within a factor four of it, so that slices and chunks
+// divide one another and the chunk caches need hold one chunk each (two when
+// no such fraction exists: ProductReader::cache_for_slices).
+std::size_t slice_epochs(std::size_t chunk, std::size_t wanted) {
+  if (chunk == 0) return wanted;
+  if (chunk <= wanted) return wanted / chunk * chunk;
+  constexpr std::size_t kSearch = 4;
+  const std::size_t parts = (chunk + wanted - 1) / wanted;
+  for (std::size_t p = parts; p <= kSearch * parts; ++p) {
+    if (chunk % p == 0) return chunk / p;
+  }
+  return wanted;
 }
 
-// The difference a - b of two longitudes (deg), wrapped into [-180, 180), so
-// that 359.9999999 and 0.0000001 are 0.0000002 apart rather than 359.9999998.
-double longitude_difference(double a, double b) {
-  double d = reduced_longitude(a) - reduced_longitude(b);
-  // remainder() returns a difference below half a turn unchanged, so the
-  // library call is needed only for the few that wrap.
-  if (!(std::fabs(d) < kHalfTurn)) d = std::remainder(d, kFullTurn);  // exact; lies in [-180, 180]
-  return d >= kHalfTurn ? d - kFullTurn : d;
-}
+// The pipeline hands each slice, and each serial stage's own state, from
+// thread to thread through its scheduler, whose synchronisation lives inside
+// the oneTBB library. The same order is stated once more in this file's own
+// code, so that ThreadSanitizer, which does not see into the uninstrumented
+// library, checks it too: a release and an acquire on the slice between
+// stages, and an uncontended lock around each serial stage. Some tens of
+// nanoseconds per slice of milliseconds.
+struct SliceInFlight : EpochSlice {
+  // Called by a stage when it is done with the slice, and by the next before
+  // it starts on it.
+  void hand_on() { handoffs.fetch_add(1, std::memory_order_release); }
+  void take_over() const { static_cast<void>(handoffs.load(std::memory_order_acquire)); }
 
-// Marks the epoch of `outcome`, when one is kept, as skipped for `status`.
-void mark_skipped(EpochOutcome* outcome, EpochStatus status) {
-  if (outcome != nullptr) outcome->status = status;
-}
+  std::atomic<unsigned> handoffs = 0;
+};
 
-// Compares the orbit with the product at the product's epoch i and reports
-// it on standard output: the epoch's warnings, then its row. Epochs outside
-// the orbit, across a hole in it, that cannot be interpolated, or without a
-// product altitude get one warning and are skipped; the others are added to
-// `totals`. When `outcome` is not null (a summary or a -diffs file is asked
-// for), it receives the epoch's status, warnings and, for a compared epoch,
-// its values and position difference; it comes in with warnings 0.
-void compare_epoch(const ncproduct& product, std::size_t i, const Orbit& orbit, const OrbitGapCheck& gaps,
-                   Totals* totals, EpochOutcome* outcome) {
-  const double ttai = product.time_tai[i];
-  const double t = ttai - kTaiMinusGps - kNoonShift;  // (ttai - 19) - 43200, in this order
-
-  // An empty table has no first epoch: every epoch lies before it.
-  if (orbit.n < 1 || orbit.torb[0] > t) {
-    write_warning(
-        "WARNING: netCDF file time is before first time on orbit file: ttai = ", ttai);
-    ++totals->counts.before_orbit;
-    mark_skipped(outcome, EpochStatus::before_orbit);
-    return;
+// The slices in flight, recycled so that their memory is allocated once.
+class SlicePool {
+ public:
+  // `size` slices, each with room for `report_bytes` of report text.
+  SlicePool(std::size_t size, std::size_t report_bytes) {
+    for (std::size_t i = 0; i < size; ++i) {
+      free_.push_back(std::make_unique<SliceInFlight>());
+      free_.back()->report.room(report_bytes);
+    }
   }
-  if (t > orbit.torb[orbit.n - 1]) {
-    write_warning("WARNING: netCDF file time is after last time on orbit file: ttai = ", ttai);
-    ++totals->counts.after_orbit;
-    mark_skipped(outcome, EpochStatus::after_orbit);
-    return;
+  // A free slice; the pipeline never has more in flight than the pool holds.
+  SliceInFlight* take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SliceInFlight* slice = free_.back().release();
+    free_.pop_back();
+    return slice;
   }
-  if (gaps.spans_gap(t)) {
-    write_warning("WARNING: Orbit gap at ttai = ", ttai);
-    ++totals->counts.orbit_gap;
-    mark_skipped(outcome, EpochStatus::orbit_gap);
-    return;
-  }
-  double xyz[3];
-  double llh[3];
-  double vel[3];
-  // The report has no velocity column: it is computed only for the outcome.
-  if (interporb(xyz, llh, outcome != nullptr ? vel : nullptr, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n,
-                t, product.semi_major_axis, product.flattening) != 0) {
-    write_warning("WARNING: Error interpolating orbit at tai = ", ttai);
-    ++totals->counts.interpolation_failed;
-    mark_skipped(outcome, EpochStatus::interpolation_failed);
-    return;
-  }
-  if (product.altitude[i] == product.altitude_fill) {
-    write_warning("WARNING: Altitude missing on product at ttai = ", ttai);
-    ++totals->counts.altitude_missing;
-    mark_skipped(outcome, EpochStatus::altitude_missing);
-    return;
+  void give_back(SliceInFlight* slice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.emplace_back(slice);
   }
 
-  ReportRow row;
-  row.index = static_cast<int>(i);  // i < count <= kMaxProductEpochs: fits
-  row.ttai = ttai;
-  row.orbit_latitude = llh[0];
-  row.orbit_longitude = llh[1] < 0.0 ? llh[1] + kFullTurn : llh[1];  // (-180, 180] into [0, 360)
-  row.orbit_height = llh[2];
-  row.product_latitude = static_cast<double>(product.latitude[i]) * product.latitude_scale;
-  row.product_longitude = static_cast<double>(product.longitude[i]) * product.longitude_scale;
-  row.product_altitude = static_cast<double>(product.altitude[i]) * product.altitude_scale + product.altitude_offset;
-  row.altitude_difference = row.orbit_height - row.product_altitude;
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<SliceInFlight>> free_;
+};
 
-  // Three independent checks: an epoch may get any of the warnings and is reported either way.
-  if (std::fabs(row.product_latitude - row.orbit_latitude) > kAngleTolerance) {
-    write_warning(
-        "WARNING: Latitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = ", ttai);
-    ++totals->counts.latitude_warnings;
-    if (outcome != nullptr) outcome->warnings |= kLatitudeWarning;
-  }
-  if (std::fabs(longitude_difference(row.product_longitude, row.orbit_longitude)) > kAngleTolerance) {
-    write_warning(
-        "WARNING: Longitude from interpolated orbit and on product different by more than 5e-6 deg at ttai = ", ttai);
-    ++totals->counts.longitude_warnings;
-    if (outcome != nullptr) outcome->warnings |= kLongitudeWarning;
-  }
-  if (std::fabs(row.altitude_difference) > kAltitudeTolerance) {
-    write_warning(
-        "WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = ", ttai);
-    ++totals->counts.altitude_warnings;
-    if (outcome != nullptr) outcome->warnings |= kAltitudeWarning;
-  }
-  totals->compared += 1.0;
-  totals->sum_squares += row.altitude_difference * row.altitude_difference;
-  if (totals->differences != nullptr) totals->differences->add(row.altitude_difference, ttai);
+// How the pipeline stopped short of the product's end, if it did.
+struct Stop {
+  int read_status = 0;   // not 0: a slice could not be read, with this library status
+  int exit_status = -1;  // not -1: an epoch called for the end of the process with this status
+};
 
-  if (product.ssha[i] == product.ssha_fill) {
-    row.ssha = kMissingSsha;
-    row.corrected_ssha = kMissingSsha;
-    ++totals->counts.ssha_fills;
-  } else {
-    row.ssha = static_cast<double>(product.ssha[i]) * product.ssha_scale;
-    row.corrected_ssha = row.altitude_difference + row.ssha;
-  }
-  if (outcome != nullptr) fill_compared_outcome(product, i, row, xyz, vel, outcome);
-  write_report_row(row);
-}
-
-// Writes to standard error the line that says no epoch of the product's
-// `product_epochs` was compared, with the skipped epochs by reason.
+// Says on standard error that no epoch of the product's `product_epochs` was
+// compared, with the count of each reason: the final line, with its RMS of
+// zero, would otherwise read as a perfect result.
 void write_nothing_compared(std::size_t product_epochs, const EpochCounts& counts) {
   std::fprintf(stderr,
                "WARNING: No epoch was compared: product epochs %zu, before the orbit %llu, after the orbit %llu, "
@@ -187,7 +185,8 @@ void write_nothing_compared(std::size_t product_epochs, const EpochCounts& count
 
 }  // namespace
 
-int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* summary, DiffsFile* diffs) {
+int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* summary,
+                         const ComparisonSettings& settings, DiffsFile* diffs) {
   const Orbit orbit{table.t.data(), table.x.data(), table.y.data(), table.z.data(), table.size()};
   Totals totals;
   std::size_t product_epochs = 0;
@@ -196,30 +195,108 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     totals.differences = &summary->differences;
   }
   {
-    // The product's arrays live until the end of this block: they are
-    // released before the final line.
-    ncproduct product;
-    readncproduct(path, &product);
+    ProductReader reader(path);
+    const ProductHeader& header = reader.header();
     if (summary != nullptr) {
-      summary->semi_major_axis = product.semi_major_axis;
-      summary->flattening = product.flattening;
-      summary->product_epochs = product.count;
+      summary->semi_major_axis = header.semi_major_axis;
+      summary->flattening = header.flattening;
+      summary->product_epochs = header.count;
     }
-    product_epochs = product.count;
-    if (diffs != nullptr) diffs->begin(product);
+    product_epochs = header.count;
+    if (diffs != nullptr) diffs->begin(header);
+    // The estimates and the -diffs file take each epoch's differences.
+    const bool with_differences = summary != nullptr;
     const OrbitGapCheck gaps(orbit.torb, orbit.n);
-    if (summary == nullptr) {
-      for (std::size_t i = 0; i < product.count; ++i) compare_epoch(product, i, orbit, gaps, &totals, nullptr);
-    } else {
-      // Each epoch's outcome, in product order, to the estimates and the -diffs file.
-      for (std::size_t i = 0; i < product.count; ++i) {
-        EpochOutcome outcome;
-        outcome.ttai = product.time_tai[i];
-        compare_epoch(product, i, orbit, gaps, &totals, &outcome);
-        summary->estimates.add(outcome);
-        if (diffs != nullptr) diffs->add(outcome);
+
+    const std::size_t threads = static_cast<std::size_t>(std::max(settings.threads, 1));
+    const std::size_t per_slice =
+        settings.slice_epochs > 0 ? settings.slice_epochs
+                                  : slice_epochs(reader.chunk_epochs(), kDefaultSliceEpochs);
+    reader.cache_for_slices(per_slice);
+    const std::size_t in_flight = slices_in_flight(threads);
+    SlicePool pool(in_flight, per_slice * kReportBytesPerEpoch);
+    std::mutex reading;                  // held by stage 1
+    std::size_t next_epoch = 0;          // stage 1 only
+    bool read_failed = false;            // stage 1 only
+    std::atomic<bool> stopping = false;  // set by stage 3, read by stages 1 and 2
+    std::mutex writing;                  // held by stage 3, and by this thread after the pipeline
+    Stop stop;                           // stage 3 only, then read after the pipeline
+
+    const auto read = [&](tbb::flow_control& control) -> SliceInFlight* {
+      std::lock_guard<std::mutex> lock(reading);
+      if (read_failed || next_epoch >= header.count || stopping.load(std::memory_order_relaxed)) {
+        control.stop();
+        return nullptr;
       }
+      SliceInFlight* slice = pool.take();
+      const std::size_t count = std::min(per_slice, header.count - next_epoch);
+      {
+        // The -diffs file may be written meanwhile, on another thread.
+        const std::lock_guard<std::mutex> library(netcdf_mutex());
+        slice->read_status = reader.read(next_epoch, count, slice->product.resize(next_epoch, count));
+      }
+      read_failed = slice->read_status != 0;
+      next_epoch += count;
+      slice->hand_on();
+      return slice;
+    };
+    const auto compare = [&](SliceInFlight* slice) -> SliceInFlight* {
+      slice->take_over();
+      if (slice->read_status == 0 && !stopping.load(std::memory_order_relaxed)) {
+        compare_slice(header, orbit, gaps, slice, with_differences);
+      }
+      slice->hand_on();
+      return slice;
+    };
+    const auto write = [&](SliceInFlight* slice) {
+      std::lock_guard<std::mutex> lock(writing);
+      slice->take_over();
+      if (stop.read_status == 0 && stop.exit_status < 0) {
+        if (slice->read_status != 0) {
+          stop.read_status = slice->read_status;
+        } else {
+          if (!slice->diagnostics.empty()) std::fwrite(slice->diagnostics.data(), 1, slice->diagnostics.size(), stderr);
+          stdout_write(slice->report.data(), slice->report.size());
+          for (const EpochOutcome& outcome : slice->outcomes) totals.add(outcome);
+          for (const EpochDifferences& epoch : slice->differences) {
+            summary->estimates.add(epoch);
+            if (diffs != nullptr) diffs->add(epoch);
+          }
+          stop.exit_status = slice->exit_status;
+        }
+        if (stop.read_status != 0 || stop.exit_status >= 0) stopping.store(true, std::memory_order_relaxed);
+      }
+      pool.give_back(slice);
+    };
+
+    {
+      // Waits, when it goes, for the worker threads to end: the process may
+      // end right after the pipeline, and is then left with one thread.
+      tbb::task_scheduler_handle scheduler{tbb::attach{}};
+      {
+        // Threads beyond the machine's processors are allowed when asked for
+        // (the default never asks for them).
+        tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, threads);
+        tbb::task_arena arena(static_cast<int>(threads));
+        arena.execute([&] {
+          tbb::parallel_pipeline(
+              in_flight, tbb::make_filter<void, SliceInFlight*>(tbb::filter_mode::serial_in_order, read) &
+                             tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::parallel, compare) &
+                             tbb::make_filter<SliceInFlight*, void>(tbb::filter_mode::serial_in_order, write));
+        });
+      }
+      // A scheduler still in use elsewhere is left running: nothing is lost but the wait.
+      static_cast<void>(tbb::finalize(scheduler, std::nothrow));
     }
+
+    // The stages' last work, done on other threads, is this thread's to read.
+    {
+      const std::lock_guard<std::mutex> read_lock(reading);
+      const std::lock_guard<std::mutex> write_lock(writing);
+    }
+    if (stop.read_status != 0) reader.fail(stop.read_status);
+    if (stop.exit_status >= 0) exit_process(stop.exit_status);
+    reader.close();
   }
   // The rows leave their buffer before the final line goes through stdio.
   const bool rows_written = stdout_flush();

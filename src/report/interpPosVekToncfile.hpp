@@ -1,11 +1,18 @@
 // The product step: compares an altimetry product with the orbit table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "orbit/orbit_table.hpp"
 #include "report/diffs_file.hpp"
 #include "report/run_summary.hpp"
+
+// How a comparison run spreads over threads.
+struct ComparisonSettings {
+  int threads = 1;               // threads comparing epochs side by side, >= 1
+  std::size_t slice_epochs = 0;  // epochs per slice read and compared at once; 0: chosen from the product's chunks
+};
 
 // Reads the netCDF-4 altimetry product `path`, interpolates the orbit table
 // `orbit` (any number of records, none at all allowed) to each product epoch, compares the
@@ -21,11 +28,18 @@
 // summary: optional out; when not null, it is reset and, on return, holds
 // the product's ellipsoid and epoch count, what became of each epoch, the
 // statistics of the altitude differences and the printed RMS. The report is
-// the same byte for byte either way. With a summary, each epoch's outcome
-// (EpochOutcome) is formed, its estimates kept in summary->estimates.
+// the same byte for byte either way. With a summary, each epoch's
+// differences (EpochDifferences) are formed, their estimates kept in
+// summary->estimates.
+//
+// settings: the number of threads and the slice length. The product is read
+// a slice at a time, never whole; the report, standard error, the summary
+// and the exit status are the same byte for byte whatever the settings,
+// except that a product that cannot be read in a later slice ends the
+// process after the report of the slices before it.
 //
 // diffs: optional; when not null (summary must not be null then), it is
-// begun once the product is read and given every epoch's outcome in product
-// order; the caller finishes it.
+// begun once the product's header is read and given every epoch's
+// differences in product order; the caller finishes it.
 int interpPosVekToncfile(const char* path, const OrbitTable& orbit, RunSummary* summary = nullptr,
-                         DiffsFile* diffs = nullptr);
+                         const ComparisonSettings& settings = {}, DiffsFile* diffs = nullptr);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "io/stdout_buffer.hpp"
+#include "io/text_buffer.hpp"
 #include "report/format_fixed.hpp"
 
 namespace {
@@ -21,7 +21,6 @@ constexpr int kMilliPrecision = 3;  // heights to the millimetre
 // "%.6f" takes at most 1 + 309 + 1 + 6 characters), separators and line end.
 constexpr int kWidestNumber = 1 + 309 + 1 + kMicroPrecision;
 constexpr int kMaxRowLength = 11 + 10 * (2 + kWidestNumber) + 1;
-static_assert(kMaxRowLength <= kStdoutMaxRoom);
 
 char* separator(char* out) {
   out[0] = ' ';
@@ -31,8 +30,8 @@ char* separator(char* out) {
 
 }  // namespace
 
-void write_report_row(const ReportRow& row) {
-  char* p = format_int(stdout_room(kMaxRowLength), row.index, kIndexWidth);
+void write_report_row(TextBuffer& out, const ReportRow& row) {
+  char* p = format_int(out.room(kMaxRowLength), row.index, kIndexWidth);
   p = format_fixed<kTimeWidth, kMicroPrecision>(separator(p), row.ttai);
   p = format_fixed<kAngleWidth, kMicroPrecision>(separator(p), row.product_latitude);
   p = format_fixed<kAngleWidth, kMicroPrecision>(separator(p), row.product_longitude);
@@ -44,14 +43,14 @@ void write_report_row(const ReportRow& row) {
   p = format_fixed<kMetresWidth, kMicroPrecision>(separator(p), row.ssha);
   p = format_fixed<kMetresWidth, kMicroPrecision>(separator(p), row.corrected_ssha);
   *p++ = '\n';
-  stdout_commit(p);
+  out.commit(p);
 }
 
-void write_warning(const char* text, double ttai) {
+void write_warning(TextBuffer& out, const char* text, double ttai) {
   const std::size_t length = std::strlen(text);
-  char* p = stdout_room(length + kWidestNumber + 1);
+  char* p = out.room(length + kWidestNumber + 1);
   std::memcpy(p, text, length);
   p = format_fixed<0, kMicroPrecision>(p + length, ttai);  // "%f": no width, six decimals
   *p++ = '\n';
-  stdout_commit(p);
+  out.commit(p);
 }

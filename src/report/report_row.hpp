@@ -1,6 +1,8 @@
 // One row of the comparison report.
 #pragma once
 
+#include "io/text_buffer.hpp"
+
 // The values of one compared epoch, in the order of the report's columns.
 struct ReportRow {
   int index;                   // epoch index in the product, from 0
@@ -16,10 +18,10 @@ struct ReportRow {
   double corrected_ssha;       // m, ssha plus the altitude difference, or the marker
 };
 
-// Writes `row` to standard output, through the report's buffer, as one line:
+// Appends `row` to `out` as one line:
 // "%6d  %18.6f  %12.6f  %12.6f  %15.3f  %12.6f  %12.6f  %15.3f  %12.6f  %12.6f  %12.6f\n".
-void write_report_row(const ReportRow& row);
+void write_report_row(TextBuffer& out, const ReportRow& row);
 
-// Writes one warning line to standard output, through the report's buffer: `text`, then `ttai` as "%f"
-// prints it, then a line end; the same bytes as printf("<text>%f\n", ttai).
-void write_warning(const char* text, double ttai);
+// Appends one warning line to `out`: `text`, then `ttai` as "%f" prints it,
+// then a line end; the same bytes as printf("<text>%f\n", ttai).
+void write_warning(TextBuffer& out, const char* text, double ttai);

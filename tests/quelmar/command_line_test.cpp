@@ -300,3 +300,35 @@ TEST(CommandLine, DiffsOptionTable) {
     EXPECT_EQ(quelmar_test::read_file(dir.path() / "orbit.pos"), orbit) << c.name;
   }
 }
+
+namespace {
+
+// "-threads" takes a whole number from 1 to 1024; anything else, or no
+// value, is refused before any file is read; without a value it is ignored. A good value changes nothing.
+TEST(CommandLine, ThreadsOptionTable) {
+  const auto refused = [](const std::string& value) {
+    return "ERROR: -threads takes a whole number of threads from 1 to 1024, not \"" + value + "\"\n";
+  };
+  const std::vector<Case> cases = {
+      {"zero", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-threads", "0"}, "", refused("0"), 1},
+      {"negative", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-threads", "-2"}, "", refused("-2"), 1},
+      {"beyond the limit", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-threads", "1025"}, "", refused("1025"), 1},
+      {"trailing text", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-threads", "2x"}, "", refused("2x"), 1},
+      {"a word", {"-threads", "all", "-posvek", "orbit.pos", "-netcdf", "p.nc"}, "", refused("all"), 1},
+      {"no value: ignored", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-threads"}, kOrbitRead,
+       without_value("-threads") + product_missing("p.nc"), 2},
+      {"before the required options", {"-threads", "0"}, "", refused("0"), 1},
+      {"a good value", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-threads", "1024"}, kOrbitRead,
+       product_missing("p.nc"), 2},
+  };
+  TempDir dir;
+  dir.write("orbit.pos", "2016-05-16 00:00:00 516672000 0.000000 7628.137000 0.000000 0.000000\n");
+  for (const Case& c : cases) {
+    const ToolRun run = run_quelmar(c.args, dir.path());
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_EQ(run.status, c.status) << c.name;
+  }
+}
+
+}  // namespace

@@ -42,8 +42,8 @@ TEST(OrbitFrame, KnownDifferencesSplitExactly) {
   EXPECT_TRUE(std::isnan(split_in_orbit_frame(cases[0].d, r, r).along_track));  // velocity along r: no frame
 }
 
-EpochOutcome compared(double radial, double along, double cross, double speed) {
-  EpochOutcome e;
+EpochDifferences compared(double radial, double along, double cross, double speed) {
+  EpochDifferences e;
   e.radial = radial;
   e.along_track = along;
   e.cross_track = cross;
@@ -64,8 +64,8 @@ TEST(DifferenceEstimates, RecoversBiasesAndAgreesWithTwoPassFit) {
     v.push_back(speed);
     a.push_back(along);
     if (i % 100 == 0) {
-      EpochOutcome skipped = compared(99.0, 99.0, 99.0, 7000.0);
-      skipped.status = EpochStatus::orbit_gap;
+      EpochDifferences skipped = compared(99.0, 99.0, 99.0, 7000.0);
+      skipped.status = EpochStatus::kOrbitGap;
       estimates.add(skipped);  // ignored
     }
   }

@@ -13,3 +13,8 @@ if(TARGET quelmar-samplegen)
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/plot/test_quelmar_plot_diffs.py
             $<TARGET_FILE:quelmar> $<TARGET_FILE:quelmar-samplegen>)
 endif()
+# The thread tests also run on a generated product.
+if(TARGET quelmar-samplegen)
+  target_compile_definitions(report_tests PRIVATE QUELMAR_SAMPLEGEN="$<TARGET_FILE:quelmar-samplegen>")
+  add_dependencies(report_tests quelmar-samplegen)
+endif()

@@ -1,0 +1,6 @@
+#include "product/netcdf_lock.hpp"
+
+std::mutex& netcdf_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
