@@ -20,6 +20,8 @@ constexpr ValueOption kValueOptions[] = {
     {"-posvek", &CommandLine::posvek, true},
     {"-netcdf", &CommandLine::netcdf, false},
     {"-summary", &CommandLine::summary, false},
+    {"-sp3", &CommandLine::sp3, false},
+    {"-sat", &CommandLine::sat, false},
 };
 
 constexpr const char* kHelpWords[] = {"-h", "-H", "-help"};

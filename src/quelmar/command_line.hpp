@@ -8,6 +8,8 @@
 // given (or was the last word, without its value).
 struct CommandLine {
   const char* posvek = nullptr;   // "-posvek FILE": the pos_vek orbit file
+  const char* sp3 = nullptr;      // "-sp3 FILE": the orbit as an SP3 file, in place of -posvek
+  const char* sat = nullptr;      // "-sat ID": the satellite of the SP3 file to read
   const char* netcdf = nullptr;   // "-netcdf FILE": the altimetry product
   const char* summary = nullptr;  // "-summary FILE": where to write the run summary
   bool help = false;              // no arguments at all, or "-h", "-H" or "-help"
