@@ -102,7 +102,7 @@ int Sp3Reader::header_line(std::string_view line) {
       const Sp3FirstLineFault f = parse_sp3_first_line(line, &first_);
       if (f == Sp3FirstLineFault::kNotSp3)
         return fault("Not an SP3 file (the first line does not begin with #c or #d, and P or V)");
-      if (first_.version != 'c' && first_.version != 'd')
+      if (line[1] != 'c' && line[1] != 'd')
         return fault("SP3 version '%c' is not supported (only SP3-c and SP3-d are)", line[1]);
       if (f == Sp3FirstLineFault::kEpochCount) return fault("Invalid number of epochs (columns 33-39) in the SP3 header");
       part_ = Part::kSecondLine;
@@ -248,7 +248,7 @@ int Sp3Reader::read() {
     const ArchiveLineReader::Status status = reader.next(&line);
     if (status == ArchiveLineReader::Status::kEnd) break;
     if (status == ArchiveLineReader::Status::kError) {
-      std::fprintf(stderr, "ERROR: Read error in file %s after line %lld: %s\n", path_, line_number_,
+      std::fprintf(stderr, "ERROR: Read error in file %s after %lld lines: %s\n", path_, line_number_,
                    reader.error().c_str());
       return 1;
     }

@@ -23,9 +23,9 @@ struct Sp3SatelliteId {
 
 // Parses the three characters `field` of an identifier: an upper-case letter
 // and two digits. As in the older SP3 versions, a blank letter means GPS
-// ('G') and a blank tens digit is 0, so "  1" and " 1" read as "G01"... but
-// only for a three-character field. Returns false, `id` untouched, for
-// anything else, "  0" (an empty slot of the header's list) included.
+// ('G') and a blank tens digit is 0: "  1", " 01" and "G 1" read as "G01".
+// Returns false, `id` untouched, for anything else, number 00 included
+// ("  0" is an empty slot of the header's list).
 bool parse_sp3_satellite_id(std::string_view field, Sp3SatelliteId* id);
 
 // The first header line, "#cP2008  8 30 21  0  0.00000000    5406 ...".
