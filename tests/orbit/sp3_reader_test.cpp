@@ -58,7 +58,7 @@ TEST(ReadSp3, RealTaiFilesGiveGpsEpochsAndMetres) {
   EXPECT_EQ(r.orbit.y[0], -1248.011684 * 1000);
   EXPECT_EQ(r.orbit.z[0], -6092.098073 * 1000);
 
-  for (const char* name : {"topex_tai_20min.sp3", "s3a_tai_4h.sp3"}) {
+  for (const char* name : {"topex_tai_20min.sp3", "s3a_tai_20min.sp3"}) {
     const ReadResult s = read_fixture_sp3(name);
     EXPECT_EQ(s.status, 0) << name << s.err;
     EXPECT_EQ(s.out, "*** SUCCESS reading SP3 file. " + std::to_string(s.orbit.size()) + " records\n");
