@@ -254,9 +254,9 @@ int Sp3Reader::read() {
     }
     ++line_number_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CRLF line ends
-    if (part_ == Part::kDone) continue;  // anything after EOF is not read
     if (part_ != Part::kData) {
       if (header_line(line) != 0) return 1;
+      if (part_ == Part::kDone) break;  // EOF right after the header
       continue;
     }
     // Data lines, most frequent first.
@@ -274,6 +274,7 @@ int Sp3Reader::read() {
       rc = fault("Invalid record");
     }
     if (rc != 0) return 1;
+    if (part_ == Part::kDone) break;  // anything after EOF is not read
   }
   reader.close();
   switch (part_) {
