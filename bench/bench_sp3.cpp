@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
   ::dup2(null, STDOUT_FILENO);
   ::close(null);
   benchmark::Initialize(&argc, argv);
-  benchmark::ConsoleReporter reporter;
+  // Colours only on a terminal: the figures are also read by bench/run.sh.
+  benchmark::ConsoleReporter reporter(isatty(STDERR_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                            : benchmark::ConsoleReporter::OO_Tabular);
   reporter.SetOutputStream(&std::cerr);
   reporter.SetErrorStream(&std::cerr);
   benchmark::RunSpecifiedBenchmarks(&reporter);
