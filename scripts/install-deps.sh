@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build pkg-config git
   googletest libgtest-dev libbenchmark-dev
-  libnetcdf-dev netcdf-bin zlib1g-dev libudunits2-dev libtbb-dev
+  libnetcdf-dev netcdf-bin zlib1g-dev libudunits2-dev libtbb-dev libarchive-dev bzip2 xz-utils tzdata
   libgeographiclib-dev libboost-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind
   python3 python3-matplotlib python3-numpy python3-xarray python3-netcdf4

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs quelmar under valgrind's memcheck: the demo run on a short generated
 # sample (600 product epochs), a product refused for a missing attribute
-# (exit status 2) and an orbit file refused for a line that is not a record
-# (exit status 1). Each must end with its own status and valgrind must find
+# (exit status 2), an orbit file refused for a line that is not a record
+# (exit status 1), and a .Z-compressed SP3 orbit read and a gzip one cut short. Each must end with its own status and valgrind must find
 # no error and no leak (definite, indirect or possible). Valgrind's own
 # error status is 99, so that it cannot be mistaken for the tool's.
 #   bash scripts/valgrind-check.sh BUILD_DIR
@@ -21,6 +21,10 @@ cd "$work"
 grep -v 'altitude:_FillValue' "$root/tests/fixtures/product/product.cdl" >no_fill.cdl
 ncgen -4 -o no_fill.nc no_fill.cdl
 { echo "# not a record"; cat orbit.pos; } >header.pos
+# An SP3 orbit through libarchive's compress filter (its epochs are not the
+# product's: every epoch is reported outside the orbit), and one cut short.
+compress -c "$root/tests/fixtures/sp3/ja2_tai_4h.sp3" >orbit.sp3.Z
+gzip -c "$root/tests/fixtures/sp3/ja2_tai_4h.sp3" | head -c 3000 >cut.sp3.gz
 
 # What runs, said before it starts: a memcheck run takes a while and the
 # user should know what it checks.
@@ -49,4 +53,6 @@ check() {  # name, expected status, quelmar arguments...
 check demo 0 -posvek orbit.pos -netcdf product.nc                  # 600 product epochs in one hour of orbit
 check missing_attribute 2 -posvek orbit.pos -netcdf no_fill.nc     # the product lacks altitude:_FillValue
 check invalid_orbit 1 -posvek header.pos -netcdf product.nc        # the orbit's first line is no record
+check sp3_compress 0 -sp3 orbit.sp3.Z -netcdf product.nc           # the orbit as a compress-compressed SP3 file
+check sp3_cut_gzip 1 -sp3 cut.sp3.gz -netcdf product.nc            # an SP3 file whose gzip stream is cut short
 exit $failed

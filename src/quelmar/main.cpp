@@ -18,6 +18,7 @@
 #include "io/process_exit.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
+#include "orbit/sp3_reader.hpp"
 #include "quelmar/command_line.hpp"
 #include "report/diffs_file.hpp"
 #include "report/interpPosVekToncfile.hpp"
@@ -74,26 +75,37 @@ int main(int argc, char* argv[]) {
     }
   }
   settings.slice_epochs = slice_epochs_for_testing();
-  if (options.posvek == nullptr) {
+  if (options.posvek != nullptr && options.sp3 != nullptr) {
+    std::fputs("ERROR: Give the orbit either with -posvek or with -sp3, not both\n", stderr);
+    exit_process(kExitFailure);
+  }
+  if (options.posvek == nullptr && options.sp3 == nullptr) {
     std::fputs("-posvek option is required.\n", stdout);
     exit_process(kExitFailure);
   }
+  if (options.sat != nullptr && options.sp3 == nullptr) {
+    std::fputs("ERROR: -sat chooses the satellite of an -sp3 orbit file; a pos_vek file holds one\n", stderr);
+    exit_process(kExitFailure);
+  }
+  const char* const orbit_file = options.posvek != nullptr ? options.posvek : options.sp3;
   if (options.netcdf == nullptr) {
     std::fputs("-netcdf option is required.\n", stdout);
     exit_process(kExitFailure);
   }
   std::FILE* summary_file =
-      options.summary != nullptr ? open_summary(options.summary, options.posvek, options.netcdf) : nullptr;
+      options.summary != nullptr ? open_summary(options.summary, orbit_file, options.netcdf) : nullptr;
   std::optional<DiffsFile> diffs;
   if (options.diffs != nullptr) {
     std::string command_line = argv[0];
     for (int i = 1; i < argc; ++i) command_line.append(" ").append(argv[i]);
-    diffs.emplace(options.diffs, options.posvek, options.netcdf, command_line);
+    diffs.emplace(options.diffs, orbit_file, options.netcdf, command_line);
   }
 
   OrbitTable orbit;
-  if (readposvekfile(&orbit, options.posvek, kPosvekMaxRecords) == 1) {
-    std::fprintf(stderr, "ERROR: Could not read file %s\n", options.posvek);
+  const int read = options.sp3 != nullptr ? readsp3file(&orbit, options.sp3, options.sat)
+                                          : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords);
+  if (read == 1) {
+    std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);
   }
   RunSummary summary;
@@ -107,7 +119,7 @@ int main(int argc, char* argv[]) {
   // After the report's final line, which has reached standard output.
   if (diffs) diffs->finish(summary.estimates);
   if (summary_file != nullptr) {
-    write_summary(summary_file, summary_json(summary, options.posvek, options.netcdf), options.summary);
+    write_summary(summary_file, summary_json(summary, orbit_file, options.netcdf), options.summary);
   }
   exit_process(kExitSuccess);
 }

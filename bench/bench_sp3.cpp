@@ -1,0 +1,128 @@
+// Reading a ten-day orbit at 60 s (14 400 epochs) as SP3 against reading the
+// same records as pos_vek. The SP3 file has the layout of the real ones (a
+// position and a velocity record per epoch, so twice the lines and some 2.5
+// times the bytes of the pos_vek file); a positions-only SP3 file is timed
+// too. Both readers write their success line to standard output, which is
+// sent to /dev/null here; the figures go to standard error.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "orbit/orbit_table.hpp"
+#include "orbit/readposvekfile.hpp"
+#include "orbit/sp3_reader.hpp"
+
+namespace {
+
+constexpr int kEpochs = 14400;              // ten days at 60 s
+constexpr int kFirstGps = 762523200;        // 2024-03-01 00:00:00 GPS
+constexpr double kRadiusKm = 7714.43;       // a 1336 km orbit
+constexpr double kPeriodS = 6745.72;
+
+std::filesystem::path data_dir() {
+  static const std::filesystem::path dir = [] {
+    std::filesystem::path d = std::filesystem::temp_directory_path() / ("quelmar-bench-sp3-" + std::to_string(getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// The orbit's position at record i, km: a circle inclined 66 degrees.
+void position(int i, double* x, double* y, double* z) {
+  const double a = 2.0 * M_PI * 60.0 * i / kPeriodS;
+  *x = kRadiusKm * std::cos(a);
+  *y = kRadiusKm * std::sin(a) * 0.4067366430758002;
+  *z = kRadiusKm * std::sin(a) * 0.9135454576426009;
+}
+
+std::string write_posvek() {
+  const std::string path = (data_dir() / "orbit.pos").string();
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  for (int i = 0; i < kEpochs; ++i) {
+    double x, y, z;
+    position(i, &x, &y, &z);
+    std::fprintf(f, "2024-03-01 00:00:00.000000 %d 0.000000 %.9f %.9f %.9f\n", kFirstGps + 60 * i, x, y, z);
+  }
+  std::fclose(f);
+  return path;
+}
+
+std::string write_sp3(bool velocities) {
+  const std::string path = (data_dir() / (velocities ? "orbit_pv.sp3" : "orbit_p.sp3")).string();
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::fprintf(f, "#c%c2024  3  1  0  0  0.00000000 %7d ORBIT IGS14 FIT  TST\n", velocities ? 'V' : 'P', kEpochs);
+  std::fprintf(f, "## 2303 432000.00000000    60.00000000 60370 0.0000000000000\n");
+  std::fprintf(f, "+    1   L39  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0\n");
+  for (int i = 0; i < 4; ++i) std::fprintf(f, "+          0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0\n");
+  for (int i = 0; i < 5; ++i) std::fprintf(f, "++         0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0\n");
+  std::fprintf(f, "%%c L  cc GPS ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc\n");
+  std::fprintf(f, "%%c cc cc ccc ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc\n");
+  std::fprintf(f, "%%f  1.2500000  1.025000000  0.00000000000  0.000000000000000\n");
+  std::fprintf(f, "%%f  0.0000000  0.000000000  0.00000000000  0.000000000000000\n");
+  std::fprintf(f, "%%i    0    0    0    0      0      0      0      0         0\n");
+  std::fprintf(f, "%%i    0    0    0    0      0      0      0      0         0\n");
+  for (int i = 0; i < 4; ++i) std::fprintf(f, "/* benchmark orbit\n");
+  for (int i = 0; i < kEpochs; ++i) {
+    double x, y, z;
+    position(i, &x, &y, &z);
+    const int s = 60 * i;
+    std::fprintf(f, "*  2024  3 %2d %2d %2d  0.00000000\n", 1 + s / 86400, s / 3600 % 24, s / 60 % 60);
+    std::fprintf(f, "PL39%14.6f%14.6f%14.6f%14.6f\n", x, y, z, 999999.999999);
+    if (velocities) std::fprintf(f, "VL39%14.6f%14.6f%14.6f%14.6f\n", 10 * y, -10 * x, 10 * z, 999999.999999);
+  }
+  std::fprintf(f, "EOF\n");
+  std::fclose(f);
+  return path;
+}
+
+void BM_ReadPosvek(benchmark::State& state) {
+  static const std::string path = write_posvek();
+  OrbitTable orbit;
+  for (auto _ : state) {
+    if (readposvekfile(&orbit, path.c_str(), kPosvekMaxRecords) != 0) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(orbit.t.data());
+  }
+  state.counters["records"] = orbit.size();
+}
+
+void BM_ReadSp3(benchmark::State& state) {
+  static const std::string path_pv = write_sp3(true);
+  static const std::string path_p = write_sp3(false);
+  const std::string& path = state.range(0) != 0 ? path_pv : path_p;
+  OrbitTable orbit;
+  for (auto _ : state) {
+    if (readsp3file(&orbit, path.c_str(), nullptr) != 0) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(orbit.t.data());
+  }
+  state.counters["records"] = orbit.size();
+}
+
+BENCHMARK(BM_ReadPosvek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSp3)->ArgName("velocities")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The readers' success lines go to /dev/null, the figures to standard error.
+  std::fflush(stdout);
+  const int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, STDOUT_FILENO);
+  ::close(null);
+  benchmark::Initialize(&argc, argv);
+  // Colours only on a terminal: the figures are also read by bench/run.sh.
+  benchmark::ConsoleReporter reporter(isatty(STDERR_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                            : benchmark::ConsoleReporter::OO_Tabular);
+  reporter.SetOutputStream(&std::cerr);
+  reporter.SetErrorStream(&std::cerr);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::filesystem::remove_all(data_dir());
+  return 0;
+}

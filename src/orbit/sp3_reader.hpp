@@ -1,0 +1,41 @@
+// Reader of SP3 orbit files (SP3-c and SP3-d), plain or compressed.
+#pragma once
+
+#include "orbit/orbit_table.hpp"
+
+// Reads the positions of one satellite from the SP3 file `path` into the
+// orbit table `orbit`.
+//
+// The file may be plain text or compressed (gzip, Unix compress, bzip2, xz:
+// recognised by content). The header gives the version ("#c" or "#d"), the
+// number of epochs, the satellite list ("+" lines) and the time system
+// (columns 10-12 of the first "%c" line: GPS, QZS, GAL, IRN, TAI, BDT, UTC or
+// GLO); "++", "%f", "%i" and any number of "/*" lines are read past. Then
+// come epoch lines "*  YYYY MM DD hh mm ss.ssssssss", each followed by its
+// records: positions "P<id> x y z clock" (km), which are kept for the chosen
+// satellite; velocities ("V"), correlations ("EP", "EV") and blank lines are
+// read past; "EOF" ends the file.
+//
+// satellite: the satellite to read ("L27"), or null: then the file must list
+//   exactly one satellite.
+// Each kept position is stored as
+//   t = double(whole GPS seconds since 2000-01-01 12:00:00) + fraction of the
+//       epoch's second (see gps_seconds_of for each time system),
+//   x, y, z = km * 1000 (metres).
+// A position 0, 0, 0 marks a missing one and is left out; the clock is not
+// read. UTC and GLO epochs take TAI - UTC from current_leap_seconds().
+//
+// orbit: out; emptied first, then holds the kept positions.
+// Returns 0 on success, after writing "*** SUCCESS reading SP3 file. %d
+// records\n" (the positions kept) to standard output. Returns 1 after
+// writing one "ERROR: ..." line naming the file (and the line, where there is
+// one) to standard error when the file cannot be opened or read, its header
+// is missing or malformed, its time system unknown, a line does not parse, a
+// record names a satellite the header does not list or repeats one within an
+// epoch, the epochs do not increase strictly, an epoch cannot be converted
+// (second 60 outside a leap second, a UTC epoch outside the leap-second
+// table), the number of epochs is not the header's, the "EOF" line is
+// missing, or the satellite choice fails (several satellites and no
+// `satellite`, or a `satellite` the file does not list). What was stored
+// before the fault stays in the table.
+int readsp3file(OrbitTable* orbit, const char* path, const char* satellite);

@@ -1,0 +1,206 @@
+#include "orbit/sp3_record.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "orbit/civil_date.hpp"
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Columns `first`..`last` (from 1) of `line`, clipped to its length.
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (line.size() < first) return {};
+  return line.substr(first - 1, last - first + 1);
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The whole of `text` as a number (std::from_chars syntax: no '+', no
+// leading blanks); a double must be finite.
+template <typename T>
+bool whole_number(std::string_view text, T* out) {
+  if (text.empty()) return false;
+  const char* const end = text.data() + text.size();
+  const std::from_chars_result r = std::from_chars(text.data(), end, *out);
+  if (r.ec != std::errc{} || r.ptr != end) return false;
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(*out);
+  return true;
+}
+
+// Powers of ten that are exact doubles.
+constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A coordinate "[-]digits[.digits]" of at most 15 digits, the form SP3
+// writes (F14.6), as the correctly rounded double, without std::from_chars:
+// the digits as an integer n < 10^15 < 2^53 and 10^k are both exact doubles,
+// and IEEE division rounds n / 10^k correctly, so the result is the very
+// value std::from_chars gives (Clinger's fast path). Returns false for any
+// other form, which the caller then gives to std::from_chars.
+bool plain_decimal(std::string_view text, double* out) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  std::int64_t n = 0;
+  std::int32_t digits = 0, decimals = 0;
+  bool point = false;
+  for (char c : text) {
+    if (is_digit(c)) {
+      n = n * 10 + (c - '0');
+      ++digits;
+      decimals += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15) return false;
+  const double value = static_cast<double>(n) / kExactPowersOfTen[decimals];
+  *out = negative ? -value : value;
+  return true;
+}
+
+// A coordinate field: blanks around a finite number.
+bool coordinate(std::string_view field, double* out) {
+  field = trim(field);
+  return plain_decimal(field, out) || whole_number(field, out);
+}
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (!is_digit(c)) return false;
+  }
+  return true;
+}
+
+// `text`, one to nine decimal digits and nothing else, as a number. Read by
+// hand: epoch lines come once per epoch, and std::from_chars costs more than
+// the rest of the line.
+bool small_unsigned(std::string_view text, std::int32_t* out) {
+  if (text.empty() || text.size() > 9) return false;
+  std::int32_t value = 0;
+  for (char c : text) {
+    if (!is_digit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  *out = value;
+  return true;
+}
+
+// The six fields of an epoch line written in the format's columns,
+// "*  YYYY MM DD hh mm ss.ssssssss", each without its leading blanks: the
+// common case, found without scanning for blanks. False for any other
+// layout, which the caller then splits at blanks.
+bool standard_epoch_columns(std::string_view line, std::string_view* w) {
+  constexpr std::size_t kLength = 31;
+  if (line.size() < kLength || line[1] != ' ' || line[2] != ' ' || line[7] != ' ' || line[10] != ' ' ||
+      line[13] != ' ' || line[16] != ' ' || line[19] != ' ')
+    return false;
+  for (std::size_t i = kLength; i < line.size(); ++i) {
+    if (!is_blank(line[i])) return false;
+  }
+  static constexpr std::size_t kStart[6] = {3, 8, 11, 14, 17, 20};
+  static constexpr std::size_t kEnd[6] = {7, 10, 13, 16, 19, kLength};
+  for (int k = 0; k < 6; ++k) {
+    std::size_t i = kStart[k];
+    while (i < kEnd[k] && line[i] == ' ') ++i;
+    if (i == kEnd[k]) return false;
+    w[k] = line.substr(i, kEnd[k] - i);
+  }
+  return true;
+}
+
+// Splits `line` at blanks into at most `n` + 1 words; returns the count found.
+std::int32_t split_words(std::string_view line, std::string_view* words, std::int32_t n) {
+  std::int32_t found = 0;
+  std::size_t i = 0;
+  while (found <= n) {
+    while (i < line.size() && is_blank(line[i])) ++i;
+    if (i == line.size()) break;
+    const std::size_t start = i;
+    while (i < line.size() && !is_blank(line[i])) ++i;
+    if (found < n) words[found] = line.substr(start, i - start);
+    ++found;
+  }
+  return found;
+}
+
+}  // namespace
+
+bool parse_sp3_satellite_id(std::string_view field, Sp3SatelliteId* id) {
+  if (field.size() != 3) return false;
+  Sp3SatelliteId s{{field[0] == ' ' ? 'G' : field[0], field[1] == ' ' ? '0' : field[1], field[2]}};
+  if (s.letters[0] < 'A' || s.letters[0] > 'Z' || !is_digit(s.letters[1]) || !is_digit(s.letters[2])) return false;
+  // "  0" and "G00" alike: no satellite has the number 0.
+  if (s.letters[1] == '0' && s.letters[2] == '0') return false;
+  *id = s;
+  return true;
+}
+
+Sp3FirstLineFault parse_sp3_first_line(std::string_view line, Sp3FirstLine* first) {
+  if (line.size() < 3 || line[0] != '#' || line[1] < 'a' || line[1] > 'z' || (line[2] != 'P' && line[2] != 'V'))
+    return Sp3FirstLineFault::kNotSp3;
+  const std::string_view count = trim(columns(line, 33, 39));
+  std::int64_t epochs;
+  if (!all_digits(count) || !whole_number(count, &epochs)) return Sp3FirstLineFault::kEpochCount;
+  *first = {line[1], epochs};
+  return Sp3FirstLineFault::kNone;
+}
+
+bool parse_sp3_satellite_count(std::string_view line, std::int32_t* count) {
+  const std::string_view field = trim(columns(line, 4, 6));
+  return all_digits(field) && whole_number(field, count);
+}
+
+std::string_view sp3_satellite_slot(std::string_view line, std::int32_t k) {
+  const std::size_t first = 10 + 3 * static_cast<std::size_t>(k);
+  return columns(line, first, first + 2);
+}
+
+std::string_view sp3_time_system_field(std::string_view line) { return columns(line, 10, 12); }
+
+bool parse_sp3_epoch_line(std::string_view line, CalendarEpoch* epoch) {
+  if (line.empty() || line[0] != '*') return false;
+  constexpr std::int32_t kFields = 6;
+  std::string_view w[kFields];
+  if (!standard_epoch_columns(line, w) && split_words(line.substr(1), w, kFields) != kFields) return false;
+  CalendarEpoch e{};
+  if (!small_unsigned(w[0], &e.year) || !small_unsigned(w[1], &e.month) || !small_unsigned(w[2], &e.day) ||
+      !small_unsigned(w[3], &e.hour) || !small_unsigned(w[4], &e.minute))
+    return false;
+  if (e.year < 1 || e.year > 9999 || e.month < 1 || e.month > 12 || e.day < 1 ||
+      e.day > days_in_month(e.year, e.month) || e.hour > 23 || e.minute > 59)
+    return false;
+  // Seconds: whole part, then the fraction as ".ssssssss" on its own, so that
+  // the epoch is whole + fraction, as a pos_vek epoch is.
+  const std::string_view seconds = w[5];
+  const std::size_t point = seconds.find('.');
+  const std::string_view whole = seconds.substr(0, point);
+  if (whole.size() > 2 || !small_unsigned(whole, &e.second) || e.second > 60) return false;
+  e.fraction = 0.0;
+  if (point != std::string_view::npos) {
+    const std::string_view digits = seconds.substr(point + 1);
+    bool zero = true;
+    for (char c : digits) {
+      if (!is_digit(c)) return false;
+      zero = zero && c == '0';
+    }
+    // The usual ".00000000" is 0 without a conversion.
+    if (!zero && !whole_number(seconds.substr(point), &e.fraction)) return false;
+  }
+  *epoch = e;
+  return true;
+}
+
+bool parse_sp3_position_line(std::string_view line, Sp3SatelliteId* id, double* x_km, double* y_km, double* z_km) {
+  if (line.size() < 46 || line[0] != 'P') return false;
+  return parse_sp3_satellite_id(line.substr(1, 3), id) && coordinate(line.substr(4, 14), x_km) &&
+         coordinate(line.substr(18, 14), y_km) && coordinate(line.substr(32, 14), z_km);
+}

@@ -1,0 +1,71 @@
+// Parsing of the lines of an SP3 orbit file (SP3-c and SP3-d): the header
+// lines the reader needs, the epoch lines and the position records.
+// Columns are counted from 1, as the format's descriptions count them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "orbit/time_system.hpp"
+
+// Satellites an SP3 identifier can name: a system letter A..Z and a number 00..99.
+inline constexpr std::int32_t kSp3SatelliteIds = 26 * 100;
+
+// A satellite identifier, "L27" or "G01": a system letter and two digits.
+struct Sp3SatelliteId {
+  char letters[3];
+  // A dense index, 0 .. kSp3SatelliteIds - 1.
+  std::int32_t index() const { return (letters[0] - 'A') * 100 + (letters[1] - '0') * 10 + (letters[2] - '0'); }
+  std::string text() const { return std::string(letters, 3); }
+  bool operator==(const Sp3SatelliteId&) const = default;
+};
+
+// Parses the three characters `field` of an identifier: an upper-case letter
+// and two digits. As in the older SP3 versions, a blank letter means GPS
+// ('G') and a blank tens digit is 0: "  1", " 01" and "G 1" read as "G01".
+// Returns false, `id` untouched, for anything else, number 00 included
+// ("  0" is an empty slot of the header's list).
+bool parse_sp3_satellite_id(std::string_view field, Sp3SatelliteId* id);
+
+// The first header line, "#cP2008  8 30 21  0  0.00000000    5406 ...".
+struct Sp3FirstLine {
+  char version;            // 'c' or 'd' (any letter is given back: the caller judges)
+  std::int64_t epochs;     // columns 33-39: the number of epochs the file holds
+};
+enum class Sp3FirstLineFault { kNone, kNotSp3, kEpochCount };
+// Parses the first line: "#" and a lower-case version letter in columns 1-2,
+// 'P' or 'V' in column 3, the number of epochs, a non-negative integer, in
+// columns 33-39. Returns kNotSp3 when columns 1-3 are not of that form,
+// kEpochCount when the epoch count is not; `first` is set only on kNone.
+Sp3FirstLineFault parse_sp3_first_line(std::string_view line, Sp3FirstLine* first);
+
+// The number of satellites in columns 4-6 of the first "+" line, a
+// non-negative integer (blanks around it allowed). False when it is not.
+bool parse_sp3_satellite_count(std::string_view line, std::int32_t* count);
+
+// The satellite list of a "+" line: the 17 three-character slots from column
+// 10 on (fewer when the line is shorter). Slot k (0..16) of `line`, or an
+// empty view when the line ends before it.
+std::string_view sp3_satellite_slot(std::string_view line, std::int32_t k);
+inline constexpr std::int32_t kSp3SlotsPerLine = 17;
+
+// The time system letters of a "%c" line: columns 10-12 (shorter when the
+// line is).
+std::string_view sp3_time_system_field(std::string_view line);
+
+// Parses an epoch line "*  YYYY MM DD hh mm ss.ssssssss": '*' in column 1
+// and six fields separated by blanks: year (1..9999), month, day (a day of
+// that month), hour (0..23), minute (0..59), and the seconds (0 to below 61,
+// digits with an optional decimal point and digits, no sign). Second 60 is
+// given back for the caller to judge. The fraction is read as the decimal
+// number ".ssssssss" alone, correctly rounded. Returns false, `epoch`
+// unspecified, when the line is not of that form.
+bool parse_sp3_epoch_line(std::string_view line, CalendarEpoch* epoch);
+
+// A position record "P<id> x y z clock ...": the identifier in columns 2-4,
+// X, Y, Z in kilometres in columns 5-18, 19-32 and 33-46, each a finite
+// decimal number with blanks around it allowed. The clock and everything
+// after column 46 are not read. Returns false, outputs unspecified, when the
+// identifier or a coordinate does not parse.
+bool parse_sp3_position_line(std::string_view line, Sp3SatelliteId* id, double* x_km, double* y_km, double* z_km);

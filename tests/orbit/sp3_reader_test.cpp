@@ -1,0 +1,151 @@
+// The SP3 reader on the fixtures of tests/fixtures/sp3/: excerpts of real
+// files (their provenance in that folder's README) and hand-written files for
+// the time systems and layouts no real file shows. Epochs are checked
+// against the calendar, positions against the file's kilometres.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orbit/orbit_table.hpp"
+#include "orbit/sp3_reader.hpp"
+#include "run_tool.hpp"
+
+namespace {
+
+using quelmar_test::fixture_path;
+
+struct ReadResult {
+  int status;
+  std::string out;
+  std::string err;
+  OrbitTable orbit;
+};
+
+ReadResult read_sp3(const std::string& path, const char* satellite = nullptr) {
+  ReadResult r;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  r.status = readsp3file(&r.orbit, path.c_str(), satellite);
+  r.out = testing::internal::GetCapturedStdout();
+  r.err = testing::internal::GetCapturedStderr();
+  return r;
+}
+
+ReadResult read_fixture_sp3(const std::string& name, const char* satellite = nullptr) {
+  return read_sp3(fixture_path("sp3/" + name).string(), satellite);
+}
+
+// GPS seconds since 2000-01-01 12:00:00 of some midnights, GPS time.
+constexpr double k20080830 = 273326400;  // 2008-08-30
+constexpr double k20160516 = 516628800;  // 2016-05-16
+constexpr double k20170101 = 536500800;  // 2017-01-01
+constexpr double k20200601 = 644241600;  // 2020-06-01
+constexpr double k20220101 = 694267200;  // 2022-01-01
+
+TEST(ReadSp3, RealTaiFilesGiveGpsEpochsAndMetres) {
+  const ReadResult r = read_fixture_sp3("ja2_tai_20min.sp3");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "*** SUCCESS reading SP3 file. 20 records\n");
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.orbit.size(), 20);
+  // *  2008  8 30 21  0  0.00000000 (TAI), then every 60 s.
+  EXPECT_EQ(r.orbit.t[0], k20080830 + 21 * 3600 - 19);
+  EXPECT_EQ(r.orbit.t[19], k20080830 + 21 * 3600 + 19 * 60 - 19);
+  // PL27   4568.999996  -1248.011684  -6092.098073 999999.999999
+  EXPECT_EQ(r.orbit.x[0], 4568.999996 * 1000);
+  EXPECT_EQ(r.orbit.y[0], -1248.011684 * 1000);
+  EXPECT_EQ(r.orbit.z[0], -6092.098073 * 1000);
+
+  for (const char* name : {"topex_tai_20min.sp3", "s3a_tai_20min.sp3"}) {
+    const ReadResult s = read_fixture_sp3(name);
+    EXPECT_EQ(s.status, 0) << name << s.err;
+    EXPECT_EQ(s.out, "*** SUCCESS reading SP3 file. " + std::to_string(s.orbit.size()) + " records\n");
+    EXPECT_GE(s.orbit.size(), 20);
+  }
+}
+
+TEST(ReadSp3, SatelliteChoiceAndMissingPositions) {
+  // L27 has no position at the fourth epoch, L39 none at the third.
+  const ReadResult l27 = read_fixture_sp3("gps_three_sats.sp3", "L27");
+  ASSERT_EQ(l27.status, 0) << l27.err;
+  EXPECT_EQ(l27.out, "*** SUCCESS reading SP3 file. 4 records\n");
+  EXPECT_EQ(l27.orbit.t, (std::vector<double>{k20160516, k20160516 + 30, k20160516 + 60, k20160516 + 120}));
+  const ReadResult l39 = read_fixture_sp3("gps_three_sats.sp3", "L39");
+  ASSERT_EQ(l39.status, 0) << l39.err;
+  EXPECT_EQ(l39.orbit.t, (std::vector<double>{k20160516, k20160516 + 30, k20160516 + 90, k20160516 + 120}));
+  EXPECT_EQ(l39.orbit.x[0], -4568.999996 * 1000);
+  const ReadResult g05 = read_fixture_sp3("gps_three_sats.sp3", "G05");
+  ASSERT_EQ(g05.status, 0) << g05.err;
+  EXPECT_EQ(g05.orbit.size(), 5);
+  EXPECT_EQ(g05.orbit.x[0], -1248.011684 * 1000);
+  // Old-style identifiers: a blank system letter is GPS.
+  EXPECT_EQ(read_fixture_sp3("gps_three_sats.sp3", "  5").orbit.size(), 5);
+  EXPECT_EQ(read_fixture_sp3("gps_three_sats.sp3", " 05").orbit.size(), 5);
+
+  // A one-satellite file needs no choice, but a wrong one is refused.
+  EXPECT_EQ(read_fixture_sp3("ja2_tai_20min.sp3", "L27").status, 0);
+  const ReadResult wrong = read_fixture_sp3("ja2_tai_20min.sp3", "L74");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.out, "");
+}
+
+TEST(ReadSp3, UtcAcrossALeapSecond) {
+  // 23:59:00, 23:59:30, 23:59:60, 00:00:00, 00:00:30 UTC on 2016-12-31/2017-01-01.
+  const ReadResult r = read_fixture_sp3("utc_leap_second.sp3");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const double last_utc_minute = k20170101 - 60 + 36 - 19;  // 23:59:00 UTC, TAI - UTC = 36 s
+  EXPECT_EQ(r.orbit.t, (std::vector<double>{last_utc_minute, last_utc_minute + 30, last_utc_minute + 60,
+                                            last_utc_minute + 61, last_utc_minute + 91}));
+}
+
+TEST(ReadSp3, BeidouTimeWithFractionalSeconds) {
+  const ReadResult r = read_fixture_sp3("bdt_fraction.sp3");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const double noon = k20200601 + 12 * 3600 + 14;  // BDT + 14 s
+  EXPECT_EQ(r.orbit.t, (std::vector<double>{noon + 0.5, noon + 30.5, noon + 60.5}));
+}
+
+TEST(ReadSp3, Sp3dWithLongSatelliteListAndComments) {
+  const ReadResult several = read_fixture_sp3("sp3d_long_header.sp3");
+  EXPECT_EQ(several.status, 1);
+  EXPECT_EQ(several.err.substr(0, 7), "ERROR: ");
+  EXPECT_NE(several.err.find("holds several satellites (G01 G02 "), std::string::npos);
+  EXPECT_NE(several.err.find(" C26 L40): choose one with -sat\n"), std::string::npos);
+
+  const ReadResult l40 = read_fixture_sp3("sp3d_long_header.sp3", "L40");
+  ASSERT_EQ(l40.status, 0) << l40.err;
+  EXPECT_EQ(l40.orbit.t, (std::vector<double>{k20220101, k20220101 + 30, k20220101 + 60, k20220101 + 90}));
+  EXPECT_EQ(l40.orbit.x[0], 4568.999996 * 1000);
+  const ReadResult e36 = read_fixture_sp3("sp3d_long_header.sp3", "E36");
+  ASSERT_EQ(e36.status, 0) << e36.err;
+  EXPECT_EQ(e36.orbit.x[0], -4568.999996 * 1000);
+  // Listed but without records: an empty table, which the comparison then reports.
+  const ReadResult r12 = read_fixture_sp3("sp3d_long_header.sp3", "R12");
+  EXPECT_EQ(r12.status, 0);
+  EXPECT_EQ(r12.out, "*** SUCCESS reading SP3 file. 0 records\n");
+}
+
+// Ten days at 60 s: far more records than the pos_vek reader's limit.
+TEST(ReadSp3, NoRecordLimit) {
+  std::string text =
+      "#cP2024  3  1  0  0  0.00000000   40000 ORBIT IGS14 FIT  TST\n"
+      "## 2303 432000.00000000    60.00000000 60370 0.0000000000000\n"
+      "+    1   L39\n"
+      "%c L  cc GPS ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc\n";
+  char line[128];
+  for (int i = 0; i < 40000; ++i) {
+    std::snprintf(line, sizeof line, "*  2024  3 %2d %2d %2d  0.00000000\nPL39%14.6f%14.6f%14.6f%14.6f\n",
+                  1 + i / 1440, i / 60 % 24, i % 60, 7000.0, 0.001 * i, 1.0, 999999.999999);
+    text += line;
+  }
+  text += "EOF\n";
+  quelmar_test::TempDir dir;
+  const ReadResult r = read_sp3(dir.write("long.sp3", text).string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.orbit.size(), 40000);
+  EXPECT_EQ(r.orbit.t[39999] - r.orbit.t[0], 39999 * 60.0);
+}
+
+}  // namespace
