@@ -65,21 +65,6 @@ std::int64_t nonblank_lines(const std::uint8_t* data, std::size_t size) {
   return lines + content;
 }
 
-std::string gzip(const std::uint8_t* data, std::size_t size) {
-  z_stream s{};
-  if (deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-  std::string out(deflateBound(&s, size) + 64, '\0');
-  s.next_in = const_cast<Bytef*>(data);
-  s.avail_in = static_cast<uInt>(size);
-  s.next_out = reinterpret_cast<Bytef*>(out.data());
-  s.avail_out = static_cast<uInt>(out.size());
-  const int rc = deflate(&s, Z_FINISH);
-  out.resize(s.total_out);
-  deflateEnd(&s);
-  FUZZ_CHECK(rc == Z_STREAM_END, "deflate did not finish");
-  return out;
-}
-
 void check_outcome(const Outcome& o, std::int32_t limit, const std::uint8_t* text, std::size_t size, bool plain_text) {
   FUZZ_CHECK(o.status == 0 || o.status == 1, "status " + std::to_string(o.status));
   if (o.status == 1) {

@@ -58,21 +58,6 @@ bool begins_with_compression_magic(const std::uint8_t* data, std::size_t size) {
   return size >= 6 && data[0] == 0xfd && data[1] == '7' && data[2] == 'z' && data[3] == 'X' && data[4] == 'Z';
 }
 
-std::string gzip(const std::uint8_t* data, std::size_t size) {
-  z_stream s{};
-  if (deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-  std::string out(deflateBound(&s, size) + 64, '\0');
-  s.next_in = const_cast<Bytef*>(data);
-  s.avail_in = static_cast<uInt>(size);
-  s.next_out = reinterpret_cast<Bytef*>(out.data());
-  s.avail_out = static_cast<uInt>(out.size());
-  const int rc = deflate(&s, Z_FINISH);
-  out.resize(s.total_out);
-  deflateEnd(&s);
-  FUZZ_CHECK(rc == Z_STREAM_END, "deflate did not finish");
-  return out;
-}
-
 // The bytes in the Unix compress format, written by libarchive's own filter.
 std::string compress_z(const std::uint8_t* data, std::size_t size) {
   std::string out(2 * size + 1024, '\0');

@@ -25,6 +25,11 @@ int open_descriptors();
 // otherwise in the temporary directory. Removed when the process ends.
 std::string scratch_path(const char* name);
 
+// The `size` bytes at `data` as one gzip member (zlib, default level); an
+// empty string when zlib cannot start. A deflate that does not finish fails
+// the fuzz run.
+std::string gzip(const std::uint8_t* data, std::size_t size);
+
 // Writes `size` bytes to `path`, replacing it. Aborts the run when that fails
 // (the machine, not the input, is at fault).
 void write_scratch_file(const std::string& path, const std::uint8_t* data, std::size_t size);

@@ -27,9 +27,9 @@
 #include <limits>
 #include <type_traits>
 
-#include "product/netcdf_lock.hpp"
 #include "io/process_exit.hpp"
 #include "io/same_file.hpp"
+#include "product/netcdf_lock.hpp"
 #include "version.hpp"
 
 namespace {

@@ -18,6 +18,37 @@
 namespace quelmar_test {
 namespace {
 
+// The summary's closing "estimates" object when no epoch gave any.
+const std::string kNoEstimates =
+            "  \"estimates\": {\n"
+            "    \"radial_bias_mm\": {\n"
+            "      \"value\": null,\n"
+            "      \"standard_error\": null,\n"
+            "      \"epochs\": 0\n"
+            "    },\n"
+            "    \"time_tag_bias_us\": {\n"
+            "      \"value\": null,\n"
+            "      \"standard_error\": null,\n"
+            "      \"epochs\": 0\n"
+            "    },\n"
+            "    \"along_track_mm\": {\n"
+            "      \"mean\": null,\n"
+            "      \"standard_deviation\": null,\n"
+            "      \"epochs\": 0\n"
+            "    },\n"
+            "    \"cross_track_mm\": {\n"
+            "      \"mean\": null,\n"
+            "      \"standard_deviation\": null,\n"
+            "      \"epochs\": 0\n"
+            "    },\n"
+            "    \"along_track_residual_mm\": {\n"
+            "      \"mean\": null,\n"
+            "      \"standard_deviation\": null,\n"
+            "      \"epochs\": 0\n"
+            "    }\n"
+            "  }\n"
+            "}\n";
+
 using nlohmann::json;
 
 TEST(DifferenceStatistics, SmallExactCase) {
@@ -122,34 +153,7 @@ TEST(SummaryJson, WholeDocument) {
             "    \"first\": 1000.5,\n"
             "    \"last\": 1002.5\n"
             "  },\n"
-            "  \"estimates\": {\n"
-            "    \"radial_bias_mm\": {\n"
-            "      \"value\": null,\n"
-            "      \"standard_error\": null,\n"
-            "      \"epochs\": 0\n"
-            "    },\n"
-            "    \"time_tag_bias_us\": {\n"
-            "      \"value\": null,\n"
-            "      \"standard_error\": null,\n"
-            "      \"epochs\": 0\n"
-            "    },\n"
-            "    \"along_track_mm\": {\n"
-            "      \"mean\": null,\n"
-            "      \"standard_deviation\": null,\n"
-            "      \"epochs\": 0\n"
-            "    },\n"
-            "    \"cross_track_mm\": {\n"
-            "      \"mean\": null,\n"
-            "      \"standard_deviation\": null,\n"
-            "      \"epochs\": 0\n"
-            "    },\n"
-            "    \"along_track_residual_mm\": {\n"
-            "      \"mean\": null,\n"
-            "      \"standard_deviation\": null,\n"
-            "      \"epochs\": 0\n"
-            "    }\n"
-            "  }\n"
-            "}\n");
+            + kNoEstimates);
 }
 
 TEST(SummaryJson, UndefinedFiguresAreNull) {
@@ -325,34 +329,7 @@ TEST(RunSummaryEndToEnd, NothingComparedWholeDocument) {
             "    \"first\": null,\n"
             "    \"last\": null\n"
             "  },\n"
-            "  \"estimates\": {\n"
-            "    \"radial_bias_mm\": {\n"
-            "      \"value\": null,\n"
-            "      \"standard_error\": null,\n"
-            "      \"epochs\": 0\n"
-            "    },\n"
-            "    \"time_tag_bias_us\": {\n"
-            "      \"value\": null,\n"
-            "      \"standard_error\": null,\n"
-            "      \"epochs\": 0\n"
-            "    },\n"
-            "    \"along_track_mm\": {\n"
-            "      \"mean\": null,\n"
-            "      \"standard_deviation\": null,\n"
-            "      \"epochs\": 0\n"
-            "    },\n"
-            "    \"cross_track_mm\": {\n"
-            "      \"mean\": null,\n"
-            "      \"standard_deviation\": null,\n"
-            "      \"epochs\": 0\n"
-            "    },\n"
-            "    \"along_track_residual_mm\": {\n"
-            "      \"mean\": null,\n"
-            "      \"standard_deviation\": null,\n"
-            "      \"epochs\": 0\n"
-            "    }\n"
-            "  }\n"
-            "}\n");
+            + kNoEstimates);
 }
 
 // The summary is written after the report; when it cannot be, the run fails
