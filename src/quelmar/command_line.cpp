@@ -158,6 +158,11 @@ void help() {
       "then the RMS of the altitude differences in mm. The product's time_tai, when it has\n"
       "units, must be in seconds since 2000-01-01 00:00:00.\n"
       "\n"
+      "An SP3 orbit (SP3-c or SP3-d; plain, gzip, compress, bzip2 or xz) may keep its epochs\n"
+      "in GPS, QZS, GAL, IRN, TAI, BDT, UTC or GLO time; UTC and GLO take their leap seconds\n"
+      "from /usr/share/zoneinfo/leap-seconds.list (or a built-in copy), and a UTC epoch past\n"
+      "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n"
+      "\n"
       "Options:\n",
       stdout);
   for (const Option& option : kOptions) print_option("  ", option);
@@ -169,7 +174,8 @@ void help() {
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"
-      "  1  an option is missing; the orbit file cannot be read or holds no valid orbit;\n"
+      "  1  an option is missing, or both -posvek and -sp3 are given; the orbit file cannot\n"
+      "     be read or holds no valid orbit, or -sat names none of its satellites;\n"
       "     a geodetic conversion did not converge; an output file could not be written\n"
       "  2  the product cannot be read, or its time_tai is in other units\n"
       "\n"
