@@ -124,7 +124,7 @@ bool compare_epoch(const ProductHeader& header, const ProductSlice& product, std
   if (product.ssha[k] == header.ssha_fill) {
     row.ssha = kMissingSsha;
     row.corrected_ssha = kMissingSsha;
-    outcome.flags |= kSshaFill;
+    outcome.flags |= kSshaMissing;
   } else {
     row.ssha = static_cast<double>(product.ssha[k]) * header.ssha_scale;
     row.corrected_ssha = row.altitude_difference + row.ssha;

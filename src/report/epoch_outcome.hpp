@@ -21,13 +21,13 @@ enum class EpochStatus : std::uint8_t {
 inline constexpr std::uint8_t kLatitudeWarning = 1;   // latitude differs by more than the tolerance
 inline constexpr std::uint8_t kLongitudeWarning = 2;  // longitude differs by more than the tolerance
 inline constexpr std::uint8_t kAltitudeWarning = 4;   // altitude differs by more than the tolerance
-inline constexpr std::uint8_t kSshaFill = 8;          // the ssha is the product's fill value
+inline constexpr std::uint8_t kSshaMissing = 8;       // the ssha is the product's fill value
 
 struct EpochOutcome {
   EpochStatus status;
   std::uint8_t flags;  // kLatitudeWarning | ..., 0 for a skipped epoch
   // For a compared epoch, its report row (the ssha columns hold the
-  // missing-value marker when kSshaFill is set); for a skipped one only
+  // missing-value marker when kSshaMissing is set); for a skipped one only
   // row.index and row.ttai are set.
   ReportRow row;
 };

@@ -95,7 +95,7 @@ struct Totals {
       counts.latitude_warnings += (o.flags & kLatitudeWarning) != 0;
       counts.longitude_warnings += (o.flags & kLongitudeWarning) != 0;
       counts.altitude_warnings += (o.flags & kAltitudeWarning) != 0;
-      counts.ssha_fills += (o.flags & kSshaFill) != 0;
+      counts.ssha_fills += (o.flags & kSshaMissing) != 0;
     }
     const double d = o.row.altitude_difference;
     compared += 1.0;
