@@ -28,7 +28,7 @@ gzip -c "$root/tests/fixtures/sp3/ja2_tai_4h.sp3" | head -c 3000 >cut.sp3.gz
 
 # What runs, said before it starts: a memcheck run takes a while and the
 # user should know what it checks.
-valgrind_options=(--quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect,possible
+valgrind_options=(--quiet --error-exitcode=99 --suppressions="$root/scripts/valgrind.supp" --leak-check=full --errors-for-leak-kinds=definite,indirect,possible
   --track-origins=yes)
 echo "valgrind-check: memcheck of $build/quelmar on three runs in $work, each with"
 echo "valgrind-check:   valgrind ${valgrind_options[*]} --log-file=NAME.valgrind quelmar ARGUMENTS"
