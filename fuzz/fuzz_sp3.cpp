@@ -5,8 +5,8 @@
 //     that file too; bit 1: the same with Unix compress (.Z). Each must read
 //     exactly as the plain file, unless the bytes themselves begin with a
 //     compression magic (then the plain file is a compressed file already);
-//   bits 2-3: the satellite asked for: none, "L27", "G05" or "L40" (the
-//     satellites of the seed files).
+//   bits 2-3: the satellite asked for: none, "L27", "G05" or "L40" (those
+//     the corpus files hold).
 // Invariants: the status is 0 or 1; on 0 the epochs increase strictly, every
 // stored value is finite, and there are no more records than lines that
 // begin with 'P'.
