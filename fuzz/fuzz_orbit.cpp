@@ -8,8 +8,9 @@
 //   bits 2-4: the record limit: 0 gives the tool's 30000, k > 0 gives k.
 // Invariants: the status is 0 or 1; on 0 the count is at most the limit, the
 // epochs increase strictly and every stored value is finite, and the count
-// is the number of lines holding anything but white space; on 1 the count is
-// untouched. Out-of-bounds writes past a small limit are ASan's to find.
+// is the number of lines (ended by LF, CR LF or a lone CR) holding anything
+// but white space; on 1 the count is untouched. Out-of-bounds writes past a
+// small limit are ASan's to find.
 #include <zlib.h>
 
 #include <cctype>
@@ -49,13 +50,14 @@ Outcome read_orbit(const std::string& path, std::int32_t limit) {
   return o;
 }
 
-// Lines (split at '\n', a last line without one included) holding anything
-// but C-locale white space.
+// Lines holding anything but C-locale white space. A line ends at LF, CR LF
+// or a lone CR, as the reader's do; a last line without an end counts too.
+// CR LF needs no pairing here: the empty line between CR and LF holds nothing.
 std::int64_t nonblank_lines(const std::uint8_t* data, std::size_t size) {
   std::int64_t lines = 0;
   bool content = false;
   for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == '\n') {
+    if (data[i] == '\n' || data[i] == '\r') {
       lines += content;
       content = false;
     } else if (!std::isspace(data[i])) {
