@@ -62,6 +62,7 @@ struct BrokenOrbit {
   std::string err;
   int status;
 };
+void PrintTo(const BrokenOrbit& c, std::ostream* os) { *os << c.file; }
 
 class BrokenOrbits : public ::testing::TestWithParam<BrokenOrbit> {};
 

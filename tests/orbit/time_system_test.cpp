@@ -76,6 +76,7 @@ struct EpochCase {
   EpochConversion result;
   std::int64_t gps_seconds;  // when kOk
 };
+void PrintTo(const EpochCase& c, std::ostream* os) { *os << c.name; }
 
 // 2024-03-01 00:00:00 is 762523200 calendar seconds after 2000-01-01 12:00:00.
 constexpr std::int64_t k20240301 = 762523200;

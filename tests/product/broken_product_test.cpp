@@ -227,6 +227,7 @@ struct AcceptedProduct {
   Maker make;
   Maker same_as;
 };
+void PrintTo(const AcceptedProduct& c, std::ostream* os) { *os << c.name; }
 
 class AcceptedBrokenProducts : public ::testing::TestWithParam<AcceptedProduct> {};
 

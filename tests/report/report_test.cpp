@@ -72,6 +72,7 @@ struct ReportCase {
   std::string out;
   std::string err;
 };
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
 class ReportCases : public ::testing::TestWithParam<ReportCase> {};
 
