@@ -1,17 +1,19 @@
 // The -diffs file: CF-1.8 netCDF-4, one record per product epoch, each
 // variable chunked along time and compressed (shuffle, then deflate).
 //
-// Where the time goes, on a one-day 20 Hz product (1.7 million epochs, 150 MB
-// of values): about 2.4 s of processor time beyond the run without the file,
-// of which zlib's deflate takes some 1.9 s. The orbit's latitude, longitude
+// Where the time goes, on a one-day 20 Hz product (1.7 million epochs, 145 MB
+// of values): about 2.1 s of processor time beyond the run without the file,
+// of which zlib's deflate takes some 1.7 s. The orbit's latitude, longitude
 // and height, the altitude difference and the corrected ssha (doubles) and
 // the three components (floats) are noise in their low bytes and shrink to
-// only 60 to 85 % of their size; the product's packed integers and the
+// only 35 to 85 % of their size; the product's packed integers and the
 // epochs compress well and cheaply. The rest is the library's copying and
-// the per-epoch geometry. Cheaper would be fewer bits: orbit positions
-// quantised (nc_def_var_quantize) or packed to a tenth of the report's last
-// digit, which the contract of the altitude difference (the report's very
-// double) does not allow for that variable.
+// the per-epoch geometry. Writing without compression still costs some 40 %
+// of the run's wall time. Packing the orbit's values and the components to
+// a tenth of the report's last digit would take about a third off the
+// deflate time (measured on the same day), not more: the deflate cost is
+// that of the noisy low bytes, which packing keeps; and the altitude
+// difference stays the report's very double.
 #include "report/diffs_file.hpp"
 
 #include <malloc.h>
