@@ -124,25 +124,20 @@ std::optional<ThinnedSp3> thin_sp3(const std::string& path, const std::string& s
       }
       header.emplace_back(line);
       continue;
-    } else if (line.starts_with("P") && !keep) {
+    } else if (line.starts_with("P")) {
       if (line.size() < 4) return fail(number, "Invalid position record");
       const std::string id = normalised(line.substr(1, 3));
       if (chosen.empty()) chosen = id;
-      if (id != chosen) {
-        if (satellite.empty()) return fail(number, "Several satellites (give one)");
-        continue;
+      if (id != chosen && satellite.empty()) return fail(number, "The file holds several satellites: choose one (-sat)");
+      if (id == chosen && !keep) {
+        double km[3];
+        for (std::size_t k = 0; k < 3; ++k)
+          if (!coordinate(line, 4 + 14 * k, &km[k])) return fail(number, "Invalid position record");
+        if (km[0] != 0.0 || km[1] != 0.0 || km[2] != 0.0) {  // 0 0 0 marks a missing position
+          thinned.left_out_tai.push_back(epoch + tai_offset);
+          thinned.left_out_position.push_back({km[0] * kMetresPerKm, km[1] * kMetresPerKm, km[2] * kMetresPerKm});
+        }
       }
-      double km[3];
-      for (int k = 0; k < 3; ++k)
-        if (!coordinate(line, 4 + 14 * static_cast<std::size_t>(k), &km[k])) return fail(number, "Invalid position record");
-      if (km[0] == 0.0 && km[1] == 0.0 && km[2] == 0.0) continue;  // a missing position
-      thinned.left_out_tai.push_back(epoch + tai_offset);
-      thinned.left_out_position.push_back({km[0] * kMetresPerKm, km[1] * kMetresPerKm, km[2] * kMetresPerKm});
-      continue;
-    } else if (line.starts_with("P") && satellite.empty()) {
-      const std::string id = normalised(line.substr(1, 3));
-      if (chosen.empty()) chosen = id;
-      if (id != chosen) return fail(number, "Several satellites (give one)");
     }
     if (keep) {
       body.append(line);
@@ -154,6 +149,11 @@ std::optional<ThinnedSp3> thin_sp3(const std::string& path, const std::string& s
     return std::nullopt;
   }
   if (!ended) return fail(number, "No EOF line");
+  if (thinned.left_out_tai.empty()) {
+    *error = "No position of satellite " + (chosen.empty() ? std::string("(none in the file)") : chosen) +
+             " at the left-out epochs of file " + path;
+    return std::nullopt;
+  }
   if (header.empty() || header[0].size() < 39) return fail(1, "Invalid first header line");
   char count[8];
   std::snprintf(count, sizeof count, "%7lld", static_cast<long long>(thinned.kept_epochs));

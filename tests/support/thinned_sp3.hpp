@@ -44,7 +44,8 @@ struct ThinnedSp3 {
 // (GPS, GAL, QZS, IRN, BDT) are converted to TAI; UTC and GLO are refused.
 // Returns nothing, with `*error` set to a message naming the file (and the
 // line), when the file cannot be read, a line does not parse, the time
-// system is not one of these, the satellite is missing or not unique.
+// system is not one of these, the satellite is not unique (no `satellite`
+// given) or has no position at the left-out epochs.
 std::optional<ThinnedSp3> thin_sp3(const std::string& path, const std::string& satellite, std::string* error);
 
 // The packing of the check's product. The differences measured are tenths of
