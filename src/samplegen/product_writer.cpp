@@ -65,7 +65,7 @@ void write_product(const std::string& path, const PackedProduct& product) {
   const std::size_t n = product.time_tai.size();
   int root = 0, data = 0, ku = 0, time = 0;
   nc(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &root));
-  nc.text(root, NC_GLOBAL, "title", "Sample altimetry product: synthetic orbit, WGS 84 geodetic positions");
+  nc.text(root, NC_GLOBAL, "title", product.title.c_str());
   nc.real(root, NC_GLOBAL, "ellipsoid_semi_major_axis", product.semi_major_axis);
   nc.real(root, NC_GLOBAL, "ellipsoid_flattening", product.flattening);
   nc(nc_def_grp(root, "data_01", &data));
@@ -80,20 +80,20 @@ void write_product(const std::string& path, const PackedProduct& product) {
   nc.text(data, latitude, "long_name", "latitude");
   nc.text(data, latitude, "standard_name", "latitude");
   nc.text(data, latitude, "units", "degrees_north");
-  nc.real(data, latitude, "scale_factor", kLatLonScale);
+  nc.real(data, latitude, "scale_factor", product.latitude_scale);
 
   const int longitude = nc.variable(data, "longitude", NC_INT, time, n);
   nc.text(data, longitude, "long_name", "longitude");
   nc.text(data, longitude, "standard_name", "longitude");
   nc.text(data, longitude, "units", "degrees_east");
-  nc.real(data, longitude, "scale_factor", kLatLonScale);
+  nc.real(data, longitude, "scale_factor", product.longitude_scale);
 
   const int altitude = nc.variable(data, "altitude", NC_INT, time, n);
   nc.integer(data, altitude, "_FillValue", kPackedFill);
   nc.text(data, altitude, "long_name", "altitude of satellite above the reference ellipsoid");
   nc.text(data, altitude, "units", "m");
-  nc.real(data, altitude, "scale_factor", kAltitudeScale);
-  nc.real(data, altitude, "add_offset", kAltitudeOffset);
+  nc.real(data, altitude, "scale_factor", product.altitude_scale);
+  nc.real(data, altitude, "add_offset", product.altitude_offset);
 
   nc(nc_def_grp(data, "ku", &ku));
   const int ssha = nc.variable(ku, "ssha", NC_INT, time, n);

@@ -3,3 +3,8 @@ if(TARGET quelmar-samplegen)
   target_compile_definitions(quelmar_tests PRIVATE QUELMAR_SAMPLEGEN="$<TARGET_FILE:quelmar-samplegen>")
   add_dependencies(quelmar_tests quelmar-samplegen)
 endif()
+# The SP3 check through the tool writes its product with the sample generator's writer.
+if(TARGET samplegen_product_writer)
+  target_link_libraries(quelmar_tests PRIVATE samplegen_product_writer quelmar_core)
+  target_compile_definitions(quelmar_tests PRIVATE QUELMAR_PRODUCT_WRITER)
+endif()

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "netcdf_values.hpp"
 #include "product_inputs.hpp"
 #include "run_tool.hpp"
 
@@ -22,24 +23,6 @@ std::set<std::string> listing(const std::filesystem::path& dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename());
   return names;
-}
-
-// One variable of the netCDF file `path`, all its values converted to T.
-template <class T>
-std::vector<T> read_values(const std::filesystem::path& path, const char* name) {
-  int ncid = -1, var = -1, dim = -1;
-  std::size_t n = 0;
-  EXPECT_EQ(nc_open(path.c_str(), NC_NOWRITE, &ncid), NC_NOERR);
-  EXPECT_EQ(nc_inq_varid(ncid, name, &var), NC_NOERR) << name;
-  EXPECT_EQ(nc_inq_dimid(ncid, "time", &dim), NC_NOERR);
-  EXPECT_EQ(nc_inq_dimlen(ncid, dim, &n), NC_NOERR);
-  std::vector<T> values(n);
-  int status = NC_NOERR;
-  if constexpr (std::is_same_v<T, double>) status = nc_get_var_double(ncid, var, values.data());
-  if constexpr (std::is_same_v<T, signed char>) status = nc_get_var_schar(ncid, var, values.data());
-  EXPECT_EQ(status, NC_NOERR) << name;
-  nc_close(ncid);
-  return values;
 }
 
 // The test orbit with a hole, and a product with one epoch skipped for each
