@@ -66,8 +66,36 @@ bool plain_decimal(std::string_view text, double* out) {
   return true;
 }
 
+// Field width, point column and decimals of the format's coordinates (F14.6).
+constexpr std::size_t kCoordinateWidth = 14;
+constexpr std::size_t kCoordinatePoint = 7;  // from 0
+constexpr double kMicroUnitsPerUnit = 1e6;
+
+// A coordinate field in the format's own layout, F14.6: blanks, an optional
+// '-', digits, the point at its column and six digits, read at their fixed
+// places. The digits make the same integer n < 10^13 that plain_decimal
+// forms, divided by the same 10^6: the same double. Returns false for any
+// other layout, which plain_decimal and std::from_chars then read.
+bool f14_6(std::string_view field, double* out) {
+  if (field.size() != kCoordinateWidth || field[kCoordinatePoint] != '.') return false;
+  std::size_t i = 0;
+  while (i < kCoordinatePoint && field[i] == ' ') ++i;
+  const bool negative = i < kCoordinatePoint && field[i] == '-';
+  i += negative;
+  std::int64_t n = 0;
+  for (; i < kCoordinateWidth; ++i) {
+    if (i == kCoordinatePoint) continue;
+    if (!is_digit(field[i])) return false;
+    n = n * 10 + (field[i] - '0');
+  }
+  const double value = static_cast<double>(n) / kMicroUnitsPerUnit;
+  *out = negative ? -value : value;
+  return true;
+}
+
 // A coordinate field: blanks around a finite number.
 bool coordinate(std::string_view field, double* out) {
+  if (f14_6(field, out)) return true;
   field = trim(field);
   return plain_decimal(field, out) || whole_number(field, out);
 }
