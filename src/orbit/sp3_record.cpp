@@ -122,11 +122,28 @@ bool small_unsigned(std::string_view text, std::int32_t* out) {
   return true;
 }
 
-// The six fields of an epoch line written in the format's columns,
-// "*  YYYY MM DD hh mm ss.ssssssss", each without its leading blanks: the
-// common case, found without scanning for blanks. False for any other
-// layout, which the caller then splits at blanks.
-bool standard_epoch_columns(std::string_view line, std::string_view* w) {
+// A number right-aligned in `width` columns of `line` from `first`: blanks,
+// then one or more digits. False for anything else.
+bool right_aligned(std::string_view line, std::size_t first, std::size_t width, std::int32_t* out) {
+  std::size_t i = first;
+  const std::size_t end = first + width;
+  while (i < end && line[i] == ' ') ++i;
+  if (i == end) return false;
+  std::int32_t value = 0;
+  for (; i < end; ++i) {
+    if (!is_digit(line[i])) return false;
+    value = value * 10 + (line[i] - '0');
+  }
+  *out = value;
+  return true;
+}
+
+// The date and time of an epoch line written in the format's columns,
+// "*  YYYY MM DD hh mm ss.ssssssss", read at their fixed places, and the
+// seconds field without its leading blanks: the common case, found without
+// scanning for blanks. False for any other layout, which the caller then
+// splits at blanks.
+bool standard_epoch_columns(std::string_view line, CalendarEpoch* e, std::string_view* seconds) {
   constexpr std::size_t kLength = 31;
   if (line.size() < kLength || line[1] != ' ' || line[2] != ' ' || line[7] != ' ' || line[10] != ' ' ||
       line[13] != ' ' || line[16] != ' ' || line[19] != ' ')
@@ -134,14 +151,14 @@ bool standard_epoch_columns(std::string_view line, std::string_view* w) {
   for (std::size_t i = kLength; i < line.size(); ++i) {
     if (!is_blank(line[i])) return false;
   }
-  static constexpr std::size_t kStart[6] = {3, 8, 11, 14, 17, 20};
-  static constexpr std::size_t kEnd[6] = {7, 10, 13, 16, 19, kLength};
-  for (int k = 0; k < 6; ++k) {
-    std::size_t i = kStart[k];
-    while (i < kEnd[k] && line[i] == ' ') ++i;
-    if (i == kEnd[k]) return false;
-    w[k] = line.substr(i, kEnd[k] - i);
-  }
+  if (!right_aligned(line, 3, 4, &e->year) || !right_aligned(line, 8, 2, &e->month) ||
+      !right_aligned(line, 11, 2, &e->day) || !right_aligned(line, 14, 2, &e->hour) ||
+      !right_aligned(line, 17, 2, &e->minute))
+    return false;
+  std::size_t i = 20;
+  while (i < kLength && line[i] == ' ') ++i;
+  if (i == kLength) return false;
+  *seconds = line.substr(i, kLength - i);
   return true;
 }
 
@@ -196,19 +213,22 @@ std::string_view sp3_time_system_field(std::string_view line) { return columns(l
 
 bool parse_sp3_epoch_line(std::string_view line, CalendarEpoch* epoch) {
   if (line.empty() || line[0] != '*') return false;
-  constexpr std::int32_t kFields = 6;
-  std::string_view w[kFields];
-  if (!standard_epoch_columns(line, w) && split_words(line.substr(1), w, kFields) != kFields) return false;
   CalendarEpoch e{};
-  if (!small_unsigned(w[0], &e.year) || !small_unsigned(w[1], &e.month) || !small_unsigned(w[2], &e.day) ||
-      !small_unsigned(w[3], &e.hour) || !small_unsigned(w[4], &e.minute))
-    return false;
+  std::string_view seconds;
+  if (!standard_epoch_columns(line, &e, &seconds)) {
+    constexpr std::int32_t kFields = 6;
+    std::string_view w[kFields];
+    if (split_words(line.substr(1), w, kFields) != kFields) return false;
+    if (!small_unsigned(w[0], &e.year) || !small_unsigned(w[1], &e.month) || !small_unsigned(w[2], &e.day) ||
+        !small_unsigned(w[3], &e.hour) || !small_unsigned(w[4], &e.minute))
+      return false;
+    seconds = w[5];
+  }
   if (e.year < 1 || e.year > 9999 || e.month < 1 || e.month > 12 || e.day < 1 ||
       e.day > days_in_month(e.year, e.month) || e.hour > 23 || e.minute > 59)
     return false;
   // Seconds: whole part, then the fraction as ".ssssssss" on its own, so that
   // the epoch is whole + fraction, as a pos_vek epoch is.
-  const std::string_view seconds = w[5];
   const std::size_t point = seconds.find('.');
   const std::string_view whole = seconds.substr(0, point);
   if (whole.size() > 2 || !small_unsigned(whole, &e.second) || e.second > 60) return false;
