@@ -37,13 +37,15 @@ generate hour1hz --rate 1 --product-start 21600 --product-duration 3600
 generate days20hz --rate 20 --orbit-duration 259200
 
 # Each run's wall time, processor time (user + system) and peak resident
-# memory, standard output to a file. Processor time is the fairer figure on
-# a machine shared with other work; wall time is what a user waits.
+# memory, standard output to /dev/null: the runs are compared on their own
+# work, not on the page cache's copying of 280 MB of report. Processor time
+# is the fairer figure on a machine shared with other work; wall time is
+# what a user waits.
 declare -A wall cpu peak
 time_once() {  # key, command...
   local key=$1
   shift
-  /usr/bin/time -o "$data/time.txt" -f "%e %U %S %M" "$@" > "$data/out.txt"
+  /usr/bin/time -o "$data/time.txt" -f "%e %U %S %M" "$@" > /dev/null
   read -r e u s m < "$data/time.txt"
   wall[$key]+="$e "
   cpu[$key]+="$(awk -v u="$u" -v s="$s" 'BEGIN {print u + s}') "
@@ -56,7 +58,7 @@ time_batch() {  # key, command...
   local key=$1
   shift
   /usr/bin/time -o "$data/time.txt" -f "%e %U %S %M" \
-    bash -c 'for ((i = 0; i < '"$hour_batch"'; ++i)); do "$@" > "'"$data/out.txt"'"; done' batch "$@"
+    bash -c 'for ((i = 0; i < '"$hour_batch"'; ++i)); do "$@" > /dev/null; done' batch "$@"
   read -r e u s m < "$data/time.txt"
   wall[$key]+="$(awk -v e="$e" -v n="$hour_batch" 'BEGIN {print e / n}') "
   cpu[$key]+="$(awk -v u="$u" -v s="$s" -v n="$hour_batch" 'BEGIN {print (u + s) / n}') "
@@ -81,13 +83,13 @@ for ((r = 0; r < runs; ++r)); do
 done
 # The three-day product, once: its peak memory.
 time_once tool_days "$quelmar" -posvek "$data/days20hz.pos" -netcdf "$data/days20hz.nc"
-rm -f "$data/out.txt" "$data/time.txt"
+rm -f "$data/time.txt"
 
 epochs() { ncdump -h "$1" | awk '/time = / {print $3; exit}'; }
 epochs_day=$(epochs "$data/day20hz.nc")
 epochs_gap=$(epochs "$data/gap20hz.nc")
 echo
-echo "Whole runs, medians of $runs, standard output to a file (seconds):"
+echo "Whole runs, medians of $runs, standard output to /dev/null (seconds):"
 printf '  %-40s %8s %8s %18s\n' "" wall cpu "ratio (wall, cpu)"
 row() {  # label, key, reference key
   local w c
