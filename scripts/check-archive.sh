@@ -63,8 +63,19 @@
 # Slurm refuses the job array.
 set -euo pipefail
 
-prog=$(basename "$0")
-self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+# Paths are taken apart with the shell's own expansions rather than basename,
+# dirname and date: each program started costs some milliseconds, and a
+# check of one product is a few tenths of a second in all.
+# The last component of PATH (trailing slashes dropped).
+base_name() {  # path
+  local path=$1
+  while [[ $path == */ && $path != / ]]; do path=${path%/}; done
+  printf '%s\n' "${path##*/}"
+}
+prog=$(base_name "$0")
+self_dir=${0%/*}
+[ "$self_dir" != "$0" ] || self_dir=.
+self=$(cd "$self_dir" && pwd)/$prog
 export QUELMAR=${QUELMAR:-quelmar}
 
 # A product starting or ending this close to midnight (s) also gets the
@@ -128,11 +139,18 @@ require_quelmar() {
   fi
 }
 
-# The day YYYY-MM-DD of YYYYMMDD, or nothing when it is no calendar date.
+# The day YYYY-MM-DD of YYYYMMDD, or nothing (and status 1) when it is no
+# calendar date.
 iso_day() {  # YYYYMMDD or YYYY-MM-DD
   local day=${1//-/}
-  day=${day:0:4}-${day:4:2}-${day:6:2}
-  [ "$(date -u -d "$day" +%F 2> /dev/null)" = "$day" ] && echo "$day"
+  [[ $day =~ ^[0-9]{8}$ ]] || return 1
+  local year=$((10#${day:0:4})) month=$((10#${day:4:2})) dom=$((10#${day:6:2})) last=31
+  case $month in
+    4 | 6 | 9 | 11) last=30 ;;
+    2) last=$(( (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 29 : 28 )) ;;
+  esac
+  [ "$month" -ge 1 ] && [ "$month" -le 12 ] && [ "$dom" -ge 1 ] && [ "$dom" -le "$last" ] || return 1
+  echo "${day:0:4}-${day:4:2}-${day:6:2}"
 }
 
 # The day after (+1) or before (-1) DAY.
@@ -194,7 +212,24 @@ join_posvek() {  # output, scratch folder, then triples of file, low, high
 # RESULT what the run came to when it gave no summary, NOTE a remark.
 row_of() {  # product, orbit, status, result, note, summary file
   local product=$1 orbit=$2 status=$3 result=$4 note=$5 summary=$6
-  [ -s "$summary" ] || summary=/dev/null
+  if [ ! -s "$summary" ]; then
+    # No figures (a check that failed before quelmar ran, or has not ended):
+    # the row jq would write, written by the shell, which starts no program.
+    # The text fields escaped as jq's @tsv escapes them; the figures empty.
+    local escaped=() row=() field i
+    for field in "$product" "$orbit" "$status" "$result" "$note"; do
+      field=${field//\\/\\\\}
+      field=${field//$'\t'/\\t}
+      field=${field//$'\n'/\\n}
+      escaped+=("${field//$'\r'/\\r}")
+    done
+    row=("${escaped[@]:0:4}")
+    for ((i = 5; i <= LAST_MM_COLUMN; i++)); do row+=(""); done
+    row+=("${escaped[4]}")
+    local IFS=$'\t'
+    printf '%s\n' "${row[*]}"
+    return
+  fi
   jq -rn --arg product "$product" --arg orbit "$orbit" --arg status "$status" --arg result "$result" \
     --arg note "$note" --slurpfile summary "$summary" '
     ($summary[0] // {}) as $s
@@ -230,7 +265,7 @@ first_error() {  # errors file
 
 product_name() {  # product path: NAME of NAME.nc or NAME.nc.gz
   local name
-  name=$(basename "$1")
+  name=$(base_name "$1")
   name=${name%.gz}
   echo "${name%.nc}"
 }
@@ -247,7 +282,7 @@ trap clean_scratch EXIT
 check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
   local product=$1 orbits=$2 out=$3
   local file name
-  file=$(basename "$product")
+  file=$(base_name "$product")
   name=$(product_name "$product")
   local errors=$out/$name.errors.txt row=$out/$name.row.tsv summary=$out/$name.summary.json
   # Until the run ends, its row says so: a job killed on the way leaves it.
@@ -286,7 +321,7 @@ check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
       if [ -f "$orbits/${start_day}_$stop_day$ending" ]; then
         option=-sp3
         orbit_arg=$orbits/${start_day}_$stop_day$ending
-        names=("$(basename "$orbit_arg")")
+        names=("$(base_name "$orbit_arg")")
         break
       fi
     done
@@ -326,7 +361,7 @@ check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
         parts+=("$after" "" $(($(midnight_epoch "$day") + ORBIT_MARGIN_S)))
       fi
     fi
-    for ((i = 0; i < ${#parts[@]}; i += 3)); do names+=("$(basename "${parts[i]}")"); done
+    for ((i = 0; i < ${#parts[@]}; i += 3)); do names+=("$(base_name "${parts[i]}")"); done
     if [ ${#parts[@]} -eq 3 ] && [[ ${parts[0]} != *.Z ]]; then
       orbit_arg=${parts[0]}  # quelmar reads plain and gzip files itself
     else
@@ -345,7 +380,7 @@ check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
     orbit_arg=${files[0]}
     is_sp3 "$orbit_arg" && option=-sp3
     [ ${#files[@]} -eq 1 ] || note="orbit of $start_day only: SP3 days are not joined"
-    names=("$(basename "$orbit_arg")")
+    names=("$(base_name "$orbit_arg")")
   fi
 
   local status=0
@@ -371,7 +406,7 @@ check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
 # once installed, and otherwise on the PATH.
 tool() {  # NAME
   local here
-  here=$(dirname "$self")
+  here=${self%/*}
   if [ -x "$here/../tools/$1" ]; then
     echo "$here/../tools/$1"
   elif [ -x "$here/$1" ]; then
@@ -423,7 +458,7 @@ gather() {  # OUT_DIR [LIST]
         while IFS= read -r product; do
           [ -n "$product" ] || continue
           [ -f "$out/$(product_name "$product").row.tsv" ] ||
-            row_of "$(basename "$product")" "" "" "not run" "" /dev/null
+            row_of "$(base_name "$product")" "" "" "not run" "" /dev/null
         done < "$list"
       fi
     } | LC_ALL=C sort -t $'\t' -k 1,1
