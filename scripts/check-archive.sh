@@ -384,6 +384,9 @@ check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
   fi
 
   local status=0
+  # A summary of an earlier check in OUT_DIR must not pass for this run's,
+  # should this run write none.
+  : > "$summary"
   "$QUELMAR" "$option" "$orbit_arg" -netcdf "$product" -summary "$summary" -threads 1 \
     < /dev/null > "$out/$name.report.txt" 2> "$errors" || status=$?
   clean_scratch

@@ -248,4 +248,12 @@ for case in "${cases[@]}"; do
   [ "$(cut -f 2,4,21 "options/$name.row.tsv")" = "${orbit#* sp3/}${T}ok$T$note" ] ||
     fail "$product: row $(cat "options/$name.row.tsv")"
 done
+# A check run again into the same folder by a quelmar that fails before its
+# summary: the row is that of the failure, with none of the earlier figures.
+printf '#!/bin/bash\necho "ERROR: stand-in failure" >&2\nexit 1\n' > failing-stand-in
+chmod +x failing-stand-in
+QUELMAR=$work/failing-stand-in bash "$script" --one "sp3 products/ALT_2024-04-01.nc" sp3 options &&
+  fail "a failed run's --one ended with status 0"
+[ "$(cut -f 3-6,21 options/ALT_2024-04-01.row.tsv)" = "1${T}failed$T$T${T}ERROR: stand-in failure" ] ||
+  fail "rerun: row $(cat options/ALT_2024-04-01.row.tsv)"
 echo "check-archive: all checks passed"
