@@ -92,10 +92,23 @@ printf 'processor time of two jobs against one: %.2f; one job used %.0f %% of a 
 
 out=$work/out-2
 tools=$root/tools
-gather=$(seconds bash "$script" --gather "$out")
-trends=$(seconds "$tools/quelmar-plot" --archive "$out" -o "$out")
-page=$(seconds "$tools/quelmar-archive-page" "$out")
-printf 'gathering %d products: --gather %.2f s, of which trend plots %.2f s, page %.2f s, table %.2f s\n' \
-  "$products" "$gather" "$trends" "$page" "$(echo "$gather - $trends - $page" | bc -l)"
+# The table's part is what the whole takes beyond the plots and the page:
+# each is timed three times and its fastest run kept, so that the noise of
+# single runs does not swamp the difference.
+fastest() {  # COMMAND...: the least wall time of three runs, s
+  local best='' t
+  for _ in 1 2 3; do
+    t=$(seconds "$@")
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
+gather=$(fastest bash "$script" --gather "$out")
+trends=$(fastest "$tools/quelmar-plot" --archive "$out" -o "$out")
+page=$(fastest "$tools/quelmar-archive-page" "$out")
+table=$(echo "$gather - $trends - $page" | bc -l)
+if [ "$(echo "$table < 0" | bc -l)" = 1 ]; then table=0; fi  # below the timing noise
+printf 'gathering %d products (fastest of 3): --gather %.2f s, of which trend plots %.2f s, page %.2f s, table %.2f s\n' \
+  "$products" "$gather" "$trends" "$page" "$table"
 printf 'page: %d bytes\n' "$(stat -c %s "$out/index.html")"
 echo "load average after: $(cut -d ' ' -f 1-3 /proc/loadavg)"
