@@ -2,8 +2,9 @@
 # Runs quelmar under valgrind's memcheck: the demo run on a short generated
 # sample (600 product epochs), a product refused for a missing attribute
 # (exit status 2), an orbit file refused for a line that is not a record
-# (exit status 1), and a .Z-compressed SP3 orbit read and a gzip one cut short. Each must end with its own status and valgrind must find
-# no error and no leak (definite, indirect or possible). Valgrind's own
+# (exit status 1), and a .Z-compressed SP3 orbit read and a gzip one cut
+# short. Each must end with its own status and valgrind must find no error
+# and no leak (definite, indirect or possible). Valgrind's own
 # error status is 99, so that it cannot be mistaken for the tool's.
 #   bash scripts/valgrind-check.sh BUILD_DIR
 set -euo pipefail
@@ -30,7 +31,7 @@ gzip -c "$root/tests/fixtures/sp3/ja2_tai_4h.sp3" | head -c 3000 >cut.sp3.gz
 # user should know what it checks.
 valgrind_options=(--quiet --error-exitcode=99 --suppressions="$root/scripts/valgrind.supp" --leak-check=full --errors-for-leak-kinds=definite,indirect,possible
   --track-origins=yes)
-echo "valgrind-check: memcheck of $build/quelmar on three runs in $work, each with"
+echo "valgrind-check: memcheck of $build/quelmar on five runs in $work, each with"
 echo "valgrind-check:   valgrind ${valgrind_options[*]} --log-file=NAME.valgrind quelmar ARGUMENTS"
 
 failed=0
