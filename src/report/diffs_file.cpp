@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -261,21 +262,24 @@ void DiffsFile::Block::clear() {
   warnings.clear();
 }
 
-void DiffsFile::add(const EpochDifferences& e) {
+void DiffsFile::add(const EpochOutcome& outcome, const EpochDifferences& e) {
   Block& b = filling_;
-  b.time.push_back(e.ttai);
-  b.status.push_back(static_cast<signed char>(e.status));
-  b.warnings.push_back(e.warnings);
-  if (e.status == EpochStatus::kCompared) {
+  const ReportRow& row = outcome.row;
+  b.time.push_back(row.ttai);
+  b.status.push_back(static_cast<signed char>(outcome.status));
+  constexpr std::uint8_t kFileWarnings = kLatitudeWarning | kLongitudeWarning | kAltitudeWarning;
+  b.warnings.push_back(static_cast<signed char>(outcome.flags & kFileWarnings));
+  if (outcome.status == EpochStatus::kCompared) {
+    const bool has_ssha = (outcome.flags & kSshaMissing) == 0;
     b.latitude.push_back(e.packed_latitude);
     b.longitude.push_back(e.packed_longitude);
     b.altitude.push_back(e.packed_altitude);
-    b.orbit_latitude.push_back(e.orbit_latitude);
-    b.orbit_longitude.push_back(e.orbit_longitude);
-    b.orbit_height.push_back(e.orbit_height);
-    b.altitude_difference.push_back(e.altitude_difference);
-    b.ssha.push_back(e.has_ssha ? e.packed_ssha : kIntFill);
-    b.corrected_ssha.push_back(e.has_ssha ? e.corrected_ssha : kDoubleFill);
+    b.orbit_latitude.push_back(row.orbit_latitude);
+    b.orbit_longitude.push_back(row.orbit_longitude);
+    b.orbit_height.push_back(row.orbit_height);
+    b.altitude_difference.push_back(row.altitude_difference);
+    b.ssha.push_back(has_ssha ? e.packed_ssha : kIntFill);
+    b.corrected_ssha.push_back(has_ssha ? row.corrected_ssha : kDoubleFill);
     // Not finite where the orbit's frame does not exist; beyond the float
     // range only for a product far off the orbit (converting it is undefined).
     auto single = [](double x) {

@@ -42,9 +42,10 @@ class DiffsFile {
   // stored packed as it stores them) and its ellipsoid.
   void begin(const ProductHeader& product);
 
-  // Adds the next product epoch, in product order. The packed product values
-  // of `epoch` are those of `product` given to begin().
-  void add(const EpochDifferences& epoch);
+  // Adds the next product epoch, in product order: its outcome (epoch, status,
+  // warnings and report row) and its differences. The packed product values
+  // of `differences` are those of `product` given to begin().
+  void add(const EpochOutcome& outcome, const EpochDifferences& differences);
 
   // Writes the last block and the estimates as global attributes (NaN where
   // a figure cannot be formed), closes the file and renames it to `path`.

@@ -151,12 +151,7 @@ void compare_slice(const ProductHeader& header, const Orbit& orbit, const OrbitG
   for (; k < product.count; ++k) {
     EpochDifferences* differences = with_differences ? &slice->differences[k] : nullptr;
     if (!compare_epoch(header, product, k, orbit, gaps, sink, slice->report, slice->outcomes[k], differences)) break;
-    if (differences != nullptr) {
-      const EpochOutcome& outcome = slice->outcomes[k];
-      differences->ttai = outcome.row.ttai;
-      differences->status = outcome.status;
-      differences->warnings = outcome.flags & (kLatitudeWarning | kLongitudeWarning | kAltitudeWarning);
-    }
+    if (differences != nullptr) differences->status = slice->outcomes[k].status;
   }
   slice->outcomes.resize(k);
   if (with_differences) slice->differences.resize(k);

@@ -9,12 +9,6 @@ void fill_compared_outcome(const ProductHeader& header, const ProductSlice& prod
   outcome->packed_longitude = product.longitude[k];
   outcome->packed_altitude = product.altitude[k];
   outcome->packed_ssha = product.ssha[k];
-  outcome->has_ssha = product.ssha[k] != header.ssha_fill;
-  outcome->orbit_latitude = row.orbit_latitude;
-  outcome->orbit_longitude = row.orbit_longitude;
-  outcome->orbit_height = row.orbit_height;
-  outcome->altitude_difference = row.altitude_difference;
-  outcome->corrected_ssha = row.corrected_ssha;
 
   double product_xyz[3];
   gd2xyz(product_xyz, row.product_latitude, row.product_longitude, row.product_altitude, header.semi_major_axis,

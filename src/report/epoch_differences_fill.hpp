@@ -9,12 +9,11 @@
 #include "report/report_row.hpp"
 
 // Fills `outcome` for the compared epoch `k` of the slice `product` (of the
-// product described by `header`), whose report row
-// is `row` and whose interpolated orbit state is the position `xyz` (m) and
-// velocity `vel` (m/s), Earth-fixed: the packed product values, the row's
-// orbit position and differences, and the position difference (orbit minus
-// product, the product's latitude, longitude and altitude taken to an
-// Earth-fixed position on its ellipsoid by gd2xyz) in the orbit's frame.
-// Leaves `ttai`, `status` and `warnings` as they are.
+// product described by `header`), whose report row is `row` and whose
+// interpolated orbit state is the position `xyz` (m) and velocity `vel`
+// (m/s), Earth-fixed: the packed product values, and the position difference
+// (orbit minus product, the product's latitude, longitude and altitude taken
+// to an Earth-fixed position on its ellipsoid by gd2xyz) in the orbit's
+// frame. Leaves `status` as it is.
 void fill_compared_outcome(const ProductHeader& header, const ProductSlice& product, std::size_t k,
                            const ReportRow& row, const double xyz[3], const double vel[3], EpochDifferences* outcome);

@@ -258,9 +258,9 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
           if (!slice->diagnostics.empty()) std::fwrite(slice->diagnostics.data(), 1, slice->diagnostics.size(), stderr);
           stdout_write(slice->report.data(), slice->report.size());
           for (const EpochOutcome& outcome : slice->outcomes) totals.add(outcome);
-          for (const EpochDifferences& epoch : slice->differences) {
-            summary->estimates.add(epoch);
-            if (diffs != nullptr) diffs->add(epoch);
+          for (std::size_t k = 0; k < slice->differences.size(); ++k) {
+            summary->estimates.add(slice->differences[k]);
+            if (diffs != nullptr) diffs->add(slice->outcomes[k], slice->differences[k]);
           }
           stop.exit_status = slice->exit_status;
         }
