@@ -195,7 +195,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     totals.differences = &summary->differences;
   }
   {
-    ProductReader reader(path);
+    ProductReader reader(path, settings.product);
     const ProductHeader& header = reader.header();
     if (summary != nullptr) {
       summary->semi_major_axis = header.semi_major_axis;
