@@ -82,3 +82,9 @@ std::string product_layout_signatures() {
 const RateItems& rate_items(const ProductLayout& layout, int rate_hz) {
   return rate_hz == kRate20Hz ? layout.rate_20hz : layout.rate_1hz;
 }
+
+int product_rate(const char* text) {
+  if (std::strcmp(text, "1") == 0) return kRate1Hz;
+  if (std::strcmp(text, "20") == 0) return kRate20Hz;
+  return 0;
+}

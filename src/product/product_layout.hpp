@@ -74,3 +74,7 @@ inline constexpr int kRate20Hz = 20;
 
 // The items of `layout` at `rate_hz` (kRate1Hz or kRate20Hz).
 const RateItems& rate_items(const ProductLayout& layout, int rate_hz);
+
+// The rate a "-rate" value `text` asks for: "1" or "20", nothing else.
+// Returns kRate1Hz or kRate20Hz, or 0 for any other text.
+int product_rate(const char* text);

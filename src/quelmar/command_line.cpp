@@ -42,6 +42,10 @@ constexpr Option kOptions[] = {
      "also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)"},
     {{"-threads"}, "N", &CommandLine::threads, false, Request::kRun, true,
      "worker threads (default: the CPUs available to the process)"},
+    {{"-layout"}, "NAME", &CommandLine::layout, false, Request::kRun, true,
+     "read the product as this layout (sentinel3, jason, grouped) instead of the one its content shows"},
+    {{"-rate"}, "HZ", &CommandLine::rate, false, Request::kRun, true,
+     "compare the product's 1 Hz (default) or 20 Hz positions"},
     {{"-h", "-H", "-help"}, nullptr, nullptr, false, Request::kUsage, false,
      "print the usage text and the options it does not describe"},
     {{"--help"}, nullptr, nullptr, false, Request::kHelp, false, "print this help"},
@@ -147,8 +151,10 @@ void usage() {
 
 void help() {
   std::fputs(
-      "Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT_FILE [-summary FILE] [-diffs FILE] [-threads N]\n"
-      "       quelmar -sp3 SP3_FILE [-sat ID] -netcdf PRODUCT_FILE [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
+      "               [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "       quelmar -sp3 SP3_FILE [-sat ID] -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
+      "               [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar -h | --help | --version\n"
       "\n"
       "Compares a satellite altimetry product with a precise orbit: interpolates the orbit\n"
@@ -163,6 +169,16 @@ void help() {
       "from /usr/share/zoneinfo/leap-seconds.list (or a built-in copy), and a UTC epoch past\n"
       "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n"
       "\n"
+      "Product layouts, found from the file's content in this order (or chosen with -layout):\n"
+      "  sentinel3  Sentinel-3 SRAL Level-2 (time_01, lat_01, ...; 20 Hz: *_20_ku), UTC epochs\n"
+      "  jason      Jason-1/Jason-2 GDR-D/E native, netCDF-3 (time, lat, ...; 20 Hz:\n"
+      "             *_20hz (time, meas_ind), no ssha), UTC epochs\n"
+      "  grouped    groups data_01 and data_20 with the ssha in ku or ka, TAI epochs\n"
+      "             (time_tai); any file without another layout's signature\n"
+      "UTC epochs are converted to TAI with the leap-second table, and a product's own\n"
+      "tai_utc_difference and leap_second must agree with it. PRODUCT may also be a product\n"
+      "folder (*.SEN3, *.SEN6): its standard_measurement.nc, or its only .nc file, is read.\n"
+      "\n"
       "Options:\n",
       stdout);
   for (const Option& option : kOptions) print_option("  ", option);
@@ -174,10 +190,12 @@ void help() {
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"
-      "  1  an option is missing, or both -posvek and -sp3 are given; the orbit file cannot\n"
-      "     be read or holds no valid orbit, or -sat names none of its satellites;\n"
-      "     a geodetic conversion did not converge; an output file could not be written\n"
-      "  2  the product cannot be read, or its time_tai is in other units\n"
+      "  1  an option is missing, or both -posvek and -sp3 are given, or -layout or -rate\n"
+      "     has a value it does not take; the orbit file cannot be read or holds no valid\n"
+      "     orbit, or -sat names none of its satellites; a geodetic conversion did not\n"
+      "     converge; an output file could not be written\n"
+      "  2  the product cannot be read, is of no layout quelmar reads, lacks the rate asked\n"
+      "     for, or its epochs are in other units or state a TAI - UTC the table contradicts\n"
       "\n"
       "The manual: man quelmar\n",
       stdout);

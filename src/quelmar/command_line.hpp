@@ -24,6 +24,8 @@ struct CommandLine {
   const char* sat = nullptr;      // "-sat ID": the satellite of a multi-satellite SP3 file
   const char* diffs = nullptr;    // "-diffs FILE": where to write the per-epoch differences
   const char* threads = nullptr;  // "-threads N": the number of worker threads, as given
+  const char* layout = nullptr;   // "-layout NAME": the product layout, as given
+  const char* rate = nullptr;     // "-rate HZ": the rate of the product's positions, as given
   Request request = Request::kRun;
   // Warnings about words the scan ignored, each a whole line with its line
   // end ("WARNING: ...\n"), in the order of the words; for standard error.

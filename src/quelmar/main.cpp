@@ -19,6 +19,9 @@
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "orbit/sp3_reader.hpp"
+#include "product/ncerr.hpp"
+#include "product/product_folder.hpp"
+#include "product/product_layout.hpp"
 #include "quelmar/command_line.hpp"
 #include "report/diffs_file.hpp"
 #include "report/interpPosVekToncfile.hpp"
@@ -75,6 +78,21 @@ int main(int argc, char* argv[]) {
     }
   }
   settings.slice_epochs = slice_epochs_for_testing();
+  if (options.layout != nullptr) {
+    settings.product.layout = find_product_layout(options.layout);
+    if (settings.product.layout == nullptr) {
+      std::fprintf(stderr, "ERROR: -layout takes one of %s, not \"%s\"\n", product_layout_names(", ").c_str(),
+                   options.layout);
+      exit_process(kExitFailure);
+    }
+  }
+  if (options.rate != nullptr) {
+    settings.product.rate_hz = product_rate(options.rate);
+    if (settings.product.rate_hz == 0) {
+      std::fprintf(stderr, "ERROR: -rate takes %d or %d (Hz), not \"%s\"\n", kRate1Hz, kRate20Hz, options.rate);
+      exit_process(kExitFailure);
+    }
+  }
   if (options.posvek != nullptr && options.sp3 != nullptr) {
     std::fputs("ERROR: Give the orbit either with -posvek or with -sp3, not both\n", stderr);
     exit_process(kExitFailure);
@@ -108,10 +126,18 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);
   }
+  // A product folder is read through its measurement file, which every
+  // message then names.
+  std::string product_file;
+  std::string folder_fault;
+  if (!product_measurement_file(options.netcdf, &product_file, &folder_fault)) {
+    std::fprintf(stderr, "ERROR: %s\n", folder_fault.c_str());
+    product_unreadable(options.netcdf);
+  }
   RunSummary summary;
   // The -diffs file takes its estimates from the summary's.
   const bool keep_summary = summary_file != nullptr || diffs.has_value();
-  if (interpPosVekToncfile(options.netcdf, orbit, keep_summary ? &summary : nullptr, settings,
+  if (interpPosVekToncfile(product_file.c_str(), orbit, keep_summary ? &summary : nullptr, settings,
                            diffs ? &*diffs : nullptr) == 1) {
     std::fprintf(stderr, "ERROR: Could not interpolate orbit file to times on netCDF file %s\n", options.netcdf);
     exit_process(kExitFailure);
