@@ -42,6 +42,12 @@ constexpr std::uint32_t kTagAttribute = 0x0C;
 constexpr std::uint32_t kStreaming = 0xFFFFFFFFu;
 // vsize of a variable whose size does not fit in 32 bits.
 constexpr std::uint32_t kVsizeTooLarge = 0xFFFFFFFFu;
+// The largest size in bytes of a variable, or of a record's slab of a record
+// variable, in CDF-1 and in CDF-2 (rounded up to 4 bytes, it must fit in
+// the signed or unsigned 32-bit vsize), but for the last non-record
+// variable of a file without record variables and the last record variable.
+constexpr std::uint64_t kCdf1MaxVariableBytes = 0x7FFFFFFFu - 3;
+constexpr std::uint64_t kCdf2MaxVariableBytes = 0xFFFFFFFFu - 3;
 // The largest NON_NEG, counts and lengths being signed 32-bit integers.
 constexpr std::uint64_t kNonNegMax = 0x7FFFFFFFu;
 // The library's limits on a name's bytes (NC_MAX_NAME) and on a variable's
@@ -122,7 +128,10 @@ class HeaderParser {
     wide_offsets_ = file_[3] == 2;
     pos_ = 4;
     numrecs_ = u32("number of records", "the header");
-    if (numrecs_ != kStreaming && numrecs_ > kNonNegMax) fail("the number of records " + number(numrecs_) + " is negative");
+    // The netCDF library takes a streaming count literally, as four billion
+    // records, so such a file cannot be read.
+    if (numrecs_ == kStreaming) fail("the number of records is not stated (a streaming file), which is not read");
+    if (numrecs_ > kNonNegMax) fail("the number of records " + number(numrecs_) + " is negative");
     dimensions();
     attributes("global attribute", "");
     variables();
@@ -272,15 +281,16 @@ class HeaderParser {
     }
   }
 
-  // The data of every variable against the header's end and the file's.
+  // The data of every variable: in the order of the variables, non-record
+  // ones first, then the record ones within each record, none overlapping
+  // another or the header; each within the size the format allows; each
+  // within the file.
   void data() {
-    const std::uint64_t header_end = pos_;
     struct Extent {
       const Variable* var;
       std::uint64_t bytes;  // of the whole variable, or of one record's slab
     };
-    std::vector<Extent> record_vars;
-    std::uint64_t record_size = 0;
+    std::vector<Extent> fixed, record;
     for (const Variable& v : vars_) {
       const bool is_record = !v.dims.empty() && record_dim_ && v.dims.front() == *record_dim_;
       const std::string overflow = v.label + ": the product of its dimension lengths overflows";
@@ -288,26 +298,53 @@ class HeaderParser {
       for (std::size_t k = is_record ? 1 : 0; k < v.dims.size(); ++k) {
         values = times(values, dims_[v.dims[k]].length, overflow);
       }
+      // Sizes are file offsets, which are signed 64-bit integers.
       const std::uint64_t bytes = times(values, kTypeBytes[v.type], overflow);
+      if (bytes > kOffset64Max) fail(overflow);
       if (v.vsize != kVsizeTooLarge && v.vsize < bytes) {
         fail(v.label + ": vsize " + number(v.vsize) + " is smaller than its data (" + number(bytes) + " bytes" +
              (is_record ? " per record)" : ")"));
       }
-      if (v.begin < header_end) {
-        fail(v.label + ": data (offset " + number(v.begin) + ") begins inside the header, which ends at offset " +
-             number(header_end));
+      (is_record ? record : fixed).push_back(Extent{&v, bytes});
+    }
+    const std::uint64_t max_bytes = wide_offsets_ ? kCdf2MaxVariableBytes : kCdf1MaxVariableBytes;
+    for (const std::vector<Extent>* part : {&fixed, &record}) {
+      for (std::size_t i = 0; i < part->size(); ++i) {
+        const bool last = i + 1 == part->size() && (part == &record || record.empty());
+        if ((*part)[i].bytes > max_bytes && !last) {
+          fail((*part)[i].var->label + ": " + number((*part)[i].bytes) + " bytes" +
+               (part == &record ? " per record" : "") + ", more than the " + number(max_bytes) +
+               " bytes this format allows for any but the last variable");
+        }
       }
-      if (is_record) {
-        record_vars.push_back(Extent{&v, bytes});
-        record_size = plus(record_size, round_up(bytes), v.label + ": the record size overflows");
-      } else if (bytes > size_ || v.begin > size_ - bytes) {
-        fail(v.label + ": data (offset " + number(v.begin) + ", " + number(bytes) +
+    }
+    // Each variable's data begins at or after the end of the one before
+    // (each padded to 4 bytes), the first after the header.
+    std::uint64_t end = pos_;
+    std::string before = "the header";
+    for (const std::vector<Extent>* part : {&fixed, &record}) {
+      for (const Extent& e : *part) {
+        if (e.var->begin < end) {
+          fail(e.var->label + ": data (offset " + number(e.var->begin) + ") begins inside " + before +
+               ", which ends at offset " + number(end));
+        }
+        end = plus(e.var->begin, round_up(e.bytes), e.var->label + ": the end of its data overflows");
+        before = "the data of " + e.var->label;
+      }
+    }
+    for (const Extent& e : fixed) {
+      if (e.bytes > size_ || e.var->begin > size_ - e.bytes) {
+        fail(e.var->label + ": data (offset " + number(e.var->begin) + ", " + number(e.bytes) +
              " bytes) runs past the end of the file (" + number(size_) + " bytes)");
       }
     }
-    if (record_vars.size() == 1) record_size = record_vars.front().bytes;
-    if (numrecs_ == kStreaming || numrecs_ == 0) return;
-    for (const Extent& e : record_vars) {
+    if (numrecs_ == 0) return;
+    // A single record variable's slabs follow each other unpadded.
+    std::uint64_t record_size = 0;
+    // No overflow: the sum is at most the end of the last one's data, computed above.
+    for (const Extent& e : record) record_size += round_up(e.bytes);
+    if (record.size() == 1) record_size = record.front().bytes;
+    for (const Extent& e : record) {
       const std::string overflow = e.var->label + ": the end of its data overflows";
       const std::uint64_t last_begin = plus(e.var->begin, times(numrecs_ - 1, record_size, overflow), overflow);
       if (e.bytes > size_ || last_begin > size_ - e.bytes) {

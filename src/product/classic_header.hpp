@@ -14,7 +14,8 @@
 //
 // Returns nothing when the header is sound:
 //   - the signature "CDF" and version byte 1 or 2; the number of records
-//     non-negative or "streaming" (0xFFFFFFFF);
+//     stated (a streaming file's 0xFFFFFFFF the netCDF library would take
+//     for four billion records) and non-negative;
 //   - the dimension, attribute and variable lists tagged as the format
 //     allows (an absent list with a count of 0), every count and length
 //     non-negative and within the bytes left in the file;
@@ -24,12 +25,20 @@
 //     its first dimension; dimension ids within the dimension list; at most
 //     1024 dimensions per variable;
 //   - for every variable: the product of its dimension lengths times its
-//     type's size fits in 64 bits; its stored size (vsize) not smaller than
-//     the data it holds (or 0xFFFFFFFF, "too large to state"); its data
-//     beginning after the header and, for a non-record variable, ending
-//     within the file; for a record variable, the data of every one of the
-//     stated records ending within the file (a streaming file has as many
-//     records as the file holds, so it is not checked).
+//     type's size (for a record variable, of one record) fits in a file
+//     offset (63 bits), and in the format's 2^31 - 4 (CDF-1) or 2^32 - 4
+//     (CDF-2) bytes but for the last variable (record or, in a file
+//     without records, non-record); its stored size (vsize) not smaller
+//     than that (or 0xFFFFFFFF, "too large to state");
+//   - the data in the variables' order, first the non-record variables',
+//     then within each record the record variables', each beginning at or
+//     after the end of the one before (padded to 4 bytes), the first after
+//     the header; each non-record variable's data, and each record
+//     variable's data in every one of the stated records, ending within
+//     the file (the records of a single record variable follow each other
+//     unpadded, others are the sum of the padded slabs).
+// These are the rules the netCDF library itself relies on when it reads the
+// header and the data.
 // Otherwise returns one line of plain English (no line break, no trailing
 // period) describing the first fault met in file order, naming the item
 // by its name once that is read and by its 0-based id before:

@@ -122,6 +122,12 @@ std::optional<std::string> fault(const Bytes& bytes) {
   return classic_header_fault(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
+std::uint32_t get32(const Bytes& b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(b.at(at + k));
+  return v;
+}
+
 void put32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int k = 3; k >= 0; --k, v >>= 8) b.at(at + k) = static_cast<char>(v & 0xFF);
 }
@@ -161,6 +167,7 @@ struct Damaged {
   const char* what;
   Patch patch;
   std::string fault;  // what the fault must hold
+  std::string also = "";  // and this further on
 };
 
 TEST(ClassicHeader, SoundFilesPass) {
@@ -172,13 +179,10 @@ TEST(ClassicHeader, SoundFilesPass) {
   EXPECT_EQ(fault(cdf2), std::nullopt);
   EXPECT_EQ(fault(single_record_variable()), std::nullopt);
   EXPECT_EQ(fault(written(kCdf1, [](int) {}, [](int) {})), std::nullopt) << "no dimension, no variable";
-  // A record dimension without records, and a streaming file (its record
-  // count unstated).
-  Bytes empty = cdf1, streaming = cdf1;
+  // A record dimension without records.
+  Bytes empty = cdf1;
   put32(empty, kNumrecs, 0);
-  put32(streaming, kNumrecs, 0xFFFFFFFFu);
   EXPECT_EQ(fault(empty), std::nullopt);
-  EXPECT_EQ(fault(streaming), std::nullopt);
   // vsize 0xFFFFFFFF: too large to state.
   Bytes large = cdf1;
   put32(large, plain(large, "lat", 1).vsize, 0xFFFFFFFFu);
@@ -189,7 +193,6 @@ TEST(ClassicHeader, SoundFilesPass) {
 
 TEST(ClassicHeader, DamagedHeadersAreFound) {
   const Bytes cdf1 = sound_file(kCdf1);
-  const std::string size = std::to_string(cdf1.size());
   const Damaged cases[] = {
       {"CDF-5", [](Bytes& b) { b[kVersion] = 5; }, "CDF-5 is not read"},
       {"version 3", [](Bytes& b) { b[kVersion] = 3; }, "unknown netCDF classic version byte 3"},
@@ -250,11 +253,21 @@ TEST(ClassicHeader, DamagedHeadersAreFound) {
        "variable surf: vsize 2 is smaller than its data (3 bytes)"},
       {"record vsize too small", [](Bytes& b) { put32(b, plain(b, "lat", 1).vsize, 3); },
        "variable lat: vsize 3 is smaller than its data (4 bytes per record)"},
-      {"data inside the header", [](Bytes& b) { put32(b, plain(b, "surf", 1).begin, 16); },
-       "variable surf: data (offset 16) begins inside the header, which ends at offset "},
-      {"data past the end", [&cdf1](Bytes& b) { put32(b, plain(b, "surf", 1).begin, static_cast<std::uint32_t>(cdf1.size() - 2)); },
-       "variable surf: data (offset " + std::to_string(cdf1.size() - 2) +
-           ", 3 bytes) runs past the end of the file (" + size + " bytes)"},
+      {"data inside the header", [](Bytes& b) { put32(b, plain(b, "cube", 3).begin, 16); },
+       "variable cube: data (offset 16) begins inside the header, which ends at offset "},
+      {"overlapping data",
+       [](Bytes& b) { put32(b, plain(b, "surf", 1).begin, get32(b, plain(b, "cube", 3).begin) + 27); },
+       "begins inside the data of variable cube, which ends at offset "},
+      {"record data before the last non-record data",
+       [](Bytes& b) { put32(b, plain(b, "lat", 1).begin, get32(b, plain(b, "lat", 1).begin) - 4); },
+       "variable lat: data (offset ", "begins inside the data of variable fix_6, which ends at offset "},
+      {"record variables out of order",
+       [](Bytes& b) { put32(b, plain(b, "lon", 1).begin, get32(b, plain(b, "lat", 1).begin)); },
+       "variable lon: data (offset ", "begins inside the data of variable lat, which ends at offset "},
+      {"data past the end", [](Bytes& b) { b.resize(get32(b, plain(b, "lat", 1).begin) - 1); },
+       "variable fix_6: data (offset ", ", 24 bytes) runs past the end of the file ("},
+      {"streaming", [](Bytes& b) { put32(b, kNumrecs, 0xFFFFFFFFu); },
+       "the number of records is not stated (a streaming file), which is not read"},
       {"cut inside the header", [](Bytes& b) { b.resize(plain(b, "lat", 1).type + 2); },
        "variable lat: the file ends inside its type"},
       {"cut inside the data", [](Bytes& b) { b.resize(b.size() - 1); }, "runs past the end of the file ("},
@@ -266,8 +279,36 @@ TEST(ClassicHeader, DamagedHeadersAreFound) {
     const std::optional<std::string> got = fault(bytes);
     ASSERT_TRUE(got.has_value()) << c.what;
     EXPECT_NE(got->find(c.fault), std::string::npos) << c.what << ": " << *got;
+    EXPECT_NE(got->find(c.also), std::string::npos) << c.what << ": " << *got;
     EXPECT_EQ(got->find('\n'), std::string::npos) << c.what << ": one line";
   }
+}
+
+// Record variables a(time, n) int and b(time) int, a first or last, without
+// records; n patched to 2^29 makes a's slab 2^31 bytes (its vsize then
+// "too large to state").
+Bytes large_slab(bool a_first) {
+  Bytes b = written(
+      kCdf1,
+      [a_first](int nc) {
+        int time = -1, n = -1;
+        ok(nc_def_dim(nc, "time", NC_UNLIMITED, &time));
+        ok(nc_def_dim(nc, "n", 1, &n));
+        if (a_first) def_var(nc, "a", NC_INT, {time, n});
+        def_var(nc, "b", NC_INT, {time});
+        if (!a_first) def_var(nc, "a", NC_INT, {time, n});
+      },
+      [](int) {});
+  put32(b, dim_length_at(b, "n"), 1u << 29);
+  put32(b, plain(b, "a", 2).vsize, 0xFFFFFFFFu);
+  return b;
+}
+
+TEST(ClassicHeader, OnlyTheLastVariableMayExceedTheFormatsSize) {
+  EXPECT_EQ(fault(large_slab(true)),
+            "variable a: 2147483648 bytes per record, more than the 2147483644 bytes this format allows for any but "
+            "the last variable");
+  EXPECT_EQ(fault(large_slab(false)), std::nullopt);
 }
 
 TEST(ClassicHeader, WideOffsetsAreChecked) {
@@ -277,7 +318,8 @@ TEST(ClassicHeader, WideOffsetsAreChecked) {
   Bytes beyond = cdf2, negative = cdf2;
   put32(beyond, begin, 1);
   put32(negative, begin, 0x80000000u);
-  EXPECT_NE(fault(beyond).value_or("").find("variable surf: data (offset 42949"), std::string::npos)
+  EXPECT_NE(fault(beyond).value_or("").find("begins inside the data of variable surf, which ends at offset 42949"),
+            std::string::npos)
       << fault(beyond).value_or("sound");
   EXPECT_NE(fault(negative).value_or("").find("variable surf: data offset 92233"), std::string::npos)
       << fault(negative).value_or("sound");
