@@ -183,6 +183,10 @@ TEST(ClassicHeader, SoundFilesPass) {
   Bytes empty = cdf1;
   put32(empty, kNumrecs, 0);
   EXPECT_EQ(fault(empty), std::nullopt);
+  // A name of bytes that are not UTF-8 (the library reads them as they are).
+  Bytes latin1 = cdf1;
+  latin1[name_at(latin1, "lat") + 5] = '\xDF';
+  EXPECT_EQ(fault(latin1), std::nullopt);
   // vsize 0xFFFFFFFF: too large to state.
   Bytes large = cdf1;
   put32(large, plain(large, "lat", 1).vsize, 0xFFFFFFFFu);
