@@ -38,7 +38,8 @@ bool valid_ellipsoid(double a, double f) {
 }
 
 // The UTC instant (NTP s) that a product's leap_second attribute names: the
-// inserted second itself, "YYYY-MM-DD 23:59:60" (a fraction may follow), or
+// inserted second itself, "YYYY-MM-DD 23:59:60" (a fraction may follow), the
+// second before it, "YYYY-MM-DD 23:59:59", after which the offset steps, or
 // the midnight it ends in, "YYYY-MM-DD 00:00:00". Returns the midnight after
 // the inserted second, or false for any other text.
 bool leap_second_midnight(const std::string& text, std::int64_t* ntp) {
@@ -48,7 +49,7 @@ bool leap_second_midnight(const std::string& text, std::int64_t* ntp) {
     return false;
   }
   const std::int64_t midnight = (days_from_civil(year, month, day) * kSecondsPerDay) + kNtpAt1970;
-  if (hour == 23 && minute == 59 && second == 60) {
+  if (hour == 23 && minute == 59 && (second == 59 || second == 60)) {
     *ntp = midnight + kSecondsPerDay;
     return true;
   }
