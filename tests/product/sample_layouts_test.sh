@@ -5,8 +5,8 @@
 # ssha columns hold the missing value.
 # Usage: sample_layouts_test.sh QUELMAR SAMPLEGEN
 set -euo pipefail
-quelmar=$1
-samplegen=$2
+quelmar=$(realpath "$1")
+samplegen=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
