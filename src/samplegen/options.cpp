@@ -99,9 +99,9 @@ const OptionEntry kOptions[] = {
      number(&Options::late_us)},
     {"--seed", "N", "seed of the ssha noise and of its missing values\n(default 1)", number(&Options::seed)},
     {"--layout", "NAME",
-     "the product layout: grouped (the default), sentinel3 or\n"
-     "jason (netCDF-3), as quelmar names them; above 1 Hz the\n"
-     "epochs are the layout's 20 Hz ones",
+     "the product layout: grouped, sentinel3 or jason (netCDF-3),\n"
+     "as quelmar names them; above 1 Hz the epochs are the layout's\n"
+     "20 Hz ones (default: grouped, every rate in data_01)",
      [](std::string_view text, Options& o) {
        o.layout = text;
        return text == "grouped" || text == "sentinel3" || text == "jason";
