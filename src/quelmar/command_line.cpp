@@ -36,6 +36,8 @@ constexpr Option kOptions[] = {
      "also write a JSON summary of the run to FILE"},
     {{"-sp3"}, "FILE", &CommandLine::sp3, false, Request::kRun, true,
      "the orbit as an SP3 file, instead of -posvek"},
+    {{"-eof"}, "FILE", &CommandLine::eof, false, Request::kRun, true,
+     "the orbit as an Earth Explorer orbit file (EOF, e.g. AUX_POEORB), instead of -posvek"},
     {{"-sat"}, "ID", &CommandLine::sat, false, Request::kRun, true,
      "the satellite to take from an SP3 file of several satellites"},
     {{"-diffs"}, "FILE", &CommandLine::diffs, false, Request::kRun, true,
@@ -149,6 +151,7 @@ void help() {
   std::fputs(
       "Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT_FILE [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar -sp3 SP3_FILE [-sat ID] -netcdf PRODUCT_FILE [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "       quelmar -eof EOF_FILE -netcdf PRODUCT_FILE [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar -h | --help | --version\n"
       "\n"
       "Compares a satellite altimetry product with a precise orbit: interpolates the orbit\n"
@@ -163,6 +166,10 @@ void help() {
       "from /usr/share/zoneinfo/leap-seconds.list (or a built-in copy), and a UTC epoch past\n"
       "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n"
       "\n"
+      "An EOF orbit (Earth Explorer XML, e.g. AUX_POEORB or AUX_RESORB; plain, gzip or zip)\n"
+      "takes its epochs from the TAI= times (a UTC= time alone goes through the leap-second\n"
+      "table, and one beside TAI= must agree with it); positions in m, frame EARTH_FIXED.\n"
+      "\n"
       "Options:\n",
       stdout);
   for (const Option& option : kOptions) print_option("  ", option);
@@ -174,9 +181,10 @@ void help() {
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"
-      "  1  an option is missing, or both -posvek and -sp3 are given; the orbit file cannot\n"
-      "     be read or holds no valid orbit, or -sat names none of its satellites;\n"
-      "     a geodetic conversion did not converge; an output file could not be written\n"
+      "  1  an option is missing, or more than one of -posvek, -sp3 and -eof is given; the\n"
+      "     orbit file cannot be read or holds no valid orbit, or -sat names none of its\n"
+      "     satellites; a geodetic conversion did not converge; an output file could not\n"
+      "     be written\n"
       "  2  the product cannot be read, or its time_tai is in other units\n"
       "\n"
       "The manual: man quelmar\n",
