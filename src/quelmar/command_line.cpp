@@ -37,7 +37,7 @@ constexpr Option kOptions[] = {
     {{"-sp3"}, "FILE", &CommandLine::sp3, false, Request::kRun, true,
      "the orbit as an SP3 file, instead of -posvek"},
     {{"-eof"}, "FILE", &CommandLine::eof, false, Request::kRun, true,
-     "the orbit as an Earth Explorer orbit file (EOF, e.g. AUX_POEORB), instead of -posvek"},
+     "the orbit as an Earth Explorer orbit file (EOF), instead of -posvek"},
     {{"-sat"}, "ID", &CommandLine::sat, false, Request::kRun, true,
      "the satellite to take from an SP3 file of several satellites"},
     {{"-diffs"}, "FILE", &CommandLine::diffs, false, Request::kRun, true,
@@ -166,9 +166,10 @@ void help() {
       "from /usr/share/zoneinfo/leap-seconds.list (or a built-in copy), and a UTC epoch past\n"
       "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n"
       "\n"
-      "An EOF orbit (Earth Explorer XML, e.g. AUX_POEORB or AUX_RESORB; plain, gzip or zip)\n"
-      "takes its epochs from the TAI= times (a UTC= time alone goes through the leap-second\n"
-      "table, and one beside TAI= must agree with it); positions in m, frame EARTH_FIXED.\n"
+      "An EOF orbit (Earth Explorer XML, e.g. AUX_POEORB or AUX_RESORB; plain, compressed as\n"
+      "SP3 or zipped) takes its epochs from the TAI= times (a UTC= time alone goes through the\n"
+      "leap-second table, and one beside TAI= must agree with it); positions in m, frame\n"
+      "EARTH_FIXED.\n"
       "\n"
       "Options:\n",
       stdout);
