@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/archive_filters.hpp"
+
 namespace {
 
 // Bytes libarchive reads from the file at a time.
@@ -74,10 +76,7 @@ bool ArchiveBlockReader::open_archive() {
     error_ = "out of memory";
     return false;
   }
-  archive_read_support_filter_gzip(archive_);
-  archive_read_support_filter_compress(archive_);
-  archive_read_support_filter_bzip2(archive_);
-  archive_read_support_filter_xz(archive_);
+  support_compression_filters(archive_);
   archive_read_support_format_zip(archive_);
   // Raw bids lowest: whatever is no zip archive is the content itself.
   archive_read_support_format_raw(archive_);
