@@ -137,3 +137,10 @@ echo "Reading a ten-day orbit (14 400 epochs): SP3 with and without velocity rec
        END {p = t["BM_ReadPosvek_median"];
             if (p > 0) printf "SP3 / pos_vek processor time: %.2f (with velocities), %.2f (positions only)\n",
               t["BM_ReadSp3/velocities:1_median"] / p, t["BM_ReadSp3/velocities:0_median"] / p}'
+echo
+echo "Reading a 26-hour EOF orbit (9 400 records) against comparing a 1 Hz product of the same span"
+"$build/bench/bench_eof" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false 2>&1 |
+  awk '{print} $1 ~ /_median$/ {t[$1] = $2}
+       END {c = t["BM_CompareProduct/threads:0/real_time_median"];
+            if (c > 0) printf "EOF reading / comparison wall time: %.2f (plain), %.2f (gzip)\n",
+              t["BM_ReadEof/gzip:0_median"] / c, t["BM_ReadEof/gzip:1_median"] / c}'

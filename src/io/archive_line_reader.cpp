@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/archive_filters.hpp"
+
 namespace {
 
 // Bytes libarchive reads from the file at a time.
@@ -37,10 +39,7 @@ bool ArchiveLineReader::open(const char* path) {
     close();
     return false;
   }
-  archive_read_support_filter_gzip(archive_);
-  archive_read_support_filter_compress(archive_);
-  archive_read_support_filter_bzip2(archive_);
-  archive_read_support_filter_xz(archive_);
+  support_compression_filters(archive_);
   archive_read_support_format_raw(archive_);
   return true;
 }

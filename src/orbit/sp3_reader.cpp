@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/archive_line_reader.hpp"
+#include "orbit/epoch_fault.hpp"
 #include "orbit/leap_seconds.hpp"
 #include "orbit/sp3_record.hpp"
 #include "orbit/time_system.hpp"
@@ -176,16 +177,8 @@ int Sp3Reader::epoch_line(std::string_view line) {
   CalendarEpoch epoch;
   if (!parse_sp3_epoch_line(line, &epoch)) return fault("Invalid epoch line");
   std::int64_t whole;
-  switch (gps_seconds_of(epoch, time_system_, leaps_, &whole)) {
-    case EpochConversion::kOk:
-      break;
-    case EpochConversion::kSecond60:
-      return fault("Second 60 where no leap second is inserted");
-    case EpochConversion::kBeforeLeapTable:
-      return fault("%s", leap_table_range_fault(*leaps_, true).c_str());
-    case EpochConversion::kPastLeapTable:
-      return fault("%s", leap_table_range_fault(*leaps_, false).c_str());
-  }
+  const EpochConversion conversion = gps_seconds_of(epoch, time_system_, leaps_, &whole);
+  if (conversion != EpochConversion::kOk) return fault("%s", epoch_conversion_fault(conversion, leaps_).c_str());
   const double t = static_cast<double>(whole) + epoch.fraction;
   // Interpolation needs strictly increasing epochs.
   if (epochs_ > 0 && !(t > last_epoch_)) return fault("Epochs must increase strictly");

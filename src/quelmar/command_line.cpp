@@ -36,6 +36,8 @@ constexpr Option kOptions[] = {
      "also write a JSON summary of the run to FILE"},
     {{"-sp3"}, "FILE", &CommandLine::sp3, false, Request::kRun, true,
      "the orbit as an SP3 file, instead of -posvek"},
+    {{"-eof"}, "FILE", &CommandLine::eof, false, Request::kRun, true,
+     "the orbit as an Earth Explorer orbit file (EOF), instead of -posvek"},
     {{"-sat"}, "ID", &CommandLine::sat, false, Request::kRun, true,
      "the satellite to take from an SP3 file of several satellites"},
     {{"-diffs"}, "FILE", &CommandLine::diffs, false, Request::kRun, true,
@@ -155,6 +157,8 @@ void help() {
       "               [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar -sp3 SP3_FILE [-sat ID] -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
       "               [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "       quelmar -eof EOF_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
+      "               [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar -h | --help | --version\n"
       "\n"
       "Compares a satellite altimetry product with a precise orbit: interpolates the orbit\n"
@@ -168,6 +172,11 @@ void help() {
       "in GPS, QZS, GAL, IRN, TAI, BDT, UTC or GLO time; UTC and GLO take their leap seconds\n"
       "from /usr/share/zoneinfo/leap-seconds.list (or a built-in copy), and a UTC epoch past\n"
       "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n"
+      "\n"
+      "An EOF orbit (Earth Explorer XML, e.g. AUX_POEORB or AUX_RESORB; plain, compressed as\n"
+      "SP3 or zipped) takes its epochs from the TAI= times (a UTC= time alone goes through the\n"
+      "leap-second table, and one beside TAI= must agree with it); positions in m, frame\n"
+      "EARTH_FIXED.\n"
       "\n"
       "Product layouts, found from the file's content in this order (or chosen with -layout):\n"
       "  sentinel3  Sentinel-3 SRAL Level-2 (time_01, lat_01, ...; 20 Hz: *_20_ku), UTC epochs\n"
@@ -190,10 +199,10 @@ void help() {
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"
-      "  1  an option is missing, or both -posvek and -sp3 are given, or -layout or -rate\n"
-      "     has a value it does not take; the orbit file cannot be read or holds no valid\n"
-      "     orbit, or -sat names none of its satellites; a geodetic conversion did not\n"
-      "     converge; an output file could not be written\n"
+      "  1  an option is missing, or more than one of -posvek, -sp3 and -eof is given, or\n"
+      "     -layout or -rate has a value it does not take; the orbit file cannot be read or\n"
+      "     holds no valid orbit, or -sat names none of its satellites; a geodetic\n"
+      "     conversion did not converge; an output file could not be written\n"
       "  2  the product cannot be read, is of no layout quelmar reads, lacks the rate asked\n"
       "     for, or its epochs are in other units or state a TAI - UTC the table contradicts\n"
       "\n"

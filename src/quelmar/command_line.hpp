@@ -21,6 +21,7 @@ struct CommandLine {
   const char* netcdf = nullptr;   // "-netcdf FILE": the altimetry product
   const char* summary = nullptr;  // "-summary FILE": where to write the run summary
   const char* sp3 = nullptr;      // "-sp3 FILE": the orbit as an SP3 file, instead of -posvek
+  const char* eof = nullptr;      // "-eof FILE": the orbit as an Earth Explorer orbit file (EOF), instead of -posvek
   const char* sat = nullptr;      // "-sat ID": the satellite of a multi-satellite SP3 file
   const char* diffs = nullptr;    // "-diffs FILE": where to write the per-epoch differences
   const char* threads = nullptr;  // "-threads N": the number of worker threads, as given

@@ -16,6 +16,7 @@
 
 #include "io/available_cpus.hpp"
 #include "io/process_exit.hpp"
+#include "orbit/eof_reader.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "orbit/sp3_reader.hpp"
@@ -93,19 +94,35 @@ int main(int argc, char* argv[]) {
       exit_process(kExitFailure);
     }
   }
-  if (options.posvek != nullptr && options.sp3 != nullptr) {
-    std::fputs("ERROR: Give the orbit either with -posvek or with -sp3, not both\n", stderr);
+  // At most one orbit option; the message names the first two given, in
+  // the order of this list.
+  const struct {
+    const char* option;
+    const char* file;
+  } orbit_options[] = {{"-posvek", options.posvek}, {"-sp3", options.sp3}, {"-eof", options.eof}};
+  const char* given[2] = {};
+  int orbits_given = 0;
+  for (const auto& o : orbit_options) {
+    if (o.file != nullptr && orbits_given < 2) given[orbits_given++] = o.option;
+  }
+  if (orbits_given == 2) {
+    std::fprintf(stderr, "ERROR: Give the orbit either with %s or with %s, not both\n", given[0], given[1]);
     exit_process(kExitFailure);
   }
-  if (options.posvek == nullptr && options.sp3 == nullptr) {
+  if (options.posvek == nullptr && options.sp3 == nullptr && options.eof == nullptr) {
     std::fputs("-posvek option is required.\n", stdout);
     exit_process(kExitFailure);
   }
   if (options.sat != nullptr && options.sp3 == nullptr) {
-    std::fputs("ERROR: -sat chooses the satellite of an -sp3 orbit file; a pos_vek file holds one\n", stderr);
+    if (options.eof != nullptr)
+      std::fputs("ERROR: -sat chooses the satellite of an -sp3 orbit file; an EOF file holds one\n", stderr);
+    else
+      std::fputs("ERROR: -sat chooses the satellite of an -sp3 orbit file; a pos_vek file holds one\n", stderr);
     exit_process(kExitFailure);
   }
-  const char* const orbit_file = options.posvek != nullptr ? options.posvek : options.sp3;
+  const char* const orbit_file = options.posvek != nullptr ? options.posvek
+                                 : options.sp3 != nullptr  ? options.sp3
+                                                           : options.eof;
   if (options.netcdf == nullptr) {
     std::fputs("-netcdf option is required.\n", stdout);
     exit_process(kExitFailure);
@@ -120,8 +137,9 @@ int main(int argc, char* argv[]) {
   }
 
   OrbitTable orbit;
-  const int read = options.sp3 != nullptr ? readsp3file(&orbit, options.sp3, options.sat)
-                                          : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords);
+  const int read = options.sp3 != nullptr   ? readsp3file(&orbit, options.sp3, options.sat)
+                   : options.eof != nullptr ? readeoffile(&orbit, options.eof)
+                                            : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords);
   if (read == 1) {
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);

@@ -37,6 +37,7 @@ const std::string kUsage =
     "More options:\n"
     "   -summary FILE    also write a JSON summary of the run to FILE\n"
     "   -sp3 FILE        the orbit as an SP3 file, instead of -posvek\n"
+    "   -eof FILE        the orbit as an Earth Explorer orbit file (EOF), instead of -posvek\n"
     "   -sat ID          the satellite to take from an SP3 file of several satellites\n"
     "   -diffs FILE      also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)\n"
     "   -threads N       worker threads (default: the CPUs available to the process)\n"
