@@ -14,7 +14,11 @@
 // variable of short whose records are unpadded (cdf1-single-record-variable),
 // the Jason-1 fixture's header with 3 of its records (ja1-3-records) and
 // without any data (ja1-header-only), and the damaged header of
-// tests/fixtures/broken/damaged_netcdf3.nc (damaged-type-12).
+// tests/fixtures/broken/damaged_netcdf3.nc (damaged-type-12). And the inputs
+// that shaped the check and this target: a streaming record count
+// (regression-streaming), an attribute name that is not UTF-8
+// (regression-non-utf8-attribute-name), a file the in-memory reader refuses
+// (regression-memory-reader-eperm).
 #include <netcdf.h>
 #include <netcdf_mem.h>
 
