@@ -1,7 +1,7 @@
 // netCDF classic headers: the input bytes are a whole classic file. They go
 // through classic_header_fault(); when it finds them sound, the netCDF
-// library opens them from memory and everything in them is inquired and
-// read: the file, every dimension, every attribute (global or of a
+// library opens them, as a file (nc_open) and from memory (nc_open_mem), and
+// each time everything in them is inquired and read: the file, every dimension, every attribute (global or of a
 // variable) with nc_get_att of its type, every variable's whole data with
 // nc_get_var of its type (but data above kMaxReadBytes, which the check has
 // already placed within the file). The property: a header the check passes
@@ -14,7 +14,11 @@
 // variable of short whose records are unpadded (cdf1-single-record-variable),
 // the Jason-1 fixture's header with 3 of its records (ja1-3-records) and
 // without any data (ja1-header-only), and the damaged header of
-// tests/fixtures/broken/damaged_netcdf3.nc (damaged-type-12).
+// tests/fixtures/broken/damaged_netcdf3.nc (damaged-type-12). And the inputs
+// that shaped the check and this target: a streaming record count
+// (regression-streaming), an attribute name that is not UTF-8
+// (regression-non-utf8-attribute-name), a file the in-memory reader refuses
+// (regression-memory-reader-eperm).
 #include <netcdf.h>
 #include <netcdf_mem.h>
 
@@ -121,26 +125,8 @@ void read_variable(int nc, int var) {
   FUZZ_CHECK(status == NC_NOERR || status == NC_ERANGE, std::string("variable ") + name + ": " + nc_strerror(status));
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  quiet_fuzzer_arguments(argc, argv);
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (classic_header_fault(data, size)) return 0;
-  // The library is given its own copy: it may keep the block until nc_close.
-  std::vector<unsigned char> bytes(data, data + size);
-  int nc = -1;
-  const int opened = nc_open_mem("classic.nc", NC_NOWRITE, size, bytes.data(), &nc);
-  // The library's in-memory reader refuses some small files that end a few
-  // bytes after their header (a header of 56 bytes needs a file of 64, one
-  // of 136 bytes a file of 144, when no variable follows), with EPERM: an
-  // I/O refusal of a fetch past the end, not a verdict on the header (those
-  // are NC_ENOTNC, NC_EVARSIZE, NC_EBADTYPE...), so it is let through.
-  if (opened == EPERM) return 0;
-  FUZZ_CHECK(opened == NC_NOERR, std::string("a sound header the library does not open: ") + nc_strerror(opened));
+// Inquires and reads everything in the open file `nc`, then closes it.
+void read_everything(int nc) {
   int ndims = 0, nvars = 0, natts = 0, unlimited = -1, format = 0;
   FUZZ_CHECK(nc_inq(nc, &ndims, &nvars, &natts, &unlimited) == NC_NOERR, "nc_inq");
   FUZZ_CHECK(nc_inq_format(nc, &format) == NC_NOERR, "nc_inq_format");
@@ -152,5 +138,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_attributes(nc, NC_GLOBAL, natts);
   for (int v = 0; v < nvars; ++v) read_variable(nc, v);
   FUZZ_CHECK(nc_close(nc) == NC_NOERR, "nc_close");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  quiet_fuzzer_arguments(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (classic_header_fault(data, size)) return 0;
+  // As a file, the way the tool opens a product (nc_open).
+  static const std::string path = scratch_path("classic.nc");
+  write_scratch_file(path, data, size);
+  int nc = -1;
+  int opened = nc_open(path.c_str(), NC_NOWRITE, &nc);
+  FUZZ_CHECK(opened == NC_NOERR, std::string("a sound header the library does not open: ") + nc_strerror(opened));
+  read_everything(nc);
+  // From memory, the way the tool opens a gzip-compressed product
+  // (nc_open_mem); the library is given its own copy, which it may keep
+  // until nc_close.
+  std::vector<unsigned char> bytes(data, data + size);
+  opened = nc_open_mem("classic.nc", NC_NOWRITE, size, bytes.data(), &nc);
+  // The library's in-memory reader refuses some small files that end a few
+  // bytes after their header (a header of 56 bytes needs a file of 64, one
+  // of 136 bytes a file of 144, when no variable follows), with EPERM: an
+  // I/O refusal of a fetch past the end, not a verdict on the header (those
+  // are NC_ENOTNC, NC_EVARSIZE, NC_EBADTYPE...), so it is let through.
+  if (opened == EPERM) return 0;
+  FUZZ_CHECK(opened == NC_NOERR, std::string("a sound header the library does not open from memory: ") +
+                                     nc_strerror(opened));
+  read_everything(nc);
   return 0;
 }
