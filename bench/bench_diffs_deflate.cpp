@@ -1,13 +1,14 @@
 // The -diffs file's compression measured on its own series: reads every
 // variable of a -diffs file and times, on one thread, the shuffle and the
-// zlib stream of each chunk for each chunk length, encoder and level, with
+// zlib stream of each chunk (processor time) for each chunk length, encoder and level, with
 // the total compressed size. Chooses the encoder and the chunk length of the
 // writer (src/report/diffs_file.cpp).
 //   build-bench/bench/bench_diffs_deflate DIFFS.nc [REPEATS]
 #include <netcdf.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,6 +55,13 @@ std::vector<Series> read_series(const char* path) {
   return all;
 }
 
+// Processor time of this thread, s: fairer than wall time on a shared machine.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +73,7 @@ int main(int argc, char** argv) {
   const std::vector<Series> series = read_series(argv[1]);
   std::size_t raw = 0;
   for (const Series& s : series) raw += s.bytes.size();
-  std::printf("%zu variables, %.1f MB of values; the fastest of %d runs, one thread\n", series.size(), raw / 1e6,
+  std::printf("%zu variables, %.1f MB of values; processor time, the least of %d runs, one thread\n", series.size(), raw / 1e6,
               repeats);
   std::printf("%-11s %5s %7s %10s %9s\n", "encoder", "level", "chunk", "MB", "seconds");
   struct Encoder {
@@ -76,24 +84,35 @@ int main(int argc, char** argv) {
   const Encoder encoders[] = {{"zlib", DeflateEncoder::kZlib, 1},
                               {"libdeflate", DeflateEncoder::kLibdeflate, 1},
                               {"libdeflate", DeflateEncoder::kLibdeflate, 2},
-                              {"libdeflate", DeflateEncoder::kLibdeflate, 3}};
+                              {"noise-st", DeflateEncoder::kLibdeflateNoiseStored, 1},
+                              {"noise-st", DeflateEncoder::kLibdeflateNoiseStored, 2}};
   std::vector<unsigned char> scratch, out;
-  for (const std::size_t chunk : {4096, 8192, 16384, 32768, 65536}) {
+  for (const std::size_t chunk : {8192, 16384, 32768}) {
     for (const Encoder& e : encoders) {
       double best = 1e30;
       std::size_t total = 0;
       for (int r = 0; r < repeats; ++r) {
         total = 0;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = thread_seconds();
         for (const Series& s : series) {
           const std::size_t chunk_bytes = chunk * s.element_size;
           for (std::size_t at = 0; at < s.bytes.size(); at += chunk_bytes) {
             const std::size_t n = std::min(chunk_bytes, s.bytes.size() - at);
             if (!shuffle_deflate(s.bytes.data() + at, n, s.element_size, e.level, e.encoder, &scratch, &out)) return 1;
             total += out.size();
+            // Once: the stream decodes to the shuffled bytes (zlib's own decoder).
+            if (r == 0) {
+              std::vector<unsigned char> back(n);
+              uLongf length = n;
+              if (uncompress(back.data(), &length, out.data(), out.size()) != Z_OK || length != n ||
+                  back != scratch) {
+                std::fprintf(stderr, "%s level %d: a chunk of %s does not decode\n", e.name, e.level, s.name.c_str());
+                return 1;
+              }
+            }
           }
         }
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, thread_seconds() - start);
       }
       std::printf("%-11s %5d %7zu %10.2f %9.3f\n", e.name, e.level, chunk, total / 1e6, best);
     }

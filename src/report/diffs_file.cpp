@@ -50,8 +50,8 @@ namespace {
 
 // Deflate level 1: the fastest, and on these series within a few per cent of
 // the size of the higher levels once shuffled.
-constexpr int kDeflateLevel = 1;
-constexpr DeflateEncoder kEncoder = DeflateEncoder::kLibdeflate;
+constexpr int kDeflateLevel = 2;
+constexpr DeflateEncoder kEncoder = DeflateEncoder::kLibdeflateNoiseStored;
 constexpr double kDoubleFill = NC_FILL_DOUBLE;
 constexpr float kFloatFill = NC_FILL_FLOAT;
 constexpr int kIntFill = NC_FILL_INT;

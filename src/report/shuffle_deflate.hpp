@@ -20,7 +20,19 @@ void shuffle_bytes(const unsigned char* in, std::size_t bytes, std::size_t eleme
 enum class DeflateEncoder {
   kLibdeflate,  // libdeflate's whole-buffer encoder
   kZlib,        // zlib's compress2
+  // libdeflate after stored blocks: shuffle_deflate stores the leading byte
+  // planes that are noise (noise_planes) as they are, in deflate's stored
+  // blocks, and has libdeflate compress only the rest. Deflate gains nothing
+  // on noise but spends most of its time searching it for matches.
+  kLibdeflateNoiseStored,
 };
+
+// The number of leading byte planes of the shuffled `bytes` bytes of values
+// of `element_size` bytes (planes of bytes / element_size bytes each) that
+// are noise: their bytes, and the steps between consecutive bytes, spread so
+// evenly over the 256 values that no coding could take more than about 1 %
+// off (an integer test, the same on every machine). 0 for an element size of 1.
+std::size_t noise_planes(const unsigned char* shuffled, std::size_t bytes, std::size_t element_size);
 
 // Compresses `bytes` bytes of `in` at deflate `level` (1 to 9) into `out`
 // (resized to the stream's length) with `encoder`. Safe to call from any
