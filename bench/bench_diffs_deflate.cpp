@@ -117,5 +117,29 @@ int main(int argc, char** argv) {
       std::printf("%-11s %5d %7zu %10.2f %9.3f\n", e.name, e.level, chunk, total / 1e6, best);
     }
   }
+  // Where the time goes with the writer's choice: each variable's share.
+  std::printf("\nper variable, noise-st level 2, chunks of 16384: MB in, MB out, stored planes, seconds\n");
+  for (const Series& s : series) {
+    const std::size_t chunk_bytes = 16384 * s.element_size;
+    double best = 1e30;
+    std::size_t total = 0, planes = 0, chunks = 0;
+    for (int r = 0; r < repeats; ++r) {
+      total = planes = chunks = 0;
+      const double start = thread_seconds();
+      for (std::size_t at = 0; at < s.bytes.size(); at += chunk_bytes) {
+        const std::size_t n = std::min(chunk_bytes, s.bytes.size() - at);
+        if (!shuffle_deflate(s.bytes.data() + at, n, s.element_size, 2, DeflateEncoder::kLibdeflateNoiseStored,
+                             &scratch, &out)) {
+          return 1;
+        }
+        total += out.size();
+        planes += noise_planes(scratch.data(), n, s.element_size);
+        ++chunks;
+      }
+      best = std::min(best, thread_seconds() - start);
+    }
+    std::printf("  %-24s %7.2f %7.2f %5.2f %7.3f\n", s.name.c_str(), s.bytes.size() / 1e6, total / 1e6,
+                static_cast<double>(planes) / chunks, best);
+  }
   return 0;
 }

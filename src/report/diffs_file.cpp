@@ -189,6 +189,7 @@ DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* produ
     fail("ERROR: Could not open diffs file %s\n%s", path_);
   }
   g_temporary = temporary;
+  through_filters_ = std::getenv(kThroughFiltersVariable) != nullptr;
   // The chunks' buffers are reused, but a chunk's series of some hundreds of
   // kilobytes would each be a fresh mapping of the system's, zeroed page by
   // page, above the allocator's default threshold. Kept on the heap instead.
@@ -396,6 +397,7 @@ void DiffsFile::compress(DiffsChunk* chunk) const {
   for (std::size_t i = 0; i < c.count; ++i) {
     if (!utc_->convert(c.time_tai[i], &c.time[i])) c.time[i] = kDoubleFill;
   }
+  if (through_filters_) return;
   // A last chunk shorter than the others is stored at the chunk's full
   // length all the same; its values past the product's end are zeros, which
   // no reader sees.
@@ -412,9 +414,34 @@ void DiffsFile::compress(DiffsChunk* chunk) const {
   c.compressed = made;
 }
 
+namespace {
+
+// The values of `variable` of `chunk` in the chunk's place of the variable
+// `dataset`, through HDF5's own filters; false if HDF5 fails.
+bool write_through_filters(std::int64_t dataset, const DiffsChunk& chunk, DiffsVariable variable) {
+  std::size_t size = 0;
+  const void* values = chunk.values(variable, &size);
+  // Doubles, bytes, the floats of the components, the product's integers.
+  const hid_t type = size == sizeof(double) ? H5T_NATIVE_DOUBLE
+                     : size == 1            ? H5T_NATIVE_SCHAR
+                     : variable >= kDiffsRadial ? H5T_NATIVE_FLOAT
+                                                : H5T_NATIVE_INT;
+  const hsize_t start[1] = {chunk.first}, count[1] = {chunk.count};
+  const hid_t memory = H5Screate_simple(1, count, nullptr);
+  const hid_t file = H5Dget_space(dataset);
+  bool written = memory >= 0 && file >= 0 &&
+                 H5Sselect_hyperslab(file, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
+                 H5Dwrite(dataset, type, memory, file, H5P_DEFAULT, values) >= 0;
+  if (memory >= 0) written = H5Sclose(memory) >= 0 && written;
+  if (file >= 0) written = H5Sclose(file) >= 0 && written;
+  return written;
+}
+
+}  // namespace
+
 bool DiffsFile::write(std::unique_ptr<DiffsChunk> chunk) {
   if (!write_failure_.empty()) return false;
-  if (!chunk->compressed) {
+  if (!chunk->compressed && !through_filters_) {
     write_failure_ = "cannot compress a chunk (out of memory)";
     return false;
   }
@@ -425,7 +452,11 @@ bool DiffsFile::write(std::unique_ptr<DiffsChunk> chunk) {
     for (int v = 0; v < kDiffsVariables && write_failure_.empty(); ++v) {
       const std::vector<unsigned char>& stored = chunk->stored[v];
       // Filter mask 0: every filter of the variable's pipeline was applied.
-      if (H5Dwrite_chunk(h5_variables_[v], H5P_DEFAULT, 0, offset, stored.size(), stored.data()) < 0) {
+      const bool written =
+          through_filters_
+              ? write_through_filters(h5_variables_[v], *chunk, static_cast<DiffsVariable>(v))
+              : H5Dwrite_chunk(h5_variables_[v], H5P_DEFAULT, 0, offset, stored.size(), stored.data()) >= 0;
+      if (!written) {
         write_failure_ = std::string("cannot write a chunk of variable ") + kVariableNames[v] + " through HDF5";
       }
     }

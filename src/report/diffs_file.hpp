@@ -16,6 +16,11 @@
 #include "report/difference_estimates.hpp"
 #include "report/epoch_differences.hpp"
 
+// The environment variable that, when set, has the chunks written through
+// HDF5's own filters (H5Dwrite), as the library writes them, instead of
+// compressed by the file: for the tests, which compare the two files.
+inline constexpr const char* kThroughFiltersVariable = "QUELMAR_DIFFS_THROUGH_FILTERS";
+
 // Epochs per chunk of each variable (the last chunk may hold fewer). Chosen
 // by bench/bench_diffs_deflate on the 20 Hz day: see diffs_file.cpp.
 inline constexpr std::size_t kDiffsChunkEpochs = 16384;
@@ -141,6 +146,7 @@ class DiffsFile {
   std::size_t chunk_epochs_ = 0;  // epochs per chunk
   std::size_t written_ = 0;       // epochs in chunks written
   std::string write_failure_;     // why write() failed, empty if it has not
+  bool through_filters_ = false;  // kThroughFiltersVariable is set
   std::optional<UtcFromTai> utc_;
   std::string leap_source_;
   // The HDF5 file and its datasets (the variables), -1 when not open.

@@ -51,13 +51,15 @@ std::size_t noise_planes(const unsigned char* shuffled, std::size_t bytes, std::
   // next (modulo 256; far from uniform in a regular sequence, such as the
   // low bytes of evenly spaced epochs, whose bytes are spread evenly) are
   // spread almost evenly: the sum of the squared counts of the 256 values
-  // exceeds that of an even spread, plane^2 / 256, by at most a sixteenth.
+  // exceeds that of an even spread, plane^2 / 256, by at most a quarter.
   // That bounds the collision (Renyi order 2) entropy, and with it the
-  // Shannon entropy, from below by 8 - log2(17/16) = 7.91 bits per byte: no
-  // coding of the bytes alone takes off more than about 1 %. (Noise itself
-  // exceeds the even spread by 256 / plane: 1.6 % for 16384 bytes.)
+  // Shannon entropy, from below by 8 - log2(5/4) = 7.68 bits per byte: no
+  // coding of the bytes alone takes off more than 4 %, and deflate, which
+  // must also describe its codes, takes off less (on the 20 Hz day's series
+  // the file is no larger than with every plane deflated). Noise itself
+  // exceeds the even spread by 256 / plane: 1.6 % for 16384 bytes.
   std::size_t planes = 0;
-  const std::uint64_t limit = static_cast<std::uint64_t>(plane) * plane / kByteValues * 17 / 16;
+  const std::uint64_t limit = static_cast<std::uint64_t>(plane) * plane / kByteValues * 5 / 4;
   for (; planes < element_size && plane > 0; ++planes) {
     std::uint64_t count[kByteValues] = {}, step[kByteValues] = {};
     const unsigned char* p = shuffled + planes * plane;

@@ -30,8 +30,8 @@ enum class DeflateEncoder {
 // The number of leading byte planes of the shuffled `bytes` bytes of values
 // of `element_size` bytes (planes of bytes / element_size bytes each) that
 // are noise: their bytes, and the steps between consecutive bytes, spread so
-// evenly over the 256 values that no coding could take more than about 1 %
-// off (an integer test, the same on every machine). 0 for an element size of 1.
+// evenly over the 256 values that no coding could take more than 4 % off
+// (an integer test, the same on every machine). 0 for an element size of 1.
 std::size_t noise_planes(const unsigned char* shuffled, std::size_t bytes, std::size_t element_size);
 
 // Compresses `bytes` bytes of `in` at deflate `level` (1 to 9) into `out`
