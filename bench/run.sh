@@ -9,6 +9,8 @@
 # command RUNS times (default 5, interleaved), and prints medians, their
 # ratios (the default threads, -threads 1 and -threads 2) and peak memory,
 # then the Google Benchmark figures of interporb.
+# QUELMAR_BASELINE=PROGRAM adds, interleaved, the -diffs runs of another build
+# of quelmar (an earlier commit's), and the ratios of this build's to them.
 set -euo pipefail
 
 [ $# -ge 1 ] || { echo "usage: bash bench/run.sh BUILD_DIR [RUNS]" >&2; exit 2; }
@@ -79,6 +81,14 @@ for ((r = 0; r < runs; ++r)); do
     -summary "$data/day20hz.json"
   time_once tool_day_diffs "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
     -diffs "$data/day20hz.diffs.nc"
+  time_once tool_day1_diffs "$quelmar" -threads 1 -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
+    -diffs "$data/day20hz.diffs.nc"
+  if [ -n "${QUELMAR_BASELINE:-}" ]; then
+    time_once base_day_diffs "$QUELMAR_BASELINE" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
+      -diffs "$data/day20hz.base.diffs.nc"
+    time_once base_day1_diffs "$QUELMAR_BASELINE" -threads 1 -posvek "$data/day20hz.pos" \
+      -netcdf "$data/day20hz.nc" -diffs "$data/day20hz.base.diffs.nc"
+  fi
   time_once tool_gap "$quelmar" -posvek "$data/gap20hz.pos" -netcdf "$data/gap20hz.nc"
   time_once ref_s3day "$reference" "$data/s3day20hz.nc" sentinel3
   time_once tool_s3day "$quelmar" -rate 20 -posvek "$data/s3day20hz.pos" -netcdf "$data/s3day20hz.nc"
@@ -114,6 +124,13 @@ row "quelmar -summary, 20 Hz day (vs without)" tool_day_summary tool_day
 row "quelmar -diffs, 20 Hz day (vs without)" tool_day_diffs tool_day
 row "reference, Sentinel-3 layout 20 Hz day" ref_s3day
 row "quelmar -rate 20, Sentinel-3 layout 20 Hz day" tool_s3day ref_s3day
+row "quelmar -threads 1 -diffs (vs without)" tool_day1_diffs tool_day1
+if [ -n "${QUELMAR_BASELINE:-}" ]; then
+  row "baseline -diffs (vs this build's without)" base_day_diffs tool_day
+  row "baseline -threads 1 -diffs (vs without)" base_day1_diffs tool_day1
+  row "quelmar -diffs (vs baseline -diffs)" tool_day_diffs base_day_diffs
+  row "quelmar -threads 1 -diffs (vs baseline)" tool_day1_diffs base_day1_diffs
+fi
 row "reference, 1 Hz hour" ref_hour
 row "quelmar, 1 Hz hour" tool_hour ref_hour
 row "quelmar, 20 Hz day, 2 h orbit hole" tool_gap
@@ -126,7 +143,13 @@ echo
 echo "Peak resident memory, 20 Hz day: reference ${peak[ref_day]} KiB, quelmar ${peak[tool_day]} KiB" \
   "(-threads 1: ${peak[tool_day1]} KiB, -threads 2: ${peak[tool_day2]} KiB);"
 echo "  20 Hz, three days ($(epochs "$data/days20hz.nc") epochs): quelmar ${peak[tool_days]} KiB;"
-echo "  quelmar -diffs ${peak[tool_day_diffs]} KiB, its file $(( $(stat -c %s "$data/day20hz.diffs.nc") / 1024 )) KiB;"
+echo "  quelmar -diffs ${peak[tool_day_diffs]} KiB (-threads 1: ${peak[tool_day1_diffs]} KiB)," \
+  "its file $(stat -c %s "$data/day20hz.diffs.nc") bytes;"
+if [ -n "${QUELMAR_BASELINE:-}" ]; then
+  echo "  baseline -diffs ${peak[base_day_diffs]} KiB (-threads 1: ${peak[base_day1_diffs]} KiB)," \
+    "its file $(stat -c %s "$data/day20hz.base.diffs.nc") bytes;"
+fi
+echo "  load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 echo "  the product arrays alone take $(( epochs_day * 24 / 1024 )) KiB, quelmar -h $(/usr/bin/time -f %M "$quelmar" -h 2>&1 >/dev/null | tail -1) KiB"
 echo
 "$build/bench/bench_interporb" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true

@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build pkg-config git
   googletest libgtest-dev libbenchmark-dev
-  libnetcdf-dev netcdf-bin zlib1g-dev libudunits2-dev libtbb-dev libarchive-dev bzip2 xz-utils tzdata
+  libnetcdf-dev netcdf-bin zlib1g-dev libhdf5-dev libdeflate-dev libudunits2-dev libtbb-dev libarchive-dev bzip2 xz-utils tzdata
   libgeographiclib-dev libboost-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind
-  python3 python3-matplotlib python3-numpy python3-xarray python3-netcdf4
+  python3 python3-matplotlib python3-numpy python3-xarray python3-netcdf4 python3-h5py
   parallel jq time ncompress
   slurm-wlm munge
   chromium chromium-driver python3-selenium

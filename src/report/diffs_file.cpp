@@ -1,27 +1,34 @@
 // The -diffs file: CF-1.8 netCDF-4, one record per product epoch, each
 // variable chunked along time and compressed (shuffle, then deflate).
 //
-// Where the time goes, on a one-day 20 Hz product (1.7 million epochs, 145 MB
-// of values): about 2.1 s of processor time beyond the run without the file,
-// of which zlib's deflate takes some 1.7 s. The orbit's latitude, longitude
-// and height, the altitude difference and the corrected ssha (doubles) and
-// the three components (floats) are noise in their low bytes and shrink to
-// only 35 to 85 % of their size; the product's packed integers and the
-// epochs compress well and cheaply. The rest is the library's copying and
-// the per-epoch geometry. Writing without compression still costs some 40 %
-// of the run's wall time. Packing the orbit's values and the components to
-// a tenth of the report's last digit would take about a third off the
-// deflate time (measured on the same day), not more: the deflate cost is
-// that of the noisy low bytes, which packing keeps; and the altitude
-// difference stays the report's very double.
+// Where the time goes, on a one-day 20 Hz product (1.7 million epochs, 150 MB
+// of values): the deflate of the noisy low bytes of the doubles (the orbit's
+// latitude, longitude and height, the altitude difference, the corrected
+// ssha) and of the three float components, which shrink only to 35 to 85 %
+// of their size; the product's packed integers and the epochs compress well
+// and cheaply. Through the library, all of it ran on one thread (the
+// library's write of a chunk filters it), zlib's deflate alone taking some
+// 1.7 s, three times the rest of the run. So the chunks are made here, on the
+// comparison's threads, as HDF5's standard filters make them (shuffle, then
+// a zlib stream), and written as they are (H5Dwrite_chunk) in chunk order.
+//
+// The encoder and the chunk length, measured with bench/bench_diffs_deflate
+// on the 20 Hz day's series (one thread; README, "The differences file"):
+// libdeflate at level 1 makes the same streams' worth of bytes as zlib at
+// level 1 in a third of the time; 16384 epochs per chunk compress within
+// 0.2 % of 65536 and keep the chunks in flight small (some 1.5 MB of values
+// each); shorter chunks cost more per byte.
 #include "report/diffs_file.hpp"
 
+#include <hdf5.h>
 #include <malloc.h>
 #include <netcdf.h>
 #include <sys/stat.h>
+#include <tbb/parallel_for.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -32,30 +39,42 @@
 
 #include "io/process_exit.hpp"
 #include "io/same_file.hpp"
+#include "orbit/civil_date.hpp"
 #include "product/netcdf_lock.hpp"
+#include "report/shuffle_deflate.hpp"
 #include "version.hpp"
+
+static_assert(std::is_same_v<hid_t, std::int64_t>, "HDF5 ids are kept as 64-bit integers");
 
 namespace {
 
 // Deflate level 1: the fastest, and on these series within a few per cent of
 // the size of the higher levels once shuffled.
-constexpr int kDeflateLevel = 1;
+constexpr int kDeflateLevel = 2;
+constexpr DeflateEncoder kEncoder = DeflateEncoder::kLibdeflateNoiseStored;
 constexpr double kDoubleFill = NC_FILL_DOUBLE;
 constexpr float kFloatFill = NC_FILL_FLOAT;
 constexpr int kIntFill = NC_FILL_INT;
-constexpr const char* kTimeUnits = "seconds since 2000-01-01 00:00:00.0";
+constexpr const char* kTimeTaiUnits = "seconds since 2000-01-01 00:00:00.0";
+constexpr const char* kTimeUnits = "seconds since 2000-01-01 00:00:00";
 constexpr int kAllocatorMapThreshold = 64 << 20;   // bytes: larger blocks alone are mapped
 constexpr int kAllocatorTrimThreshold = 256 << 20;  // bytes of free heap kept before returning any
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kNtpAt1970 = 2208988800;  // NTP seconds at 1970-01-01 00:00:00
+
+// The variables' names, in DiffsVariable order.
+constexpr const char* kVariableNames[kDiffsVariables] = {
+    "time", "time_tai", "epoch_status", "warnings", "product_latitude", "product_longitude", "product_altitude",
+    "orbit_latitude", "orbit_longitude", "orbit_height", "altitude_difference", "ssha", "corrected_ssha",
+    "radial_difference", "along_track_difference", "cross_track_difference", "along_track_speed"};
 
 // The temporary that a process ending early removes; empty once renamed.
 // One -diffs file per process.
 std::string g_temporary;
-DiffsFile* g_file = nullptr;  // the file being written, until finished
 
 // At exit: runs before the netCDF and HDF5 libraries' own exit handlers,
-// which were registered before it.
+// which were registered before it (and close what is still open).
 void abandon_file() {
-  if (g_file != nullptr) g_file->stop_writer();
   if (!g_temporary.empty()) unlink(g_temporary.c_str());
 }
 
@@ -74,16 +93,82 @@ std::string utc_now() {
   return text;
 }
 
+// "YYYY-MM-DD" of the UTC instant `ntp` (NTP seconds).
+std::string ntp_date(std::int64_t ntp) {
+  const std::int64_t days = (ntp - kNtpAt1970) / kSecondsPerDay - ((ntp - kNtpAt1970) % kSecondsPerDay < 0);
+  const CivilDate d = civil_from_days(days);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
+  return text;
+}
+
+// Every series of `chunk`, for one operation on all of them.
+template <typename F>
+void for_each_series(DiffsChunk& c, F f) {
+  for (auto* v : {&c.time, &c.time_tai, &c.orbit_latitude, &c.orbit_longitude, &c.orbit_height,
+                  &c.altitude_difference, &c.corrected_ssha}) {
+    f(*v);
+  }
+  for (auto* v : {&c.radial, &c.along_track, &c.cross_track, &c.along_speed}) f(*v);
+  for (auto* v : {&c.latitude, &c.longitude, &c.altitude, &c.ssha}) f(*v);
+  f(c.status);
+  f(c.warnings);
+}
+
 }  // namespace
+
+const void* DiffsChunk::values(DiffsVariable variable, std::size_t* element_size) const {
+  auto of = [&](const auto& v) -> const void* {
+    *element_size = sizeof(v[0]);
+    return v.data();
+  };
+  switch (variable) {
+    case kDiffsTime: return of(time);
+    case kDiffsTimeTai: return of(time_tai);
+    case kDiffsStatus: return of(status);
+    case kDiffsWarnings: return of(warnings);
+    case kDiffsLatitude: return of(latitude);
+    case kDiffsLongitude: return of(longitude);
+    case kDiffsAltitude: return of(altitude);
+    case kDiffsOrbitLatitude: return of(orbit_latitude);
+    case kDiffsOrbitLongitude: return of(orbit_longitude);
+    case kDiffsOrbitHeight: return of(orbit_height);
+    case kDiffsAltitudeDifference: return of(altitude_difference);
+    case kDiffsSsha: return of(ssha);
+    case kDiffsCorrectedSsha: return of(corrected_ssha);
+    case kDiffsRadial: return of(radial);
+    case kDiffsAlongTrack: return of(along_track);
+    case kDiffsCrossTrack: return of(cross_track);
+    case kDiffsAlongSpeed: return of(along_speed);
+    case kDiffsVariables: break;
+  }
+  *element_size = 0;
+  return nullptr;
+}
+
+void DiffsChunk::reset(std::size_t first_epoch, std::size_t epochs) {
+  first = first_epoch;
+  count = 0;
+  compressed = false;
+  for_each_series(*this, [epochs](auto& v) {
+    v.clear();
+    v.reserve(epochs);
+  });
+}
 
 void DiffsFile::check(int status) const {
   if (status != NC_NOERR) fail("ERROR: Could not write diffs file %s: %s\n", path_, nc_strerror(status));
+}
+
+void DiffsFile::fail_write(const std::string& why) const {
+  fail("ERROR: Could not write diffs file %s: %s\n", path_, why.c_str());
 }
 
 DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* product_path,
                      const std::string& command_line)
     : path_(path), orbit_path_(orbit_path), product_path_(product_path),
       history_(utc_now() + " " + command_line) {
+  h5_variables_.fill(-1);
   if (same_file(path, orbit_path) || same_file(path, product_path)) {
     fail("ERROR: Diffs file %s is an input file\n%s", path_);
   }
@@ -104,38 +189,30 @@ DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* produ
     fail("ERROR: Could not open diffs file %s\n%s", path_);
   }
   g_temporary = temporary;
-  // Whole chunks are written once each, so a chunk cache would only hold
-  // copies, and with the library's default every chunk stays in memory until
-  // the file is closed (memory growing with the product). The file sizes its
-  // cache from the process-wide setting when created and when written, so
-  // that is none from here until the file is closed. (The product, read
-  // meanwhile, is read whole, each chunk once: no cache helps it either.)
-  //
-  // Blocks of a chunk's size are allocated and freed for every chunk
-  // written: above the allocator's default threshold each would be a fresh
-  // mapping of the system's, zeroed page by page. Kept on the heap instead.
+  through_filters_ = std::getenv(kThroughFiltersVariable) != nullptr;
+  // The chunks' buffers are reused, but a chunk's series of some hundreds of
+  // kilobytes would each be a fresh mapping of the system's, zeroed page by
+  // page, above the allocator's default threshold. Kept on the heap instead.
   mallopt(M_MMAP_THRESHOLD, kAllocatorMapThreshold);
   mallopt(M_TRIM_THRESHOLD, kAllocatorTrimThreshold);
-  int status = nc_get_chunk_cache(&cache_size_, &cache_slots_, &cache_preemption_);
-  if (status == NC_NOERR) status = nc_set_chunk_cache(0, 0, 0.0f);
-  if (status == NC_NOERR) status = nc_create(temporary.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_);
+  const int status = nc_create(temporary.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_);
   if (status != NC_NOERR) unlink(temporary.c_str());
   check(status);
   // After the libraries' initialisation, so that it runs before their exit handlers.
   std::atexit(abandon_file);
-  g_file = this;
 }
 
-DiffsFile::~DiffsFile() { stop_writer(); }
+DiffsFile::~DiffsFile() { close_chunks(); }
 
-void DiffsFile::stop_writer() {
-  if (!writer_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+bool DiffsFile::close_chunks() {
+  bool closed = true;
+  for (std::int64_t& id : h5_variables_) {
+    if (id >= 0 && H5Dclose(id) < 0) closed = false;
+    id = -1;
   }
-  changed_.notify_all();
-  writer_.join();
+  if (h5_file_ >= 0 && H5Fclose(h5_file_) < 0) closed = false;
+  h5_file_ = -1;
+  return closed;
 }
 
 void DiffsFile::begin(const ProductHeader& product) {
@@ -143,7 +220,8 @@ void DiffsFile::begin(const ProductHeader& product) {
   // A fixed length: the product's epoch count is known (0 makes the
   // dimension unlimited, which netCDF allows as well).
   check(nc_def_dim(ncid_, "time", product.count, &dim));
-  const std::size_t chunk = product.count == 0 ? 1 : std::min(product.count, kDiffsBlockEpochs);
+  epochs_ = product.count;
+  chunk_epochs_ = product.count == 0 ? 1 : std::min(product.count, kDiffsChunkEpochs);
 
   auto text = [&](int var, const char* name, const std::string& value) {
     check(nc_put_att_text(ncid_, var, name, value.size(), value.c_str()));
@@ -153,13 +231,15 @@ void DiffsFile::begin(const ProductHeader& product) {
   };
   // One variable along time, chunked and compressed, with its _FillValue
   // (null: none) and its descriptive attributes.
-  auto variable = [&](const char* name, nc_type type, const void* fill, const char* long_name, const char* units) {
+  auto variable = [&](DiffsVariable which, nc_type type, const void* fill, const char* long_name,
+                      const char* units) {
     int var = -1;
-    check(nc_def_var(ncid_, name, type, 1, &dim, &var));
-    check(nc_def_var_chunking(ncid_, var, NC_CHUNKED, &chunk));
+    check(nc_def_var(ncid_, kVariableNames[which], type, 1, &dim, &var));
+    check(nc_def_var_chunking(ncid_, var, NC_CHUNKED, &chunk_epochs_));
+    // Declared for the readers: the chunks are made as these filters make them.
     check(nc_def_var_deflate(ncid_, var, 1, 1, kDeflateLevel));
-    // Every value is written: the library need not prefill the chunks. The
-    // _FillValue attribute still says which values are fills.
+    // Every chunk is written: none need be prefilled. The _FillValue
+    // attribute still says which values are fills.
     check(nc_def_var_fill(ncid_, var, NC_NOFILL, nullptr));
     if (fill != nullptr) check(nc_put_att(ncid_, var, "_FillValue", type, 1, fill));
     text(var, "long_name", long_name);
@@ -167,50 +247,62 @@ void DiffsFile::begin(const ProductHeader& product) {
     return var;
   };
 
-  time_id_ = variable("time_tai", NC_DOUBLE, nullptr, "product epoch", kTimeUnits);
-  text(time_id_, "standard_name", "time");
-  text(time_id_, "calendar", "standard");
-  text(time_id_, "axis", "T");
-  text(time_id_, "comment",
+  // The UTC dates, for the readers that decode dates (and select by them).
+  const LeapSecondTable& leaps = current_leap_seconds();
+  utc_.emplace(leaps);
+  const int time_id = variable(kDiffsTime, NC_DOUBLE, &kDoubleFill, "product epoch (UTC)", kTimeUnits);
+  text(time_id, "standard_name", "time");
+  text(time_id, "calendar", "standard");
+  text(time_id, "axis", "T");
+  text(time_id, "comment",
+       "UTC, from the product's TAI epochs (time_tai) less TAI - UTC at each epoch, from the leap-second table "
+       "(" + leaps.source + ", known until " + ntp_date(leaps.expires_ntp) +
+           "). The fill value marks an epoch that has no such count: within an inserted leap second (23:59:60, "
+           "which a count of 86400-second days cannot name), before 1972 or from the table's expiry on; "
+           "time_tai holds every epoch.");
+
+  const int time_tai_id = variable(kDiffsTimeTai, NC_DOUBLE, nullptr, "product epoch", kTimeTaiUnits);
+  text(time_tai_id, "standard_name", "time");
+  text(time_tai_id, "calendar", "standard");
+  text(time_tai_id, "axis", "T");
+  text(time_tai_id, "comment",
        "Time scale TAI (International Atomic Time), which has no leap seconds: the product's own time_tai. "
        "A decoder that reads these as UTC dates is ahead of UTC by TAI - UTC (37 s since 2017).");
 
-  status_id_ = variable("epoch_status", NC_BYTE, nullptr, "what became of the product epoch", nullptr);
+  const int status_id = variable(kDiffsStatus, NC_BYTE, nullptr, "what became of the product epoch", nullptr);
   const signed char status_values[] = {0, 1, 2, 3, 4, 5};
-  check(nc_put_att_schar(ncid_, status_id_, "flag_values", NC_BYTE, 6, status_values));
-  text(status_id_, "flag_meanings",
+  check(nc_put_att_schar(ncid_, status_id, "flag_values", NC_BYTE, 6, status_values));
+  text(status_id, "flag_meanings",
        "compared before_orbit after_orbit orbit_gap interpolation_failed altitude_missing");
-  text(status_id_, "comment", "Every epoch but a compared one is skipped: it has no report row and only fill values.");
+  text(status_id, "comment", "Every epoch but a compared one is skipped: it has no report row and only fill values.");
 
-  warnings_id_ = variable("warnings", NC_BYTE, nullptr, "warnings of the compared epoch", nullptr);
+  const int warnings_id = variable(kDiffsWarnings, NC_BYTE, nullptr, "warnings of the compared epoch", nullptr);
   const signed char masks[] = {kLatitudeWarning, kLongitudeWarning, kAltitudeWarning};
-  check(nc_put_att_schar(ncid_, warnings_id_, "flag_masks", NC_BYTE, 3, masks));
-  text(warnings_id_, "flag_meanings", "latitude_differs longitude_differs altitude_differs");
-  text(warnings_id_, "comment",
+  check(nc_put_att_schar(ncid_, warnings_id, "flag_masks", NC_BYTE, 3, masks));
+  text(warnings_id, "flag_meanings", "latitude_differs longitude_differs altitude_differs");
+  text(warnings_id, "comment",
        "Latitude or longitude differing by more than 5e-6 degree, altitude by more than 1 m (orbit against product).");
 
   // The product's values as it stores them, with its own packing.
-  latitude_id_ = variable("product_latitude", NC_INT, &kIntFill, "product latitude", "degrees_north");
-  text(latitude_id_, "standard_name", "latitude");
-  number(latitude_id_, "scale_factor", product.latitude_scale);
-  longitude_id_ = variable("product_longitude", NC_INT, &kIntFill, "product longitude", "degrees_east");
-  text(longitude_id_, "standard_name", "longitude");
-  number(longitude_id_, "scale_factor", product.longitude_scale);
-  altitude_id_ = variable("product_altitude", NC_INT, &kIntFill, "product altitude above the ellipsoid", "m");
-  number(altitude_id_, "scale_factor", product.altitude_scale);
-  number(altitude_id_, "add_offset", product.altitude_offset);
+  const int latitude_id = variable(kDiffsLatitude, NC_INT, &kIntFill, "product latitude", "degrees_north");
+  text(latitude_id, "standard_name", "latitude");
+  number(latitude_id, "scale_factor", product.latitude_scale);
+  const int longitude_id = variable(kDiffsLongitude, NC_INT, &kIntFill, "product longitude", "degrees_east");
+  text(longitude_id, "standard_name", "longitude");
+  number(longitude_id, "scale_factor", product.longitude_scale);
+  const int altitude_id =
+      variable(kDiffsAltitude, NC_INT, &kIntFill, "product altitude above the ellipsoid", "m");
+  number(altitude_id, "scale_factor", product.altitude_scale);
+  number(altitude_id, "add_offset", product.altitude_offset);
 
-  orbit_latitude_id_ = variable("orbit_latitude", NC_DOUBLE, &kDoubleFill, "orbit geodetic latitude", "degrees_north");
-  orbit_longitude_id_ =
-      variable("orbit_longitude", NC_DOUBLE, &kDoubleFill, "orbit longitude, in [0, 360)", "degrees_east");
-  orbit_height_id_ = variable("orbit_height", NC_DOUBLE, &kDoubleFill, "orbit height above the ellipsoid", "m");
-  altitude_difference_id_ =
-      variable("altitude_difference", NC_DOUBLE, &kDoubleFill, "altitude difference, orbit minus product", "m");
+  variable(kDiffsOrbitLatitude, NC_DOUBLE, &kDoubleFill, "orbit geodetic latitude", "degrees_north");
+  variable(kDiffsOrbitLongitude, NC_DOUBLE, &kDoubleFill, "orbit longitude, in [0, 360)", "degrees_east");
+  variable(kDiffsOrbitHeight, NC_DOUBLE, &kDoubleFill, "orbit height above the ellipsoid", "m");
+  variable(kDiffsAltitudeDifference, NC_DOUBLE, &kDoubleFill, "altitude difference, orbit minus product", "m");
 
-  ssha_id_ = variable("ssha", NC_INT, &kIntFill, "product sea surface height anomaly", "m");
-  number(ssha_id_, "scale_factor", product.ssha_scale);
-  corrected_ssha_id_ =
-      variable("corrected_ssha", NC_DOUBLE, &kDoubleFill, "ssha plus the altitude difference", "m");
+  const int ssha_id = variable(kDiffsSsha, NC_INT, &kIntFill, "product sea surface height anomaly", "m");
+  number(ssha_id, "scale_factor", product.ssha_scale);
+  variable(kDiffsCorrectedSsha, NC_DOUBLE, &kDoubleFill, "ssha plus the altitude difference", "m");
 
   // The position difference in the orbit's frame; single precision keeps
   // 6e-8 of the value, far below any difference that matters.
@@ -218,14 +310,12 @@ void DiffsFile::begin(const ProductHeader& product) {
       "Orbit minus product, both as Earth-fixed positions on the product's ellipsoid, in the orbit's frame at "
       "the epoch: radial along the position, cross-track along position x velocity, along-track completing the "
       "right-handed frame.";
-  radial_id_ = variable("radial_difference", NC_FLOAT, &kFloatFill, "radial position difference", "m");
-  text(radial_id_, "comment", frame_comment);
-  along_track_id_ = variable("along_track_difference", NC_FLOAT, &kFloatFill, "along-track position difference", "m");
-  text(along_track_id_, "comment", frame_comment);
-  cross_track_id_ = variable("cross_track_difference", NC_FLOAT, &kFloatFill, "cross-track position difference", "m");
-  text(cross_track_id_, "comment", frame_comment);
-  along_speed_id_ = variable("along_track_speed", NC_FLOAT, &kFloatFill, "orbit speed along the track (Earth-fixed)",
-                             "m s-1");
+  text(variable(kDiffsRadial, NC_FLOAT, &kFloatFill, "radial position difference", "m"), "comment", frame_comment);
+  text(variable(kDiffsAlongTrack, NC_FLOAT, &kFloatFill, "along-track position difference", "m"), "comment",
+       frame_comment);
+  text(variable(kDiffsCrossTrack, NC_FLOAT, &kFloatFill, "cross-track position difference", "m"), "comment",
+       frame_comment);
+  variable(kDiffsAlongSpeed, NC_FLOAT, &kFloatFill, "orbit speed along the track (Earth-fixed)", "m s-1");
 
   text(NC_GLOBAL, "Conventions", "CF-1.8");
   text(NC_GLOBAL, "title", "quelmar: altimetry product positions against a precise orbit, per epoch");
@@ -240,150 +330,159 @@ void DiffsFile::begin(const ProductHeader& product) {
   text(NC_GLOBAL, "product_time_scale", time_scale_name(product.layout->time_scale));
   if (!product.mission.empty()) text(NC_GLOBAL, "mission_name", product.mission);
   if (!product.has_ssha) text(NC_GLOBAL, "ssha_comment", "the product has no ssha at this rate");
-  check(nc_enddef(ncid_));
+  // The library's file is complete but for the chunks; HDF5 writes those.
+  check(nc_close(ncid_));
+  ncid_ = -1;
 
-  filling_.reserve(chunk);
-  writing_.reserve(chunk);
-  writer_ = std::thread(&DiffsFile::write_blocks, this);
-}
-
-void DiffsFile::Block::reserve(std::size_t n) {
-  for (auto* v : {&time, &orbit_latitude, &orbit_longitude, &orbit_height, &altitude_difference, &corrected_ssha}) {
-    v->reserve(n);
+  h5_file_ = H5Fopen(g_temporary.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  if (h5_file_ < 0) fail_write("cannot open it through HDF5");
+  for (int v = 0; v < kDiffsVariables; ++v) {
+    h5_variables_[v] = H5Dopen2(h5_file_, kVariableNames[v], H5P_DEFAULT);
+    if (h5_variables_[v] < 0) fail_write(std::string("cannot open variable ") + kVariableNames[v] + " through HDF5");
   }
-  for (auto* v : {&radial, &along_track, &cross_track, &along_speed}) v->reserve(n);
-  for (auto* v : {&latitude, &longitude, &altitude, &ssha}) v->reserve(n);
-  status.reserve(n);
-  warnings.reserve(n);
+  filling_ = std::make_unique<DiffsChunk>();
+  filling_->reset(0, chunk_epochs_);
 }
 
-void DiffsFile::Block::clear() {
-  for (auto* v : {&time, &orbit_latitude, &orbit_longitude, &orbit_height, &altitude_difference, &corrected_ssha}) {
-    v->clear();
-  }
-  for (auto* v : {&radial, &along_track, &cross_track, &along_speed}) v->clear();
-  for (auto* v : {&latitude, &longitude, &altitude, &ssha}) v->clear();
-  status.clear();
-  warnings.clear();
-}
-
-void DiffsFile::add(const EpochOutcome& outcome, const EpochDifferences& e) {
-  Block& b = filling_;
+std::unique_ptr<DiffsChunk> DiffsFile::add(const EpochOutcome& outcome, const EpochDifferences& e) {
+  DiffsChunk& c = *filling_;
   const ReportRow& row = outcome.row;
-  b.time.push_back(row.ttai);
-  b.status.push_back(static_cast<signed char>(outcome.status));
+  c.time_tai.push_back(row.ttai);
+  c.status.push_back(static_cast<signed char>(outcome.status));
   constexpr std::uint8_t kFileWarnings = kLatitudeWarning | kLongitudeWarning | kAltitudeWarning;
-  b.warnings.push_back(static_cast<signed char>(outcome.flags & kFileWarnings));
+  c.warnings.push_back(static_cast<signed char>(outcome.flags & kFileWarnings));
   if (outcome.status == EpochStatus::kCompared) {
     const bool has_ssha = (outcome.flags & kSshaMissing) == 0;
-    b.latitude.push_back(e.packed_latitude);
-    b.longitude.push_back(e.packed_longitude);
-    b.altitude.push_back(e.packed_altitude);
-    b.orbit_latitude.push_back(row.orbit_latitude);
-    b.orbit_longitude.push_back(row.orbit_longitude);
-    b.orbit_height.push_back(row.orbit_height);
-    b.altitude_difference.push_back(row.altitude_difference);
-    b.ssha.push_back(has_ssha ? e.packed_ssha : kIntFill);
-    b.corrected_ssha.push_back(has_ssha ? row.corrected_ssha : kDoubleFill);
+    c.latitude.push_back(e.packed_latitude);
+    c.longitude.push_back(e.packed_longitude);
+    c.altitude.push_back(e.packed_altitude);
+    c.orbit_latitude.push_back(row.orbit_latitude);
+    c.orbit_longitude.push_back(row.orbit_longitude);
+    c.orbit_height.push_back(row.orbit_height);
+    c.altitude_difference.push_back(row.altitude_difference);
+    c.ssha.push_back(has_ssha ? e.packed_ssha : kIntFill);
+    c.corrected_ssha.push_back(has_ssha ? row.corrected_ssha : kDoubleFill);
     // Not finite where the orbit's frame does not exist; beyond the float
     // range only for a product far off the orbit (converting it is undefined).
     auto single = [](double x) {
       return std::fabs(x) <= std::numeric_limits<float>::max() ? static_cast<float>(x) : kFloatFill;
     };
-    b.radial.push_back(single(e.radial));
-    b.along_track.push_back(single(e.along_track));
-    b.cross_track.push_back(single(e.cross_track));
-    b.along_speed.push_back(single(e.along_speed));
+    c.radial.push_back(single(e.radial));
+    c.along_track.push_back(single(e.along_track));
+    c.cross_track.push_back(single(e.cross_track));
+    c.along_speed.push_back(single(e.along_speed));
   } else {
-    for (auto* v : {&b.latitude, &b.longitude, &b.altitude, &b.ssha}) v->push_back(kIntFill);
-    for (auto* v : {&b.orbit_latitude, &b.orbit_longitude, &b.orbit_height, &b.altitude_difference,
-                    &b.corrected_ssha}) {
+    for (auto* v : {&c.latitude, &c.longitude, &c.altitude, &c.ssha}) v->push_back(kIntFill);
+    for (auto* v : {&c.orbit_latitude, &c.orbit_longitude, &c.orbit_height, &c.altitude_difference,
+                    &c.corrected_ssha}) {
       v->push_back(kDoubleFill);
     }
-    for (auto* v : {&b.radial, &b.along_track, &b.cross_track, &b.along_speed}) v->push_back(kFloatFill);
+    for (auto* v : {&c.radial, &c.along_track, &c.cross_track, &c.along_speed}) v->push_back(kFloatFill);
   }
-  if (b.time.size() == kDiffsBlockEpochs) hand_over();
-}
-
-void DiffsFile::hand_over() {
-  int status = NC_NOERR;
+  ++c.count;
+  if (c.count < chunk_epochs_ && c.first + c.count < epochs_) return nullptr;
+  // The chunk is complete: the next one from a spare, or new.
+  std::unique_ptr<DiffsChunk> next;
   {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !pending_; });
-    status = write_status_;
-    if (status == NC_NOERR) {
-      std::swap(filling_, writing_);
-      pending_ = true;
+    const std::lock_guard<std::mutex> lock(spare_mutex_);
+    if (!spare_.empty()) {
+      next = std::move(spare_.back());
+      spare_.pop_back();
     }
   }
-  changed_.notify_all();
-  check(status);
-  filling_.clear();  // the block written before
+  if (next == nullptr) next = std::make_unique<DiffsChunk>();
+  next->reset(c.first + c.count, chunk_epochs_);
+  std::swap(next, filling_);
+  return next;
 }
 
-void DiffsFile::wait_written() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !pending_; });
-  const int status = write_status_;
-  lock.unlock();
-  check(status);
-}
-
-void DiffsFile::write_blocks() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return pending_ || stopping_; });
-    if (!pending_) return;  // stopping, nothing left
-    lock.unlock();
-    int status;
-    {
-      // The product's slices are read meanwhile, on another thread.
-      const std::lock_guard<std::mutex> library(netcdf_mutex());
-      status = write_block(writing_);
-    }
-    lock.lock();
-    if (write_status_ == NC_NOERR) write_status_ = status;
-    pending_ = false;
-    changed_.notify_all();
+void DiffsFile::compress(DiffsChunk* chunk) const {
+  DiffsChunk& c = *chunk;
+  c.time.resize(c.count);
+  for (std::size_t i = 0; i < c.count; ++i) {
+    if (!utc_->convert(c.time_tai[i], &c.time[i])) c.time[i] = kDoubleFill;
   }
+  if (through_filters_) return;
+  // A last chunk shorter than the others is stored at the chunk's full
+  // length all the same; its values past the product's end are zeros, which
+  // no reader sees.
+  for_each_series(c, [this](auto& v) { v.resize(chunk_epochs_); });
+  std::atomic<bool> made = true;
+  tbb::parallel_for(0, static_cast<int>(kDiffsVariables), [&](int v) {
+    thread_local std::vector<unsigned char> shuffled;
+    std::size_t size = 0;
+    const void* values = c.values(static_cast<DiffsVariable>(v), &size);
+    if (!shuffle_deflate(values, chunk_epochs_ * size, size, kDeflateLevel, kEncoder, &shuffled, &c.stored[v])) {
+      made = false;
+    }
+  });
+  c.compressed = made;
 }
 
-int DiffsFile::write_block(Block& b) {
-  const std::size_t start = written_;
-  const std::size_t count = b.time.size();
-  int status = NC_NOERR;
-  auto put = [&](int var, auto& values) {
-    using T = typename std::remove_reference_t<decltype(values)>::value_type;
-    if (status != NC_NOERR) return;
-    if constexpr (std::is_same_v<T, double>) status = nc_put_vara_double(ncid_, var, &start, &count, values.data());
-    if constexpr (std::is_same_v<T, float>) status = nc_put_vara_float(ncid_, var, &start, &count, values.data());
-    if constexpr (std::is_same_v<T, int>) status = nc_put_vara_int(ncid_, var, &start, &count, values.data());
-    if constexpr (std::is_same_v<T, signed char>) status = nc_put_vara_schar(ncid_, var, &start, &count, values.data());
-  };
-  put(time_id_, b.time);
-  put(status_id_, b.status);
-  put(warnings_id_, b.warnings);
-  put(latitude_id_, b.latitude);
-  put(longitude_id_, b.longitude);
-  put(altitude_id_, b.altitude);
-  put(orbit_latitude_id_, b.orbit_latitude);
-  put(orbit_longitude_id_, b.orbit_longitude);
-  put(orbit_height_id_, b.orbit_height);
-  put(altitude_difference_id_, b.altitude_difference);
-  put(ssha_id_, b.ssha);
-  put(corrected_ssha_id_, b.corrected_ssha);
-  put(radial_id_, b.radial);
-  put(along_track_id_, b.along_track);
-  put(cross_track_id_, b.cross_track);
-  put(along_speed_id_, b.along_speed);
-  written_ += count;
-  return status;
+namespace {
+
+// The values of `variable` of `chunk` in the chunk's place of the variable
+// `dataset`, through HDF5's own filters; false if HDF5 fails.
+bool write_through_filters(std::int64_t dataset, const DiffsChunk& chunk, DiffsVariable variable) {
+  std::size_t size = 0;
+  const void* values = chunk.values(variable, &size);
+  // Doubles, bytes, the floats of the components, the product's integers.
+  const hid_t type = size == sizeof(double) ? H5T_NATIVE_DOUBLE
+                     : size == 1            ? H5T_NATIVE_SCHAR
+                     : variable >= kDiffsRadial ? H5T_NATIVE_FLOAT
+                                                : H5T_NATIVE_INT;
+  const hsize_t start[1] = {chunk.first}, count[1] = {chunk.count};
+  const hid_t memory = H5Screate_simple(1, count, nullptr);
+  const hid_t file = H5Dget_space(dataset);
+  bool written = memory >= 0 && file >= 0 &&
+                 H5Sselect_hyperslab(file, H5S_SELECT_SET, start, nullptr, count, nullptr) >= 0 &&
+                 H5Dwrite(dataset, type, memory, file, H5P_DEFAULT, values) >= 0;
+  if (memory >= 0) written = H5Sclose(memory) >= 0 && written;
+  if (file >= 0) written = H5Sclose(file) >= 0 && written;
+  return written;
+}
+
+}  // namespace
+
+bool DiffsFile::write(std::unique_ptr<DiffsChunk> chunk) {
+  if (!write_failure_.empty()) return false;
+  if (!chunk->compressed && !through_filters_) {
+    write_failure_ = "cannot compress a chunk (out of memory)";
+    return false;
+  }
+  {
+    // The product's slices are read meanwhile, on another thread.
+    const std::lock_guard<std::mutex> library(netcdf_mutex());
+    const hsize_t offset[1] = {chunk->first};
+    for (int v = 0; v < kDiffsVariables && write_failure_.empty(); ++v) {
+      const std::vector<unsigned char>& stored = chunk->stored[v];
+      // Filter mask 0: every filter of the variable's pipeline was applied.
+      const bool written =
+          through_filters_
+              ? write_through_filters(h5_variables_[v], *chunk, static_cast<DiffsVariable>(v))
+              : H5Dwrite_chunk(h5_variables_[v], H5P_DEFAULT, 0, offset, stored.size(), stored.data()) >= 0;
+      if (!written) {
+        write_failure_ = std::string("cannot write a chunk of variable ") + kVariableNames[v] + " through HDF5";
+      }
+    }
+  }
+  written_ += chunk->count;
+  const std::lock_guard<std::mutex> lock(spare_mutex_);
+  spare_.push_back(std::move(chunk));
+  return write_failure_.empty();
+}
+
+void DiffsFile::fail_written() const {
+  if (!write_failure_.empty()) fail_write(write_failure_);
 }
 
 void DiffsFile::finish(const DifferenceEstimates& estimates) {
-  if (!filling_.time.empty()) hand_over();
-  wait_written();
-  stop_writer();
+  fail_written();
+  if (written_ != epochs_) fail_write("not every epoch was written");
+  filling_.reset();
+  spare_.clear();
+  if (!close_chunks()) fail_write("cannot close it through HDF5");
+  check(nc_open(g_temporary.c_str(), NC_WRITE, &ncid_));
   check(nc_redef(ncid_));
   // "<prefix><value suffix>" and "<prefix>_<spread>" in their unit, "<prefix>_epochs".
   auto put = [&](const std::string& prefix, const char* value_suffix, const char* spread, const Estimate& e) {
@@ -400,11 +499,9 @@ void DiffsFile::finish(const DifferenceEstimates& estimates) {
   put("cross_track_mm", "_mean", "standard_deviation", estimates.cross_track_mm());
   put("along_track_residual_mm", "_mean", "standard_deviation", estimates.along_track_residual_mm());
   check(nc_close(ncid_));
-  check(nc_set_chunk_cache(cache_size_, cache_slots_, cache_preemption_));
   ncid_ = -1;
   if (std::rename(g_temporary.c_str(), path_.c_str()) != 0) {
     fail("ERROR: Could not write diffs file %s: %s\n", path_, "cannot rename the temporary file to it");
   }
   g_temporary.clear();
-  g_file = nullptr;
 }

@@ -1,33 +1,94 @@
 // The -diffs file: the comparison of every product epoch as a CF netCDF-4
-// file, written block by block as the run goes.
+// file, written chunk by chunk as the run goes.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstddef>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "orbit/utc_from_tai.hpp"
 #include "product/ncproduct.hpp"
 #include "report/difference_estimates.hpp"
 #include "report/epoch_differences.hpp"
 
-// Epochs per block held in memory and per chunk of each variable.
-inline constexpr std::size_t kDiffsBlockEpochs = 65536;
+// The environment variable that, when set, has the chunks written through
+// HDF5's own filters (H5Dwrite), as the library writes them, instead of
+// compressed by the file: for the tests, which compare the two files.
+inline constexpr const char* kThroughFiltersVariable = "QUELMAR_DIFFS_THROUGH_FILTERS";
+
+// Epochs per chunk of each variable (the last chunk may hold fewer). Chosen
+// by bench/bench_diffs_deflate on the 20 Hz day: see diffs_file.cpp.
+inline constexpr std::size_t kDiffsChunkEpochs = 16384;
+
+// The file's variables, in the order they are defined and their chunks written.
+enum DiffsVariable : int {
+  kDiffsTime,
+  kDiffsTimeTai,
+  kDiffsStatus,
+  kDiffsWarnings,
+  kDiffsLatitude,
+  kDiffsLongitude,
+  kDiffsAltitude,
+  kDiffsOrbitLatitude,
+  kDiffsOrbitLongitude,
+  kDiffsOrbitHeight,
+  kDiffsAltitudeDifference,
+  kDiffsSsha,
+  kDiffsCorrectedSsha,
+  kDiffsRadial,
+  kDiffsAlongTrack,
+  kDiffsCrossTrack,
+  kDiffsAlongSpeed,
+  kDiffsVariables
+};
+
+// One chunk of every variable of the file: filled epoch by epoch in product
+// order (DiffsFile::add), then compressed on any thread
+// (DiffsFile::compress), then written in chunk order (DiffsFile::write).
+struct DiffsChunk {
+  std::size_t first = 0;  // the product index of its first epoch
+  std::size_t count = 0;  // epochs filled
+  std::vector<double> time, time_tai, orbit_latitude, orbit_longitude, orbit_height, altitude_difference,
+      corrected_ssha;
+  std::vector<float> radial, along_track, cross_track, along_speed;
+  std::vector<int> latitude, longitude, altitude, ssha;
+  std::vector<signed char> status, warnings;
+  // Each variable's chunk as stored, once compressed: shuffled, then a zlib stream.
+  std::array<std::vector<unsigned char>, kDiffsVariables> stored;
+  bool compressed = false;  // every stored chunk is made (false after compress(): the encoder failed)
+
+  // The values of `variable` and their size in bytes.
+  const void* values(DiffsVariable variable, std::size_t* element_size) const;
+  // Room for `epochs` epochs in every series; empties them.
+  void reset(std::size_t first_epoch, std::size_t epochs);
+};
 
 // Life of the file: created (before any work starts), begun (once the
-// product is read), fed every product epoch in order, finished (after the
-// report). Until finished, the file is a temporary one beside `path`
-// ("<path>.XXXXXX"); finish() renames it to `path`. A process that ends
-// before (through exit_process or any std::exit) removes the temporary, so
-// a failed run leaves nothing at `path` and nothing beside it.
+// product is read), fed every product epoch in order, its chunks compressed
+// and written in order, finished (after the report). Until finished, the
+// file is a temporary one beside `path` ("<path>.XXXXXX"); finish() renames
+// it to `path`. A process that ends before (through exit_process or any
+// std::exit) removes the temporary, so a failed run leaves nothing at `path`
+// and nothing beside it.
+//
+// The netCDF library defines the file (dimension, variables with their
+// chunking and their shuffle and deflate filters, attributes); the chunks
+// are compressed as HDF5's standard filters would, on the comparison's
+// threads, and written as they are through HDF5 (direct chunk write) into
+// the file the library defined; the library reopens it at the end for the
+// estimates. The file is the same byte for byte however the chunks were
+// scheduled, as they are written in order.
 //
 // Every failure writes one "ERROR: ..." line naming `path` to standard error
 // and ends the process with kExitFailure:
 //   "ERROR: Diffs file <path> is an input file"         path names the orbit file or the product
 //   "ERROR: Could not open diffs file <path>"           the temporary cannot be created there
-//   "ERROR: Could not write diffs file <path>: <why>"   a netCDF call or the rename failed
+//   "ERROR: Could not write diffs file <path>: <why>"   a netCDF or HDF5 call, the encoder or the rename failed
 class DiffsFile {
  public:
   // Creates the temporary beside `path` and keeps the global attributes
@@ -36,75 +97,64 @@ class DiffsFile {
   DiffsFile(const char* path, const char* orbit_path, const char* product_path, const std::string& command_line);
   DiffsFile(const DiffsFile&) = delete;
   DiffsFile& operator=(const DiffsFile&) = delete;
+  ~DiffsFile();
 
   // Defines the dimension, the variables and the global attributes from the
   // product read: its epoch count, its packing (the product's own values are
-  // stored packed as it stores them) and its ellipsoid.
+  // stored packed as it stores them) and its ellipsoid; then opens the file
+  // for its chunks.
   void begin(const ProductHeader& product);
 
   // Adds the next product epoch, in product order: its outcome (epoch, status,
   // warnings and report row) and its differences. The packed product values
-  // of `differences` are those of `product` given to begin().
-  void add(const EpochOutcome& outcome, const EpochDifferences& differences);
+  // of `differences` are those of `product` given to begin(). Returns the
+  // chunk this epoch completes (full, or holding the product's last epoch),
+  // null otherwise. Not thread-safe: one thread at a time, in order.
+  std::unique_ptr<DiffsChunk> add(const EpochOutcome& outcome, const EpochDifferences& differences);
 
-  // Writes the last block and the estimates as global attributes (NaN where
-  // a figure cannot be formed), closes the file and renames it to `path`.
+  // Fills the chunk's UTC times and makes its stored chunks. Safe on any
+  // number of threads at once, each with a chunk of its own; splits its
+  // variables over the threads of the caller's oneTBB arena.
+  void compress(DiffsChunk* chunk) const;
+
+  // Writes the compressed chunk, which must be the next in product order,
+  // through HDF5 (holding the library's lock), and takes it back for reuse.
+  // Returns false when the chunk could not be compressed or written: the
+  // caller then stops and calls finish() or fail_written(), which report it.
+  bool write(std::unique_ptr<DiffsChunk> chunk);
+
+  // Ends the process with the failure of write(), if there was one.
+  void fail_written() const;
+
+  // Writes the estimates as global attributes (NaN where a figure cannot be
+  // formed), closes the file and renames it to `path`. Every epoch of the
+  // product must have been added and its chunk written.
   void finish(const DifferenceEstimates& estimates);
 
-  // Ends the writer thread after the block it is writing; the file is not
-  // finished (for a process that ends early, so that the library is no
-  // longer in use as it shuts down). The destructor does the same.
-  void stop_writer();
-  ~DiffsFile();
-
  private:
-  // One block of each variable's values, in the order of the file's variables.
-  struct Block {
-    std::vector<double> time, orbit_latitude, orbit_longitude, orbit_height, altitude_difference, corrected_ssha;
-    std::vector<float> radial, along_track, cross_track, along_speed;
-    std::vector<int> latitude, longitude, altitude, ssha;
-    std::vector<signed char> status, warnings;
-    void reserve(std::size_t n);
-    void clear();
-  };
-
-  // Hands the full block over to the writer thread, once it has written the
-  // one before; ends the process if that one failed.
-  void hand_over();
-  // Waits until the writer thread has written every block handed over; ends
-  // the process if one failed.
-  void wait_written();
-  // The writer thread: writes each block handed over, in order.
-  void write_blocks();
-  // Writes `block` at epoch written_; returns the netCDF status.
-  int write_block(Block& block);
   void check(int status) const;
+  [[noreturn]] void fail_write(const std::string& why) const;
+  // Closes the HDF5 ids still open (none: -1); returns false if one fails.
+  bool close_chunks();
 
   std::string path_;
   std::string orbit_path_;
   std::string product_path_;
   std::string history_;
   int ncid_ = -1;
-  std::size_t written_ = 0;  // epochs already in the file (writer thread)
-  // The process-wide chunk cache setting before the constructor, restored by finish().
-  std::size_t cache_size_ = 0, cache_slots_ = 0;
-  float cache_preemption_ = 0.0f;
-  // The variables' ids.
-  int time_id_ = -1, orbit_latitude_id_ = -1, orbit_longitude_id_ = -1, orbit_height_id_ = -1,
-      altitude_difference_id_ = -1, corrected_ssha_id_ = -1, radial_id_ = -1, along_track_id_ = -1,
-      cross_track_id_ = -1, along_speed_id_ = -1, latitude_id_ = -1, longitude_id_ = -1, altitude_id_ = -1,
-      ssha_id_ = -1, status_id_ = -1, warnings_id_ = -1;
+  std::size_t epochs_ = 0;        // the product's epoch count
+  std::size_t chunk_epochs_ = 0;  // epochs per chunk
+  std::size_t written_ = 0;       // epochs in chunks written
+  std::string write_failure_;     // why write() failed, empty if it has not
+  bool through_filters_ = false;  // kThroughFiltersVariable is set
+  std::optional<UtcFromTai> utc_;
+  std::string leap_source_;
+  // The HDF5 file and its datasets (the variables), -1 when not open.
+  std::int64_t h5_file_ = -1;
+  std::array<std::int64_t, kDiffsVariables> h5_variables_;
 
-  // Compression takes most of the file's cost: a thread of its own does the
-  // netCDF writes (only it calls the library between begin() and finish()),
-  // while the comparison fills the next block.
-  Block filling_;  // the run's thread
-  Block writing_;  // the writer thread, while pending_
-  std::thread writer_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool pending_ = false;    // writing_ holds a block not yet written
-  bool stopping_ = false;   // the writer thread is to end once nothing is pending
-  int write_status_ = 0;    // the first failed netCDF status of the writer thread (NC_NOERR: none)
-
+  std::unique_ptr<DiffsChunk> filling_;  // the chunk add() fills
+  // Chunks written, kept for reuse so that their memory is allocated once.
+  std::mutex spare_mutex_;
+  std::vector<std::unique_ptr<DiffsChunk>> spare_;
 };

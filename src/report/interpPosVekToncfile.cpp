@@ -13,7 +13,11 @@
 //   3. write, serial and in slice order: the slice's diagnostics and report
 //      text, and its outcomes added to the totals epoch by epoch, in the
 //      order a single loop over the epochs adds them, so every total is the
-//      same to the bit whatever the number of threads.
+//      same to the bit whatever the number of threads. With a -diffs file,
+//      its epochs are added to the file's chunks as well, and the chunks
+//      they complete go on with the slice;
+//   4. compress, parallel: those chunks compressed (diffs_file.hpp);
+//   5. store, serial and in slice order: those chunks written to the file.
 // A slice that could not be read, or an epoch whose conversion calls for the
 // end of the process, stops the pipeline at stage 3, after everything before
 // it is out; the process then ends as a single loop would have ended it.
@@ -135,6 +139,9 @@ struct SliceInFlight : EpochSlice {
   void take_over() const { static_cast<void>(handoffs.load(std::memory_order_acquire)); }
 
   std::atomic<unsigned> handoffs = 0;
+  // The -diffs file's chunks that this slice's epochs completed, to be
+  // compressed and written.
+  std::vector<std::unique_ptr<DiffsChunk>> diffs_chunks;
 };
 
 // The slices in flight, recycled so that their memory is allocated once.
@@ -220,9 +227,11 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     std::mutex reading;                  // held by stage 1
     std::size_t next_epoch = 0;          // stage 1 only
     bool read_failed = false;            // stage 1 only
-    std::atomic<bool> stopping = false;  // set by stage 3, read by stages 1 and 2
+    std::atomic<bool> stopping = false;  // set by stages 3 and 5, read by stages 1 to 3
     std::mutex writing;                  // held by stage 3, and by this thread after the pipeline
     Stop stop;                           // stage 3 only, then read after the pipeline
+    std::mutex storing;                  // held by stage 5, and by this thread after the pipeline
+    bool diffs_failed = false;           // stage 5 only: a chunk of the -diffs file could not be written
 
     const auto read = [&](tbb::flow_control& control) -> SliceInFlight* {
       std::lock_guard<std::mutex> lock(reading);
@@ -250,10 +259,10 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       slice->hand_on();
       return slice;
     };
-    const auto write = [&](SliceInFlight* slice) {
+    const auto write = [&](SliceInFlight* slice) -> SliceInFlight* {
       std::lock_guard<std::mutex> lock(writing);
       slice->take_over();
-      if (stop.read_status == 0 && stop.exit_status < 0) {
+      if (stop.read_status == 0 && stop.exit_status < 0 && !stopping.load(std::memory_order_relaxed)) {
         if (slice->read_status != 0) {
           stop.read_status = slice->read_status;
         } else {
@@ -262,12 +271,34 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
           for (const EpochOutcome& outcome : slice->outcomes) totals.add(outcome);
           for (std::size_t k = 0; k < slice->differences.size(); ++k) {
             summary->estimates.add(slice->differences[k]);
-            if (diffs != nullptr) diffs->add(slice->outcomes[k], slice->differences[k]);
+            if (diffs == nullptr) continue;
+            if (std::unique_ptr<DiffsChunk> chunk = diffs->add(slice->outcomes[k], slice->differences[k])) {
+              slice->diffs_chunks.push_back(std::move(chunk));
+            }
           }
           stop.exit_status = slice->exit_status;
         }
         if (stop.read_status != 0 || stop.exit_status >= 0) stopping.store(true, std::memory_order_relaxed);
       }
+      slice->hand_on();
+      return slice;
+    };
+    const auto compress = [&](SliceInFlight* slice) -> SliceInFlight* {
+      slice->take_over();
+      for (const std::unique_ptr<DiffsChunk>& chunk : slice->diffs_chunks) diffs->compress(chunk.get());
+      slice->hand_on();
+      return slice;
+    };
+    const auto store = [&](SliceInFlight* slice) {
+      std::lock_guard<std::mutex> lock(storing);
+      slice->take_over();
+      for (std::unique_ptr<DiffsChunk>& chunk : slice->diffs_chunks) {
+        if (!diffs_failed && !diffs->write(std::move(chunk))) {
+          diffs_failed = true;
+          stopping.store(true, std::memory_order_relaxed);
+        }
+      }
+      slice->diffs_chunks.clear();
       pool.give_back(slice);
     };
 
@@ -284,7 +315,10 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
           tbb::parallel_pipeline(
               in_flight, tbb::make_filter<void, SliceInFlight*>(tbb::filter_mode::serial_in_order, read) &
                              tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::parallel, compare) &
-                             tbb::make_filter<SliceInFlight*, void>(tbb::filter_mode::serial_in_order, write));
+                             tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::serial_in_order,
+                                                                              write) &
+                             tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::parallel, compress) &
+                             tbb::make_filter<SliceInFlight*, void>(tbb::filter_mode::serial_in_order, store));
         });
       }
       // A scheduler still in use elsewhere is left running: nothing is lost but the wait.
@@ -295,9 +329,11 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     {
       const std::lock_guard<std::mutex> read_lock(reading);
       const std::lock_guard<std::mutex> write_lock(writing);
+      const std::lock_guard<std::mutex> store_lock(storing);
     }
     if (stop.read_status != 0) reader.fail(stop.read_status);
     if (stop.exit_status >= 0) exit_process(stop.exit_status);
+    if (diffs_failed) diffs->fail_written();
     reader.close();
   }
   // The rows leave their buffer before the final line goes through stdio.

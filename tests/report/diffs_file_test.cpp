@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "netcdf_values.hpp"
 #include "product_inputs.hpp"
+#include "report/diffs_file.hpp"
 #include "run_tool.hpp"
 
 using namespace quelmar_test;
@@ -120,6 +123,57 @@ TEST(DiffsEndToEnd, FailedRunLeavesNoFile) {
       run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc", "-diffs", "d.nc"}, dir.path(), "/dev/full");
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"orbit.pos", "product.nc", "product.nc.cdl", "broken.nc"}));
+}
+
+// The chunks the file compresses decode to the very values that HDF5's own
+// shuffle and deflate filters store when given them (the library's way of
+// writing, kThroughFiltersVariable), every variable bit for bit, with the
+// same report: on every outcome of an epoch, on the product fixture, and on
+// generated products of several chunks (20 Hz, a last short chunk) and
+// across the leap second at the end of 2016.
+TEST(DiffsEndToEnd, ChunksDecodeToTheValuesTheLibrarysFiltersStore) {
+  struct Case {
+    std::string name;
+    std::function<void(const TempDir&)> inputs;
+  };
+  std::vector<Case> cases = {
+      {"every outcome", write_inputs},
+      {"the product fixture",
+       [](const TempDir& dir) {
+         dir.write("orbit.pos", straight_orbit(first_records(12)));
+         cdl_to_netcdf4(base_product(), dir.path() / "product.nc");
+       }},
+  };
+#ifdef QUELMAR_SAMPLEGEN
+  auto generated = [](std::vector<std::string> options) {
+    return [options](const TempDir& dir) {
+      std::vector<std::string> args = {"--orbit", "orbit.pos", "--product", "product.nc"};
+      args.insert(args.end(), options.begin(), options.end());
+      const ToolRun made = run_program(QUELMAR_SAMPLEGEN, args, dir.path());
+      ASSERT_EQ(made.status, 0) << made.err;
+    };
+  };
+  cases.push_back({"20 Hz, three chunks", generated({"--orbit-duration", "3600", "--rate", "20", "--product-start",
+                                                   "1200", "--product-duration", "2000", "--outside", "7",
+                                                   "--gap-start", "1500", "--gap-duration", "120"})});
+  cases.push_back({"across a leap second", generated({"--date", "2016-12-31", "--orbit-duration", "172800", "--rate",
+                                                    "10", "--product-start", "85800", "--product-duration", "1200"})});
+#endif
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.inputs(dir);
+    const ToolRun made = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc", "-diffs", "made.nc"}, dir.path());
+    setenv(kThroughFiltersVariable, "1", 1);
+    const ToolRun filtered =
+        run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc", "-diffs", "filtered.nc"}, dir.path());
+    unsetenv(kThroughFiltersVariable);
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_EQ(filtered.status, 0) << filtered.err;
+    EXPECT_EQ(made.out, filtered.out);
+    expect_same_variables(dir.path() / "made.nc", dir.path() / "filtered.nc");
+  }
 }
 
 }  // namespace

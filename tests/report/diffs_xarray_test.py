@@ -10,13 +10,16 @@ that its values equal the report's columns to the printed precision on every
 compared epoch, and that the estimates find the faults.
 """
 import json
+import os
 import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
+import h5py
 import numpy as np
+import pandas as pd
 import xarray as xr
 
 QUELMAR, SAMPLEGEN = sys.argv[1], sys.argv[2]
@@ -26,6 +29,10 @@ CASES = {
     "error_free": HOUR + ["--outside", "3", "--gap-start", "23000", "--gap-duration", "60"],
     "late_100us": HOUR + ["--late-us", "100"],
     "radial_25mm": HOUR + ["--radial-bias-mm", "25"],
+    # 2016-12-31 23:50 to 2017-01-01 00:10 GPS time, across the leap second
+    # 2016-12-31 23:59:60 UTC, at 10 Hz.
+    "leap_second": ["--date", "2016-12-31", "--orbit-duration", "172800", "--rate", "10",
+                    "--product-start", "85800", "--product-duration", "1200"],
 }
 STATUS = ["compared", "before_orbit", "after_orbit", "orbit_gap", "interpolation_failed", "altitude_missing"]
 
@@ -37,7 +44,11 @@ def run_case(work, name, options):
     diffs, summary = work / f"{name}.diffs.nc", work / f"{name}.json"
     report = subprocess.run([QUELMAR, "-posvek", orbit, "-netcdf", product, "-summary", summary, "-diffs", diffs],
                             check=True, capture_output=True, text=True).stdout
-    return report, json.loads(summary.read_text()), diffs
+    # The same file with its chunks written through HDF5's own filters.
+    filtered = work / f"{name}.filtered.nc"
+    subprocess.run([QUELMAR, "-posvek", orbit, "-netcdf", product, "-diffs", filtered], check=True,
+                   stdout=subprocess.DEVNULL, env=dict(os.environ, QUELMAR_DIFFS_THROUGH_FILTERS="1"))
+    return report, json.loads(summary.read_text()), diffs, filtered
 
 
 def report_rows(report):
@@ -62,7 +73,7 @@ class DiffsFile(unittest.TestCase):
         cls.work_dir.cleanup()
 
     def test_xarray_decodes_time_fills_flags_and_matches_the_report(self):
-        report, summary, diffs = self.runs["error_free"]
+        report, summary, diffs, _ = self.runs["error_free"]
         with xr.open_dataset(diffs) as ds:
             self.assertEqual(ds.attrs["Conventions"], "CF-1.8")
             self.assertTrue(ds.attrs["source"].startswith("quelmar "))
@@ -120,9 +131,65 @@ class DiffsFile(unittest.TestCase):
                 mismatches = [(row[0], row[column], fmt % v) for row, v in zip(rows, values) if fmt % v != row[column]]
                 self.assertEqual(mismatches, [], name)
 
+    def test_time_decodes_to_utc_dates_and_selects_by_date(self):
+        # An ordinary day: UTC is TAI less 37 s; a minute's 60 epochs by its date.
+        _, _, diffs, _ = self.runs["error_free"]
+        with xr.open_dataset(diffs) as ds:
+            self.assertIn("time", ds.coords)
+            self.assertEqual(ds.time.dtype, np.dtype("datetime64[ns]"))
+            self.assertEqual(ds.time.encoding["units"], "seconds since 2000-01-01 00:00:00")
+            self.assertIn("time_tai", ds.time.attrs["comment"])
+            self.assertFalse(np.any(np.isnat(ds.time.values)))
+            self.assertTrue(np.all(ds.time_tai.values - ds.time.values == np.timedelta64(37, "s")))
+            minute = ds.sel(time="2024-03-01T06:30")
+            self.assertEqual(minute.sizes["time"], 60)
+            self.assertEqual(str(minute.time.values[0])[:19], "2024-03-01T06:30:00")
+        # Across the leap second: 36 s before it, 37 s after, and its ten
+        # epochs (23:59:60 UTC, which the dates cannot name) without a date.
+        _, _, diffs, _ = self.runs["leap_second"]
+        with xr.open_dataset(diffs) as ds:
+            self.assertEqual(ds.time.dtype, np.dtype("datetime64[ns]"))
+            times, tai = ds.time.values, ds.time_tai.values
+            unnamed = np.isnat(times)
+            self.assertEqual(int(np.sum(unnamed)), 10)
+            # 23:59:60 UTC is 00:00:36 TAI; 00:00:00 UTC is 00:00:37 TAI.
+            step_tai = np.datetime64("2017-01-01T00:00:37", "ns")
+            self.assertTrue(np.all(tai[unnamed] >= step_tai - np.timedelta64(1, "s")))
+            self.assertTrue(np.all(tai[unnamed] < step_tai))
+            offsets = tai[~unnamed] - times[~unnamed]
+            before = tai[~unnamed] < step_tai
+            self.assertTrue(np.all(offsets[before] == np.timedelta64(36, "s")))
+            self.assertTrue(np.all(offsets[~before] == np.timedelta64(37, "s")))
+            self.assertGreater(int(np.sum(before)), 0)
+            self.assertGreater(int(np.sum(~before)), 0)
+            self.assertEqual(ds.sel(time="2016-12-31T23:59:59").sizes["time"], 10)
+            self.assertEqual(ds.sel(time="2017-01-01T00:00").sizes["time"], 600)
+            # Dates without a value leave the index unsorted for pandas, which
+            # then refuses a slice of dates; once they are left out, it takes one.
+            with self.assertRaises(KeyError):
+                ds.sel(time=slice("2017-01-01T00:00:00", "2017-01-01T00:00:00.95"))
+            named = ds.isel(time=ds.time.notnull())
+            self.assertEqual(named.sizes["time"], ds.sizes["time"] - 10)
+            first = named.sel(time=slice("2017-01-01T00:00:00", "2017-01-01T00:00:00.95"))
+            self.assertEqual(first.sizes["time"], 10)
+            self.assertTrue(np.all(first.time_tai.values - first.time.values == np.timedelta64(37, "s")))
+
+    def test_h5py_reads_the_standard_filters_and_the_same_values(self):
+        # Each variable is declared with HDF5's shuffle and deflate, and its
+        # chunks decode to the values HDF5's own filters store.
+        for name, (_, _, diffs, filtered) in self.runs.items():
+            with h5py.File(diffs, "r") as made, h5py.File(filtered, "r") as reference:
+                variables = [k for k in made if isinstance(made[k], h5py.Dataset)]
+                self.assertIn("time", variables)
+                self.assertEqual(len(variables), 17)
+                for v in variables:
+                    self.assertTrue(made[v].shuffle, (name, v))
+                    self.assertEqual(made[v].compression, "gzip", (name, v))
+                    self.assertEqual(made[v][:].tobytes(), reference[v][:].tobytes(), (name, v))
+
     def test_estimates_find_the_faults(self):
         figures = {}
-        for name, (_, summary, diffs) in self.runs.items():
+        for name, (_, summary, diffs, _) in self.runs.items():
             e = summary["estimates"]
             with xr.open_dataset(diffs) as ds:
                 # The same figures as global attributes of the file.

@@ -1,12 +1,14 @@
 // The report does not depend on the number of threads nor on the slices the
 // product is read and compared in: standard output, standard error, the exit
-// status and the run summary are the same byte for byte with -threads 1, 2
+// status, the run summary and the -diffs file are the same byte for byte with -threads 1, 2
 // and 7, and with slices of a few epochs (QUELMAR_SLICE_EPOCHS) so that many
 // are in flight at once, as with the product's own slices. The products are
 // those of the other report tests (every outcome of an epoch, with the
 // interpolation's messages on standard error; an end of the process in the
 // middle of the report) and a generated one of thousands of epochs with an
 // orbit hole, epochs outside the orbit and missing ssha values.
+#include <netcdf.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,16 +25,33 @@ namespace {
 
 constexpr int kFill = 2147483647;
 
-// Everything a run tells, the summary included.
+// Everything a run tells, the summary and the -diffs file included.
 struct Outcome {
   ToolRun run;
   std::string summary;
+  std::string diffs;  // the file's bytes, its `history` attribute made the same for every run
 };
+
+// The bytes of the -diffs file `path`, once its `history` (the date and the
+// command line, which names the thread count) is replaced by a text of the
+// same length: the rest of the file must not depend on how the run went.
+std::string diffs_bytes(const std::filesystem::path& path) {
+  int ncid = -1;
+  EXPECT_EQ(nc_open(path.c_str(), NC_WRITE, &ncid), NC_NOERR);
+  std::size_t length = 0;
+  EXPECT_EQ(nc_inq_attlen(ncid, NC_GLOBAL, "history", &length), NC_NOERR);
+  const std::string same(length, 'h');
+  EXPECT_EQ(nc_redef(ncid), NC_NOERR);
+  EXPECT_EQ(nc_put_att_text(ncid, NC_GLOBAL, "history", same.size(), same.c_str()), NC_NOERR);
+  EXPECT_EQ(nc_close(ncid), NC_NOERR);
+  return read_file(path);
+}
 
 // Runs the tool on orbit.pos and product.nc in `dir` with `threads` threads
 // (none: the option is not given) and slices of `slice_epochs` epochs (empty: the tool's choice).
 Outcome run_with(const TempDir& dir, const std::string& threads, const std::string& slice_epochs) {
-  std::vector<std::string> args = {"-posvek", "orbit.pos", "-netcdf", "product.nc", "-summary", "run.json"};
+  std::vector<std::string> args = {"-posvek", "orbit.pos", "-netcdf", "product.nc", "-summary", "run.json",
+                                   "-diffs", "d.nc"};
   if (!threads.empty()) args.insert(args.end(), {"-threads", threads});
   if (slice_epochs.empty()) {
     unsetenv("QUELMAR_SLICE_EPOCHS");
@@ -46,6 +65,10 @@ Outcome run_with(const TempDir& dir, const std::string& threads, const std::stri
   if (std::filesystem::exists(dir.path() / "run.json")) {
     o.summary = read_file(dir.path() / "run.json");
     std::filesystem::remove(dir.path() / "run.json", ignored);
+  }
+  if (std::filesystem::exists(dir.path() / "d.nc")) {
+    o.diffs = diffs_bytes(dir.path() / "d.nc");
+    std::filesystem::remove(dir.path() / "d.nc", ignored);
   }
   return o;
 }
@@ -62,6 +85,7 @@ void expect_same_everywhere(const TempDir& dir, const std::vector<std::string>& 
       EXPECT_EQ(o.run.err, reference.run.err);
       EXPECT_EQ(o.run.status, reference.run.status);
       EXPECT_EQ(o.summary, reference.summary);
+      EXPECT_TRUE(o.diffs == reference.diffs) << "the -diffs files differ";
     }
   }
 }
@@ -108,13 +132,14 @@ TEST(Threads, EndInTheMiddleTheSame) {
 }
 
 #ifdef QUELMAR_SAMPLEGEN
-// A generated product of 12100 epochs at 20 Hz, 50 on either side of the
-// orbit, with a two-minute hole in the orbit.
+// A generated product of 40100 epochs at 20 Hz, 50 on either side of the
+// orbit, with a two-minute hole in the orbit: three chunks of the -diffs
+// file, the last a short one, compressed side by side.
 TEST(Threads, GeneratedProductTheSame) {
   TempDir dir;
   const ToolRun made = run_program(QUELMAR_SAMPLEGEN,
                                    {"--orbit", "orbit.pos", "--product", "product.nc", "--orbit-duration", "3600",
-                                    "--rate", "20", "--product-start", "1200", "--product-duration", "600",
+                                    "--rate", "20", "--product-start", "1200", "--product-duration", "2000",
                                     "--outside", "50", "--gap-start", "1500", "--gap-duration", "120"},
                                    dir.path());
   ASSERT_EQ(made.status, 0) << made.err;

@@ -31,4 +31,35 @@ std::vector<T> read_values(const std::filesystem::path& path, const char* name) 
   return values;
 }
 
+// Every variable of the netCDF file `a` (its type, its raw values as bytes,
+// its attributes' names) against the same in `b`: a failing library call or
+// any difference fails the calling test, naming the variable.
+inline void expect_same_variables(const std::filesystem::path& a, const std::filesystem::path& b) {
+  int ida = -1, idb = -1, nvars_a = 0, nvars_b = 0;
+  ASSERT_EQ(nc_open(a.c_str(), NC_NOWRITE, &ida), NC_NOERR) << a;
+  ASSERT_EQ(nc_open(b.c_str(), NC_NOWRITE, &idb), NC_NOERR) << b;
+  EXPECT_EQ(nc_inq_nvars(ida, &nvars_a), NC_NOERR);
+  EXPECT_EQ(nc_inq_nvars(idb, &nvars_b), NC_NOERR);
+  EXPECT_EQ(nvars_a, nvars_b);
+  for (int v = 0; v < nvars_a; ++v) {
+    char name[NC_MAX_NAME + 1] = {};
+    nc_type type_a = 0, type_b = 0;
+    int ndims = 0, natts_a = 0, natts_b = 0, var_b = -1, dim = -1;
+    EXPECT_EQ(nc_inq_var(ida, v, name, &type_a, &ndims, &dim, &natts_a), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(idb, name, &var_b), NC_NOERR) << name;
+    EXPECT_EQ(nc_inq_var(idb, var_b, nullptr, &type_b, nullptr, nullptr, &natts_b), NC_NOERR);
+    EXPECT_EQ(type_a, type_b) << name;
+    EXPECT_EQ(natts_a, natts_b) << name;
+    std::size_t n = 0, size = 0;
+    EXPECT_EQ(nc_inq_dimlen(ida, dim, &n), NC_NOERR);
+    EXPECT_EQ(nc_inq_type(ida, type_a, nullptr, &size), NC_NOERR);
+    std::vector<unsigned char> values_a(n * size), values_b(n * size);
+    EXPECT_EQ(nc_get_var(ida, v, values_a.data()), NC_NOERR) << name;
+    EXPECT_EQ(nc_get_var(idb, var_b, values_b.data()), NC_NOERR) << name;
+    EXPECT_TRUE(values_a == values_b) << name << " differs";
+  }
+  nc_close(ida);
+  nc_close(idb);
+}
+
 }  // namespace quelmar_test

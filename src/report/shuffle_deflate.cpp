@@ -1,0 +1,175 @@
+#include "report/shuffle_deflate.hpp"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+void shuffle_bytes(const unsigned char* in, std::size_t bytes, std::size_t element_size, unsigned char* out) {
+  if (element_size <= 1) {
+    std::memcpy(out, in, bytes);
+    return;
+  }
+  const std::size_t values = bytes / element_size;
+  for (std::size_t b = 0; b < element_size; ++b) {
+    unsigned char* to = out + b * values;
+    const unsigned char* from = in + b;
+    for (std::size_t i = 0; i < values; ++i) to[i] = from[i * element_size];
+  }
+  const std::size_t whole = values * element_size;
+  std::memcpy(out + whole, in + whole, bytes - whole);
+}
+
+namespace {
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// This thread's libdeflate encoder at `level` (its state is some hundreds of
+// kilobytes, allocated once per thread and level instead of once per chunk).
+libdeflate_compressor* thread_compressor(int level) {
+  thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+  thread_local int compressor_level = -1;
+  if (compressor == nullptr || compressor_level != level) {
+    compressor.reset(libdeflate_alloc_compressor(level));
+    compressor_level = compressor == nullptr ? -1 : level;
+  }
+  return compressor.get();
+}
+
+}  // namespace
+
+std::size_t noise_planes(const unsigned char* shuffled, std::size_t bytes, std::size_t element_size) {
+  constexpr std::size_t kByteValues = 256;
+  if (element_size <= 1) return 0;
+  const std::size_t plane = bytes / element_size;
+  // A plane is noise when both its bytes and the steps from one byte to the
+  // next (modulo 256; far from uniform in a regular sequence, such as the
+  // low bytes of evenly spaced epochs, whose bytes are spread evenly) are
+  // spread almost evenly: the sum of the squared counts of the 256 values
+  // exceeds that of an even spread, plane^2 / 256, by at most a quarter.
+  // That bounds the collision (Renyi order 2) entropy, and with it the
+  // Shannon entropy, from below by 8 - log2(5/4) = 7.68 bits per byte: no
+  // coding of the bytes alone takes off more than 4 %, and deflate, which
+  // must also describe its codes, takes off less (on the 20 Hz day's series
+  // the file is no larger than with every plane deflated). Noise itself
+  // exceeds the even spread by 256 / plane: 1.6 % for 16384 bytes.
+  std::size_t planes = 0;
+  const std::uint64_t limit = static_cast<std::uint64_t>(plane) * plane / kByteValues * 5 / 4;
+  for (; planes < element_size && plane > 0; ++planes) {
+    std::uint64_t count[kByteValues] = {}, step[kByteValues] = {};
+    const unsigned char* p = shuffled + planes * plane;
+    unsigned char last = 0;
+    for (std::size_t i = 0; i < plane; ++i) {
+      ++count[p[i]];
+      ++step[static_cast<unsigned char>(p[i] - last)];
+      last = p[i];
+    }
+    std::uint64_t squares = 0, step_squares = 0;
+    for (std::size_t v = 0; v < kByteValues; ++v) {
+      squares += count[v] * count[v];
+      step_squares += step[v] * step[v];
+    }
+    if (squares > limit || step_squares > limit) break;
+  }
+  return planes;
+}
+
+namespace {
+
+// RFC 1950's two header bytes: deflate with a 32 KiB window (CMF 0x78), the
+// compression level's class in FLEVEL (0: fastest, 1: fast, 2: default,
+// 3: slowest) and the check bits that make the pair a multiple of 31.
+void put_zlib_header(int level, unsigned char* out) {
+  constexpr unsigned kCmf = 0x78;
+  const unsigned flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  unsigned flg = flevel << 6;
+  flg += 31 - (kCmf * 256 + flg) % 31;
+  out[0] = static_cast<unsigned char>(kCmf);
+  out[1] = static_cast<unsigned char>(flg);
+}
+
+// `bytes` of `in`, then libdeflate's compression of `tail` bytes after them,
+// as one zlib stream: header, `bytes` in stored blocks (RFC 1951 3.2.4:
+// BFINAL 0, BTYPE 00, padding to the byte, LEN and its complement NLEN, the
+// bytes; 65535 at most each), the deflate stream of the rest (whose final
+// block ends the stream; a final empty stored block when there is no rest),
+// and the Adler-32 of everything, most significant byte first.
+bool stored_then_deflated(const unsigned char* in, std::size_t stored, std::size_t total, int level,
+                          libdeflate_compressor* compressor, std::vector<unsigned char>* out) {
+  constexpr std::size_t kHeader = 2, kTrailer = 4, kStoredHeader = 5, kMaxStored = 65535;
+  const std::size_t tail = total - stored;
+  const std::size_t blocks = (stored + kMaxStored - 1) / kMaxStored + 1;
+  const std::size_t tail_bound = libdeflate_deflate_compress_bound(compressor, tail);
+  out->resize(kHeader + blocks * kStoredHeader + stored + tail_bound + kTrailer);
+  unsigned char* o = out->data();
+  put_zlib_header(level, o);
+  o += kHeader;
+  auto stored_block = [&](const unsigned char* from, std::size_t n, bool final) {
+    o[0] = final ? 1 : 0;
+    o[1] = static_cast<unsigned char>(n & 0xff);
+    o[2] = static_cast<unsigned char>(n >> 8);
+    o[3] = static_cast<unsigned char>(~n & 0xff);
+    o[4] = static_cast<unsigned char>((~n >> 8) & 0xff);
+    std::memcpy(o + kStoredHeader, from, n);
+    o += kStoredHeader + n;
+  };
+  for (std::size_t at = 0; at < stored; at += kMaxStored) stored_block(in + at, std::min(kMaxStored, stored - at), false);
+  if (tail == 0) {
+    stored_block(in, 0, true);
+  } else {
+    const std::size_t n = libdeflate_deflate_compress(compressor, in + stored, tail, o, tail_bound);
+    if (n == 0) return false;
+    o += n;
+  }
+  const std::uint32_t adler = libdeflate_adler32(1, in, total);
+  for (int shift = 24; shift >= 0; shift -= 8) *o++ = static_cast<unsigned char>(adler >> shift);
+  out->resize(static_cast<std::size_t>(o - out->data()));
+  return true;
+}
+
+// zlib_stream, with the first `stored` bytes stored as they are for
+// kLibdeflateNoiseStored (ignored by the other encoders).
+bool zlib_stream_after_stored(const unsigned char* in, std::size_t stored, std::size_t bytes, int level,
+                              DeflateEncoder encoder, std::vector<unsigned char>* out) {
+  if (encoder == DeflateEncoder::kLibdeflateNoiseStored) {
+    libdeflate_compressor* compressor = thread_compressor(level);
+    return compressor != nullptr && stored_then_deflated(in, stored, bytes, level, compressor, out);
+  }
+  if (encoder == DeflateEncoder::kZlib) {
+    uLongf length = compressBound(static_cast<uLong>(bytes));
+    out->resize(length);
+    if (compress2(out->data(), &length, in, static_cast<uLong>(bytes), level) != Z_OK) return false;
+    out->resize(length);
+    return true;
+  }
+  libdeflate_compressor* compressor = thread_compressor(level);
+  if (compressor == nullptr) return false;
+  out->resize(libdeflate_zlib_compress_bound(compressor, bytes));
+  const std::size_t length = libdeflate_zlib_compress(compressor, in, bytes, out->data(), out->size());
+  // Never 0 with a buffer of the bound's size.
+  if (length == 0) return false;
+  out->resize(length);
+  return true;
+}
+
+}  // namespace
+
+bool shuffle_deflate(const void* in, std::size_t bytes, std::size_t element_size, int level, DeflateEncoder encoder,
+                     std::vector<unsigned char>* scratch, std::vector<unsigned char>* out) {
+  scratch->resize(bytes);
+  shuffle_bytes(static_cast<const unsigned char*>(in), bytes, element_size, scratch->data());
+  const std::size_t stored = encoder == DeflateEncoder::kLibdeflateNoiseStored
+                                 ? noise_planes(scratch->data(), bytes, element_size) * (bytes / element_size)
+                                 : 0;
+  return zlib_stream_after_stored(scratch->data(), stored, bytes, level, encoder, out);
+}
+
+bool zlib_stream(const unsigned char* in, std::size_t bytes, int level, DeflateEncoder encoder,
+                 std::vector<unsigned char>* out) {
+  return zlib_stream_after_stored(in, 0, bytes, level, encoder, out);
+}
