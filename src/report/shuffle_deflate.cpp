@@ -8,16 +8,34 @@
 #include <cstring>
 #include <memory>
 
+namespace {
+
+// shuffle_bytes for values of N bytes: one pass over the values, each byte
+// to its plane (the compiler unrolls the inner loop; reading once, in order,
+// is some three times faster than a pass over the values per plane).
+template <std::size_t N>
+void shuffle_planes(const unsigned char* in, std::size_t values, unsigned char* out) {
+  for (std::size_t i = 0; i < values; ++i) {
+    for (std::size_t b = 0; b < N; ++b) out[b * values + i] = in[i * N + b];
+  }
+}
+
+}  // namespace
+
 void shuffle_bytes(const unsigned char* in, std::size_t bytes, std::size_t element_size, unsigned char* out) {
   if (element_size <= 1) {
     std::memcpy(out, in, bytes);
     return;
   }
   const std::size_t values = bytes / element_size;
-  for (std::size_t b = 0; b < element_size; ++b) {
-    unsigned char* to = out + b * values;
-    const unsigned char* from = in + b;
-    for (std::size_t i = 0; i < values; ++i) to[i] = from[i * element_size];
+  switch (element_size) {
+    case 2: shuffle_planes<2>(in, values, out); break;
+    case 4: shuffle_planes<4>(in, values, out); break;
+    case 8: shuffle_planes<8>(in, values, out); break;
+    default:
+      for (std::size_t i = 0; i < values; ++i) {
+        for (std::size_t b = 0; b < element_size; ++b) out[b * values + i] = in[i * element_size + b];
+      }
   }
   const std::size_t whole = values * element_size;
   std::memcpy(out + whole, in + whole, bytes - whole);
@@ -56,18 +74,21 @@ std::size_t noise_planes(const unsigned char* shuffled, std::size_t bytes, std::
   // Shannon entropy, from below by 8 - log2(5/4) = 7.68 bits per byte: no
   // coding of the bytes alone takes off more than 4 %, and deflate, which
   // must also describe its codes, takes off less (on the 20 Hz day's series
-  // the file is no larger than with every plane deflated). Noise itself
-  // exceeds the even spread by 256 / plane: 1.6 % for 16384 bytes.
+  // the file is no larger than with every plane deflated).
+  //
+  // Every fourth byte (and its step from the byte before) is counted, which
+  // is four times faster and as telling: noise exceeds the even spread by
+  // 1024 / plane, 6 % for planes of 16384 bytes.
+  constexpr std::size_t kEvery = 4;
+  const std::uint64_t samples = plane / kEvery;
+  const std::uint64_t limit = samples * samples / kByteValues * 5 / 4;
   std::size_t planes = 0;
-  const std::uint64_t limit = static_cast<std::uint64_t>(plane) * plane / kByteValues * 5 / 4;
-  for (; planes < element_size && plane > 0; ++planes) {
+  for (; planes < element_size && samples > 0; ++planes) {
     std::uint64_t count[kByteValues] = {}, step[kByteValues] = {};
     const unsigned char* p = shuffled + planes * plane;
-    unsigned char last = 0;
-    for (std::size_t i = 0; i < plane; ++i) {
+    for (std::size_t i = 1; i < plane; i += kEvery) {
       ++count[p[i]];
-      ++step[static_cast<unsigned char>(p[i] - last)];
-      last = p[i];
+      ++step[static_cast<unsigned char>(p[i] - p[i - 1])];
     }
     std::uint64_t squares = 0, step_squares = 0;
     for (std::size_t v = 0; v < kByteValues; ++v) {
