@@ -178,6 +178,9 @@ void help() {
       "     be read or holds no valid orbit, or -sat names none of its satellites;\n"
       "     a geodetic conversion did not converge; an output file could not be written\n"
       "  2  the product cannot be read, or its time_tai is in other units\n"
+      "  3  the report is complete but compared no epoch (an orbit of another day, an\n"
+      "     empty orbit): its RMS of zero is no result; the summary and the -diffs file\n"
+      "     are still written\n"
       "\n"
       "The manual: man quelmar\n",
       stdout);

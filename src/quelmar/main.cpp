@@ -111,8 +111,9 @@ int main(int argc, char* argv[]) {
   RunSummary summary;
   // The -diffs file takes its estimates from the summary's.
   const bool keep_summary = summary_file != nullptr || diffs.has_value();
-  if (interpPosVekToncfile(options.netcdf, orbit, keep_summary ? &summary : nullptr, settings,
-                           diffs ? &*diffs : nullptr) == 1) {
+  const int outcome = interpPosVekToncfile(options.netcdf, orbit, keep_summary ? &summary : nullptr, settings,
+                                           diffs ? &*diffs : nullptr);
+  if (outcome == kExitFailure) {
     std::fprintf(stderr, "ERROR: Could not interpolate orbit file to times on netCDF file %s\n", options.netcdf);
     exit_process(kExitFailure);
   }
@@ -121,5 +122,7 @@ int main(int argc, char* argv[]) {
   if (summary_file != nullptr) {
     write_summary(summary_file, summary_json(summary, orbit_file, options.netcdf), options.summary);
   }
-  exit_process(kExitSuccess);
+  // A run that compared nothing ends with a status of its own, after its
+  // summary and -diffs file are written: its RMS of zero is no result.
+  exit_process(outcome == kExitNothingCompared ? kExitNothingCompared : kExitSuccess);
 }

@@ -315,5 +315,5 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     summary->counts = totals.counts;
     summary->rms_mm = rms * kMillimetresPerMetre;
   }
-  return 0;
+  return totals.compared == 0.0 ? kExitNothingCompared : kExitSuccess;
 }
