@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/raw_archive.hpp"
+
 namespace {
 
 // Bytes libarchive reads from the file at a time.
@@ -32,16 +34,11 @@ bool ArchiveLineReader::open(const char* path) {
     at_end_ = true;
     return true;
   }
-  archive_ = archive_read_new();
+  archive_ = new_raw_archive();
   if (archive_ == nullptr) {
     close();
     return false;
   }
-  archive_read_support_filter_gzip(archive_);
-  archive_read_support_filter_compress(archive_);
-  archive_read_support_filter_bzip2(archive_);
-  archive_read_support_filter_xz(archive_);
-  archive_read_support_format_raw(archive_);
   return true;
 }
 

@@ -11,4 +11,11 @@ inline constexpr int kExitNothingCompared = 3;
 
 // Ends the process with `status` after flushing standard output, so that
 // everything reported so far reaches the caller before the exit status does.
+// A note registered with set_exit_note is called first.
 [[noreturn]] void exit_process(int status);
+
+// Registers `note` (null: none) to be called by exit_process with its status
+// before the process ends, for a last line on standard error (a hint at the
+// fix of a failure). It is called at most once: an exit_process called from
+// within it ends the process without it.
+void set_exit_note(void (*note)(int status));

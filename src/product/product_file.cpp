@@ -48,14 +48,20 @@ ProductFile::ProductFile(const char* path) : path_(path) {
   // netCDF-3 headers crash the library's parser (a division by zero for a
   // variable of type 0): such a file is refused before the library reads it,
   // with the library's message for a netCDF-4 request on a netCDF-3 file.
+  // Opening reads the file's header (groups, variables, attributes): an HDF5
+  // fault there is a damaged header, named as the item being read.
+  const auto check_open = [this](int status) {
+    if (status == NC_EHDFERR) item_ = "the file's header (its groups, variables and attributes)";
+    check(status);
+  };
   switch (image_.load(path)) {
     case GzipImage::Load::kNotGzip:
       if (netcdf3_file(path)) check(NC_ENOTNC4);
-      check(nc_open(path, NC_NOWRITE, &root_));
+      check_open(nc_open(path, NC_NOWRITE, &root_));
       break;
     case GzipImage::Load::kInflated:
       if (netcdf3_signature(static_cast<const unsigned char*>(image_.data()), image_.size())) check(NC_ENOTNC4);
-      check(nc_open_mem(path, NC_NOWRITE, image_.size(), image_.data(), &root_));
+      check_open(nc_open_mem(path, NC_NOWRITE, image_.size(), image_.data(), &root_));
       break;
     case GzipImage::Load::kFailed:
       product_unreadable(path);

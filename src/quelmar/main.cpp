@@ -20,6 +20,7 @@
 #include "orbit/readposvekfile.hpp"
 #include "orbit/sp3_reader.hpp"
 #include "quelmar/command_line.hpp"
+#include "quelmar/input_hints.hpp"
 #include "report/diffs_file.hpp"
 #include "report/interpPosVekToncfile.hpp"
 #include "report/run_summary.hpp"
@@ -92,25 +93,32 @@ int main(int argc, char* argv[]) {
     std::fputs("-netcdf option is required.\n", stdout);
     exit_process(kExitFailure);
   }
+  hint_on_failure("-summary", options.summary);
   std::FILE* summary_file =
       options.summary != nullptr ? open_summary(options.summary, orbit_file, options.netcdf) : nullptr;
   std::optional<DiffsFile> diffs;
   if (options.diffs != nullptr) {
     std::string command_line = argv[0];
     for (int i = 1; i < argc; ++i) command_line.append(" ").append(argv[i]);
+    hint_on_failure("-diffs", options.diffs);
     diffs.emplace(options.diffs, orbit_file, options.netcdf, command_line);
   }
 
   OrbitTable orbit;
+  const char* const orbit_option = options.sp3 != nullptr ? "-sp3" : "-posvek";
+  hint_on_failure(orbit_option, orbit_file);
+  PosvekFault fault = PosvekFault::kNone;
   const int read = options.sp3 != nullptr ? readsp3file(&orbit, options.sp3, options.sat)
-                                          : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords);
+                                          : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords, &fault);
   if (read == 1) {
+    hint_on_failure(orbit_option, orbit_file, fault);
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);
   }
   RunSummary summary;
   // The -diffs file takes its estimates from the summary's.
   const bool keep_summary = summary_file != nullptr || diffs.has_value();
+  hint_on_failure("-netcdf", options.netcdf);
   const int outcome = interpPosVekToncfile(options.netcdf, orbit, keep_summary ? &summary : nullptr, settings,
                                            diffs ? &*diffs : nullptr);
   if (outcome == kExitFailure) {
@@ -118,6 +126,7 @@ int main(int argc, char* argv[]) {
     exit_process(kExitFailure);
   }
   // After the report's final line, which has reached standard output.
+  hint_on_failure("-diffs", options.diffs);
   if (diffs) diffs->finish(summary.estimates);
   if (summary_file != nullptr) {
     write_summary(summary_file, summary_json(summary, orbit_file, options.netcdf), options.summary);

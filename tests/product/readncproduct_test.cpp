@@ -81,6 +81,7 @@ struct RefusedCase {
   const char* name;
   std::function<void(const std::filesystem::path&)> make;  // writes the product file, or nothing
   std::string error;                                       // the line before "could not process"
+  std::string hint = "";                                   // the line after it, pointing to the fix, if any
 };
 
 // The library's own line for `status`.
@@ -112,7 +113,7 @@ TEST_P(RefusedProducts, EndWithTheirMessageAndStatus2) {
   c.make(dir.path() / "product.nc");
   const ToolRun run = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc"}, dir.path());
   EXPECT_EQ(run.out, "*** SUCCESS reading pos-vek file. 12 records\n");
-  EXPECT_EQ(run.err, c.error + "ERROR: quelmar could not process product.nc\n");
+  EXPECT_EQ(run.err, c.error + "ERROR: quelmar could not process product.nc\n" + c.hint);
   EXPECT_EQ(run.status, 2);
 }
 
@@ -127,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::filesystem::path& p) {
                       std::ofstream(p) << "2016-05-16 00:00:00 516672000 0.000000 7628.137 0 0\n";
                     },
-                    library_error(NC_ENOTNC)},
+                    library_error(NC_ENOTNC),
+                    "HINT: product.nc is a pos_vek orbit file, not a product: give it with -posvek, and the product "
+                    "with -netcdf\n"},
         RefusedCase{"MissingDataGroup", with_edits({{"group: data_01 {", "group: data_02 {"}}),
                     library_error(NC_ENOGRP) + reading("group data_01")},
         RefusedCase{"MissingKuGroup", with_edits({{kKuGroup, "  group: c_band {"}}), library_error(NC_ENOGRP) + reading("group data_01/ku")},

@@ -102,8 +102,8 @@ TEST(CommandLine, ScanAndFailureTable) {
       // Unknown words still change nothing but standard error, one warning each, in order.
       {"a misspelled option", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-sumary", "s.json"}, kOrbitRead,
        unknown("-sumary") + product_missing("p.nc"), 2},
-      {"several unknown words", {"-x", "-posvek", "orbit.pos", "-", "-netcdf", "p.nc", "--netcdf", "-1"},
-       kOrbitRead, unknown("-x") + unknown("-") + unknown("--netcdf") + unknown("-1") + product_missing("p.nc"), 2},
+      {"several unknown words", {"-x", "-posvek", "orbit.pos", "-", "-netcdf", "p.nc", "--nc", "-1"},
+       kOrbitRead, unknown("-x") + unknown("-") + unknown("--nc") + unknown("-1") + product_missing("p.nc"), 2},
       {"an unknown word as an option's value", {"-netcdf", "-p.nc", "-posvek", "-x"}, "",
        orbit_unreadable("-x"), 1},
       {"warnings before the usage text", {"-x", "-h", "-y"}, kUsage, unknown("-x"), 0},
@@ -122,6 +122,11 @@ TEST(CommandLine, ScanAndFailureTable) {
 
 std::string summary_unopenable(const std::string& path) {
   return "ERROR: Could not open summary file " + path + "\n";
+}
+
+// The same for a directory, with the hint that says so.
+std::string summary_is_a_directory(const std::string& path) {
+  return summary_unopenable(path) + "HINT: " + path + " is a directory: -summary takes a file\n";
 }
 
 struct SummaryCase {
@@ -162,12 +167,12 @@ TEST(CommandLine, SummaryOptionTable) {
        summary_unopenable("/nonexistent/dir/x.json"),
        1,
        {}},
-      {"a directory", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "."}, "", summary_unopenable("."), 1,
+      {"a directory", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "."}, "", summary_is_a_directory("."), 1,
        {}},
       {"the orbit file", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "./orbit.pos"}, "",
        "ERROR: Summary file ./orbit.pos is an input file\n", 1, {}},
       {"checked before the orbit is read",
-       {"-posvek", "missing.pos", "-netcdf", "p.nc", "-summary", "."}, "", summary_unopenable("."), 1, {}},
+       {"-posvek", "missing.pos", "-netcdf", "p.nc", "-summary", "."}, "", summary_is_a_directory("."), 1, {}},
   };
   const std::string orbit = "d t 0 0 7000 0 0\n";
   for (const SummaryCase& c : cases) {
@@ -282,7 +287,7 @@ TEST(CommandLine, DiffsOptionTable) {
       {"checked before the orbit is read", {"-posvek", "missing.pos", "-netcdf", "p.nc", "-diffs", "no/d.nc"}, "",
        "ERROR: Could not open diffs file no/d.nc\n", 1},
       {"the summary file first", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-diffs", ".", "-summary", "."}, "",
-       summary_unopenable("."), 1},
+       summary_is_a_directory("."), 1},
   };
   const std::string orbit = "d t 0 0 7000 0 0\n";
   for (const Case& c : cases) {
