@@ -203,5 +203,26 @@ TEST(InputHints, TwoDashOptions) {
   EXPECT_NE(usage.out, help.out);
 }
 
+#ifdef QUELMAR_SAMPLEGEN
+// The sample generator never writes a pos_vek orbit that quelmar refuses: it
+// stops, having written nothing, with a message instead.
+TEST(InputHints, SamplegenWritesNoPosvekOrbitQuelmarRefuses) {
+  TempDir dir;
+  const ToolRun run = run_program(QUELMAR_SAMPLEGEN, {"--orbit", "o.pos", "--product", "p.nc", "--orbit-duration",
+                                                       "300000", "--product-duration", "10"},
+                                  dir.path());
+  EXPECT_EQ(run.err,
+            "quelmar-samplegen: an orbit of 30001 records is more than quelmar reads from a pos_vek file (30000): "
+            "shorten --orbit-duration (at most 299990 s without a gap)\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  const ToolRun longest = run_program(QUELMAR_SAMPLEGEN, {"--orbit", "o.pos", "--product", "p.nc", "--orbit-duration",
+                                                           "299990", "--product-duration", "10"},
+                                      dir.path());
+  EXPECT_EQ(longest.status, 0) << longest.err;
+  EXPECT_EQ(run_quelmar({"-posvek", "o.pos", "-netcdf", "p.nc"}, dir.path()).status, 0);
+}
+#endif
+
 }  // namespace
 }  // namespace quelmar_test
