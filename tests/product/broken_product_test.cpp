@@ -127,6 +127,8 @@ struct RefusedProduct {
   std::string error;  // the line before "could not process"
 };
 
+void PrintTo(const RefusedProduct& c, std::ostream* os) { *os << c.name; }
+
 class RefusedBrokenProducts : public ::testing::TestWithParam<RefusedProduct> {};
 
 TEST_P(RefusedBrokenProducts, EndWithTheirMessageAndStatus2) {

@@ -104,6 +104,8 @@ std::string invalid_ellipsoid(const char* a, const char* f) {
   return std::string("ERROR: Invalid reference ellipsoid: semi-major axis ") + a + ", flattening " + f + "\n";
 }
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedProducts : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedProducts, EndWithTheirMessageAndStatus2) {
