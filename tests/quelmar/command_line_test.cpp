@@ -256,6 +256,25 @@ TEST(CommandLine, HelpAndVersion) {
   const std::set<std::string> in_readme = option_words(running_it, std::regex(R"(^\| `(-[^|]*)\|)"));
   EXPECT_GE(in_manual.size(), 5u);
   EXPECT_GE(in_readme.size(), 5u);
+  // The manual's SYNOPSIS lists every option of the help, and nothing else.
+  const std::string synopsis =
+      manual.substr(manual.find(".SH SYNOPSIS"), manual.find(".SH DESCRIPTION") - manual.find(".SH SYNOPSIS"));
+  EXPECT_EQ(option_words(synopsis, std::regex(R"(^\.[A-Z]+ (.*))")), in_help);
+  // The help's exit statuses are the manual's, every one of them.
+  std::set<std::string> help_statuses, manual_statuses;
+  const std::string statuses = help.out.substr(help.out.find("\nExit status:\n"));
+  const std::regex help_status(R"(\n  ([0-9]+)  )");
+  for (std::sregex_iterator it(statuses.begin(), statuses.end(), help_status), end; it != end; ++it) {
+    help_statuses.insert((*it)[1]);
+  }
+  const std::size_t exit_at = manual.find(".SH EXIT STATUS");
+  const std::string exit_section = manual.substr(exit_at, manual.find(".PP", exit_at) - exit_at);
+  const std::regex manual_status(R"(\n\.B ([0-9]+)\n)");
+  for (std::sregex_iterator it(exit_section.begin(), exit_section.end(), manual_status), end; it != end; ++it) {
+    manual_statuses.insert((*it)[1]);
+  }
+  EXPECT_EQ(help_statuses, (std::set<std::string>{"0", "1", "2", "3"}));
+  EXPECT_EQ(manual_statuses, help_statuses);
   for (const std::set<std::string>* documented : {&in_manual, &in_readme}) {
     for (const std::string& word : *documented) EXPECT_EQ(in_help.count(word), 1u) << word << " is not in --help";
   }
