@@ -24,9 +24,11 @@ bin/quelmar-archive-page
 bin/quelmar-archive-trends
 bin/quelmar-check-archive
 bin/quelmar-plot
+bin/quelmar-samplegen
 share/doc/quelmar/copyright
 share/man/man1/quelmar-check-archive.1.gz
 share/man/man1/quelmar-plot.1.gz
+share/man/man1/quelmar-samplegen.1.gz
 share/man/man1/quelmar.1.gz'
 tree=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$tree" = "$expected_tree" ] || fail "installed files are:
@@ -44,6 +46,8 @@ cmp -s "$work/usage.out" "$work/usage.expected" || fail "installed quelmar print
 grep -q '^Usage: this routine will interpolate' "$work/usage.out" || fail "no usage text from installed quelmar"
 
 # The plot tool runs on its own from the prefix.
+"$prefix/bin/quelmar-samplegen" --help | head -n 1 | grep -q '^Usage: quelmar-samplegen' ||
+  fail "installed quelmar-samplegen gives no help"
 [ -x "$prefix/bin/quelmar-plot" ] || fail "quelmar-plot is not executable"
 "$prefix/bin/quelmar-plot" -o "$work/plot.png" < "$source_dir/tests/plot/small_report.txt" 2> "$work/plot.err" ||
   fail "installed quelmar-plot failed: $(cat "$work/plot.err")"
@@ -83,7 +87,7 @@ cmp -s "$prefix/share/doc/quelmar/copyright" "$source_dir/cmake/debian/copyright
 grep -qx 'License: Apache-2.0' "$prefix/share/doc/quelmar/copyright" || fail "copyright names no Apache-2.0 licence"
 
 # Manual pages: compressed copies of the sources.
-for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1; do
+for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1 quelmar-samplegen.1; do
   installed=$prefix/share/man/man1/$page.gz
   gzip -t "$installed" || fail "$page.gz is no valid gzip file"
   zcat "$installed" | cmp -s - "$source_dir/doc/$page" || fail "$page.gz differs from doc/$page"
@@ -95,7 +99,7 @@ if ! command -v man > /dev/null; then
 fi
 # Rendered on one long line per paragraph, without hyphenation, so that messages stay whole.
 render() { MANROFFOPT=-rHY=0 MANWIDTH=1000 man --warnings -E UTF-8 -l "$1"; }
-for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1; do
+for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1 quelmar-samplegen.1; do
   render "$prefix/share/man/man1/$page.gz" > "$work/$page.txt" 2> "$work/$page.err" ||
     fail "man cannot render $page"
   [ ! -s "$work/$page.err" ] || fail "$page renders with warnings: $(cat "$work/$page.err")"
