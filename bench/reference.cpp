@@ -3,7 +3,9 @@
 // writes one row per epoch of the same eleven columns and widths, every
 // number through std::to_chars, with no interpolation and no geodesy.
 //
-// Usage: quelmar-reference PRODUCT > rows.txt
+// Usage: quelmar-reference PRODUCT [sentinel3] > rows.txt
+// (sentinel3: the product is of that layout, read at 20 Hz; its UTC epochs
+// are printed as they are, without the conversion to TAI.)
 #include <netcdf.h>
 
 #include <charconv>
@@ -46,38 +48,58 @@ char* put(char* out, double v, int width, int precision) {
   return out + length;
 }
 
+// Where a product layout keeps the five variables at one rate.
+struct Names {
+  const char* group;  // "" for the root
+  const char* band;   // the ssha's subgroup; "" for the same group
+  const char* dimension;
+  const char* time;
+  const char* latitude;
+  const char* longitude;
+  const char* altitude;
+  const char* ssha;
+  const char* semi_major_axis;
+};
+constexpr Names kGrouped = {"data_01", "ku", "time", "time_tai", "latitude", "longitude", "altitude", "ssha",
+                            "ellipsoid_semi_major_axis"};
+constexpr Names kSentinel3 = {"", "", "time_20_ku", "time_20_ku", "lat_20_ku", "lon_20_ku", "alt_20_ku",
+                              "ssha_20_ku", "semi_major_ellipsoid_axis"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: quelmar-reference PRODUCT\n");
+  if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "sentinel3") != 0)) {
+    std::fprintf(stderr, "usage: quelmar-reference PRODUCT [sentinel3]\n");
     return 1;
   }
+  const Names& names = argc == 3 ? kSentinel3 : kGrouped;
   int root, data, ku, dim;
   size_t n;
   check(nc_open(argv[1], NC_NOWRITE, &root), "open");
-  check(nc_inq_grp_ncid(root, "data_01", &data), "data_01");
-  check(nc_inq_grp_ncid(data, "ku", &ku), "ku");
-  check(nc_inq_dimid(data, "time", &dim), "time");
-  check(nc_inq_dimlen(data, dim, &n), "time");
-  att(root, NC_GLOBAL, "ellipsoid_semi_major_axis");
+  data = root;
+  if (names.group[0] != '\0') check(nc_inq_grp_ncid(root, names.group, &data), names.group);
+  ku = data;
+  if (names.band[0] != '\0') check(nc_inq_grp_ncid(data, names.band, &ku), names.band);
+  check(nc_inq_dimid(data, names.dimension, &dim), names.dimension);
+  check(nc_inq_dimlen(data, dim, &n), names.dimension);
+  att(root, NC_GLOBAL, names.semi_major_axis);
   att(root, NC_GLOBAL, "ellipsoid_flattening");
 
   std::vector<double> ttai(n);
   int var;
   const size_t start = 0;
-  check(nc_inq_varid(data, "time_tai", &var), "time_tai");
+  check(nc_inq_varid(data, names.time, &var), names.time);
   nc_set_var_chunk_cache(data, var, 0, 0, 0.0f);
-  check(nc_get_vara_double(data, var, &start, &n, ttai.data()), "time_tai");
-  const std::vector<int> lat = ints(data, "latitude", n);
-  const std::vector<int> lon = ints(data, "longitude", n);
-  const std::vector<int> alt = ints(data, "altitude", n);
-  const std::vector<int> ssha = ints(ku, "ssha", n);
+  check(nc_get_vara_double(data, var, &start, &n, ttai.data()), names.time);
+  const std::vector<int> lat = ints(data, names.latitude, n);
+  const std::vector<int> lon = ints(data, names.longitude, n);
+  const std::vector<int> alt = ints(data, names.altitude, n);
+  const std::vector<int> ssha = ints(ku, names.ssha, n);
   int lat_var, lon_var, alt_var, ssha_var;
-  nc_inq_varid(data, "latitude", &lat_var);
-  nc_inq_varid(data, "longitude", &lon_var);
-  nc_inq_varid(data, "altitude", &alt_var);
-  nc_inq_varid(ku, "ssha", &ssha_var);
+  nc_inq_varid(data, names.latitude, &lat_var);
+  nc_inq_varid(data, names.longitude, &lon_var);
+  nc_inq_varid(data, names.altitude, &alt_var);
+  nc_inq_varid(ku, names.ssha, &ssha_var);
   const double lat_scale = att(data, lat_var, "scale_factor");
   const double lon_scale = att(data, lon_var, "scale_factor");
   const double alt_scale = att(data, alt_var, "scale_factor");

@@ -4,7 +4,8 @@
 #   bash bench/run.sh BUILD_DIR [RUNS]
 # Generates the benchmark data into bench-data/ when missing (a one-day
 # 10 s orbit, a one-day 20 Hz product, the same orbit with a two-hour hole,
-# a one-hour 1 Hz product, and a three-day 20 Hz product), times each
+# a one-hour 1 Hz product, a three-day 20 Hz product, and a one-day 20 Hz
+# product of the Sentinel-3 layout), times each
 # command RUNS times (default 5, interleaved), and prints medians, their
 # ratios (the default threads, -threads 1 and -threads 2) and peak memory,
 # then the Google Benchmark figures of interporb.
@@ -35,6 +36,7 @@ generate day20hz --rate 20
 generate gap20hz --rate 20 --gap-start 36000 --gap-duration 7200
 generate hour1hz --rate 1 --product-start 21600 --product-duration 3600
 generate days20hz --rate 20 --orbit-duration 259200
+generate s3day20hz --rate 20 --layout sentinel3
 
 # Each run's wall time, processor time (user + system) and peak resident
 # memory, standard output to /dev/null: the runs are compared on their own
@@ -78,6 +80,8 @@ for ((r = 0; r < runs; ++r)); do
   time_once tool_day_diffs "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
     -diffs "$data/day20hz.diffs.nc"
   time_once tool_gap "$quelmar" -posvek "$data/gap20hz.pos" -netcdf "$data/gap20hz.nc"
+  time_once ref_s3day "$reference" "$data/s3day20hz.nc" sentinel3
+  time_once tool_s3day "$quelmar" -rate 20 -posvek "$data/s3day20hz.pos" -netcdf "$data/s3day20hz.nc"
   time_batch ref_hour "$reference" "$data/hour1hz.nc"
   time_batch tool_hour "$quelmar" -posvek "$data/hour1hz.pos" -netcdf "$data/hour1hz.nc"
 done
@@ -108,6 +112,8 @@ row "quelmar -threads 1, 20 Hz day" tool_day1 ref_day
 row "quelmar -threads 2, 20 Hz day" tool_day2 ref_day
 row "quelmar -summary, 20 Hz day (vs without)" tool_day_summary tool_day
 row "quelmar -diffs, 20 Hz day (vs without)" tool_day_diffs tool_day
+row "reference, Sentinel-3 layout 20 Hz day" ref_s3day
+row "quelmar -rate 20, Sentinel-3 layout 20 Hz day" tool_s3day ref_s3day
 row "reference, 1 Hz hour" ref_hour
 row "quelmar, 1 Hz hour" tool_hour ref_hour
 row "quelmar, 20 Hz day, 2 h orbit hole" tool_gap
@@ -131,3 +137,10 @@ echo "Reading a ten-day orbit (14 400 epochs): SP3 with and without velocity rec
        END {p = t["BM_ReadPosvek_median"];
             if (p > 0) printf "SP3 / pos_vek processor time: %.2f (with velocities), %.2f (positions only)\n",
               t["BM_ReadSp3/velocities:1_median"] / p, t["BM_ReadSp3/velocities:0_median"] / p}'
+echo
+echo "Reading a 26-hour EOF orbit (9 400 records) against comparing a 1 Hz product of the same span"
+"$build/bench/bench_eof" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false 2>&1 |
+  awk '{print} $1 ~ /_median$/ {t[$1] = $2}
+       END {c = t["BM_CompareProduct/threads:0/real_time_median"];
+            if (c > 0) printf "EOF reading / comparison wall time: %.2f (plain), %.2f (gzip)\n",
+              t["BM_ReadEof/gzip:0_median"] / c, t["BM_ReadEof/gzip:1_median"] / c}'

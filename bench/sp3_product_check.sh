@@ -5,7 +5,9 @@
 #   quelmar -sp3 THINNED.sp3 [-sat ID] -netcdf PRODUCT.nc -diffs DIFFS.nc
 # and prints, over the compared epochs, the RMS and the largest absolute value
 # of the radial difference and of the altitude difference (report column 9),
-# in millimetres, and the largest 3-D distance.
+# in millimetres, and the largest 3-D distance. An EOF file (named *.EOF or
+# *.eof) is thinned to every second record by eof_thin_product and read with
+# -eof.
 #   bash bench/sp3_product_check.sh BUILD_DIR FILE.sp3 [-sat ID] [FILE.sp3 [-sat ID] ...]
 # BUILD_DIR is a build with the benchmarks (./build.sh bench makes build-bench/).
 set -euo pipefail
@@ -26,9 +28,16 @@ while [ $# -gt 0 ]; do
     sat=(-sat "$2")
     shift 2
   fi
-  "$thin" "$file" "${sat[@]}" "$work/thinned.sp3" "$work/product.nc" >&2
+  orbit=(-sp3 "$work/thinned.sp3" "${sat[@]}")
+  case $file in
+    *.EOF | *.eof)
+      "$build/bench/eof_thin_product" "$file" "$work/thinned.EOF" "$work/product.nc" >&2
+      orbit=(-eof "$work/thinned.EOF")
+      ;;
+    *) "$thin" "$file" "${sat[@]}" "$work/thinned.sp3" "$work/product.nc" >&2 ;;
+  esac
   status=0
-  "$quelmar" -sp3 "$work/thinned.sp3" "${sat[@]}" -netcdf "$work/product.nc" -diffs "$work/diffs.nc" \
+  "$quelmar" "${orbit[@]}" -netcdf "$work/product.nc" -diffs "$work/diffs.nc" \
     > "$work/report.txt" || status=$?
   if [ "$status" -ne 0 ]; then
     echo "$file: quelmar ended with status $status" >&2

@@ -14,6 +14,7 @@ packages=(
   slurm-wlm munge
   chromium chromium-driver python3-selenium
   dpkg-dev
+  libexpat1-dev
 )
 
 missing=()

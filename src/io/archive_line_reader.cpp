@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "io/raw_archive.hpp"
+#include "io/archive_filters.hpp"
 
 namespace {
 
@@ -34,11 +34,13 @@ bool ArchiveLineReader::open(const char* path) {
     at_end_ = true;
     return true;
   }
-  archive_ = new_raw_archive();
+  archive_ = archive_read_new();
   if (archive_ == nullptr) {
     close();
     return false;
   }
+  support_compression_filters(archive_);
+  archive_read_support_format_raw(archive_);
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "io/raw_archive.hpp"
+#include "io/archive_filters.hpp"
 
 namespace {
 
@@ -35,9 +35,12 @@ ContentStart read_content_start(const char* path, std::size_t size, std::string*
   if (S_ISDIR(st.st_mode)) return ContentStart::kDirectory;
   // An empty file has no format for libarchive to recognise.
   if (S_ISREG(st.st_mode) && st.st_size == 0) return ContentStart::kRead;
-  file.reader = new_raw_archive();
+  file.reader = archive_read_new();
+  if (file.reader == nullptr) return ContentStart::kUnreadable;
+  support_compression_filters(file.reader);
+  archive_read_support_format_raw(file.reader);
   struct archive_entry* entry = nullptr;
-  if (file.reader == nullptr || archive_read_open_fd(file.reader, file.fd, kReadBlockBytes) != ARCHIVE_OK ||
+  if (archive_read_open_fd(file.reader, file.fd, kReadBlockBytes) != ARCHIVE_OK ||
       archive_read_next_header(file.reader, &entry) != ARCHIVE_OK) {
     return ContentStart::kUnreadable;
   }

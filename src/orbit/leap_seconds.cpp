@@ -1,10 +1,13 @@
 #include "orbit/leap_seconds.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <charconv>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include "orbit/civil_date.hpp"
 
 namespace {
 
@@ -124,4 +127,13 @@ bool leap_second_inserted_before(const LeapSecondTable& table, std::int64_t ntp)
     if (table.steps[i].ntp == ntp) return table.steps[i].tai_minus_utc == table.steps[i - 1].tai_minus_utc + 1;
   }
   return false;
+}
+
+std::string leap_table_range_fault(const LeapSecondTable& table, bool before) {
+  if (before) return "UTC epoch before 1972-01-01, where the leap-second table (" + table.source + ") begins";
+  const CivilDate expiry = civil_from_days((table.expires_ntp - kNtpAt1970) / kSecondsPerDay);
+  char date[32];
+  std::snprintf(date, sizeof date, "%04lld-%02d-%02d", static_cast<long long>(expiry.year), expiry.month, expiry.day);
+  return std::string("UTC epoch at or after ") + date + ", when the leap-second table (" + table.source +
+         ") expires: TAI - UTC is not known there (a newer tzdata package has a newer table)";
 }

@@ -10,6 +10,11 @@
 // Seconds are counted as in the IERS leap-second list: NTP seconds, the UTC
 // seconds since 1900-01-01 00:00:00 without the leap seconds, so that every
 // UTC day has 86400 of them.
+// NTP seconds at 1970-01-01 00:00:00 and 2000-01-01 00:00:00 UTC, and a UTC day.
+inline constexpr std::int64_t kNtpAt1970 = 2208988800;
+inline constexpr std::int64_t kNtpAt2000 = 3155673600;
+inline constexpr std::int64_t kSecondsPerDay = 86400;
+
 struct LeapSecondTable {
   struct Step {
     std::int64_t ntp;             // from this UTC instant on (a midnight), NTP s
@@ -46,3 +51,10 @@ bool tai_minus_utc(const LeapSecondTable& table, std::int64_t ntp, std::int32_t*
 // table has a step at `ntp` that raises the offset by one second, so that the
 // UTC minute before it has a 61st second (23:59:60).
 bool leap_second_inserted_before(const LeapSecondTable& table, std::int64_t ntp);
+
+// The description of a UTC epoch the table cannot convert, for a message:
+// "UTC epoch before 1972-01-01, where the leap-second table (SOURCE) begins"
+// when `before` is true, else "UTC epoch at or after YYYY-MM-DD, when the
+// leap-second table (SOURCE) expires: TAI - UTC is not known there (a newer
+// tzdata package has a newer table)".
+std::string leap_table_range_fault(const LeapSecondTable& table, bool before);

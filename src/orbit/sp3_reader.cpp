@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "io/archive_line_reader.hpp"
-#include "orbit/civil_date.hpp"
+#include "orbit/epoch_fault.hpp"
 #include "orbit/leap_seconds.hpp"
 #include "orbit/sp3_record.hpp"
 #include "orbit/time_system.hpp"
@@ -19,9 +19,6 @@ namespace {
 
 // SP3 positions are in kilometres; the orbit table holds metres.
 constexpr double kMetresPerKilometre = 1000.0;
-// NTP seconds at 1970-01-01 00:00:00, for printing a leap-second table's expiry.
-constexpr std::int64_t kNtpAt1970 = 2208988800;
-constexpr std::int64_t kSecondsPerDay = 86400;
 
 // One pass over the lines of one file.
 class Sp3Reader {
@@ -180,20 +177,8 @@ int Sp3Reader::epoch_line(std::string_view line) {
   CalendarEpoch epoch;
   if (!parse_sp3_epoch_line(line, &epoch)) return fault("Invalid epoch line");
   std::int64_t whole;
-  switch (gps_seconds_of(epoch, time_system_, leaps_, &whole)) {
-    case EpochConversion::kOk:
-      break;
-    case EpochConversion::kSecond60:
-      return fault("Second 60 where no leap second is inserted");
-    case EpochConversion::kBeforeLeapTable:
-      return fault("UTC epoch before 1972-01-01, where the leap-second table (%s) begins", leaps_->source.c_str());
-    case EpochConversion::kPastLeapTable: {
-      const CivilDate expiry = civil_from_days((leaps_->expires_ntp - kNtpAt1970) / kSecondsPerDay);
-      return fault("UTC epoch at or after %04lld-%02d-%02d, when the leap-second table (%s) expires: TAI - UTC is "
-                   "not known there (a newer tzdata package has a newer table)",
-                   static_cast<long long>(expiry.year), expiry.month, expiry.day, leaps_->source.c_str());
-    }
-  }
+  const EpochConversion conversion = gps_seconds_of(epoch, time_system_, leaps_, &whole);
+  if (conversion != EpochConversion::kOk) return fault("%s", epoch_conversion_fault(conversion, leaps_).c_str());
   const double t = static_cast<double>(whole) + epoch.fraction;
   // Interpolation needs strictly increasing epochs.
   if (epochs_ > 0 && !(t > last_epoch_)) return fault("Epochs must increase strictly");

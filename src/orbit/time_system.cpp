@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kSecondsPerHour = 3600;
 constexpr std::int64_t kSecondsPerMinute = 60;
 
@@ -16,8 +15,6 @@ constexpr std::int64_t kGpsMinusBdt = 14;
 constexpr std::int64_t kGloMinusUtc = 3 * kSecondsPerHour;
 // The orbit table's epoch 0, 2000-01-01 12:00:00, counted from 1970-01-01 00:00:00.
 const std::int64_t kTableOriginFrom1970 = days_from_civil(2000, 1, 1) * kSecondsPerDay + 12 * kSecondsPerHour;
-// NTP seconds at 1970-01-01 00:00:00 (70 years of 365 days and 17 leap days).
-constexpr std::int64_t kNtpAt1970 = 2208988800;
 
 struct Name {
   std::string_view letters;

@@ -4,7 +4,8 @@
 
 #include "io/process_exit.hpp"
 
-void product_unreadable(const char* path) {
+void product_unreadable(const char* path, const std::string& hint) {
   std::fprintf(stderr, "ERROR: quelmar could not process %s\n", path);
+  if (!hint.empty()) std::fprintf(stderr, "ERROR: %s\n", hint.c_str());
   exit_process(kExitNetcdf);
 }

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "product/product_layout.hpp"
 
 // Most epochs a product may hold: the report numbers epochs with a 32-bit
 // signed index.
@@ -19,7 +22,17 @@ inline constexpr std::size_t kMaxProductEpochs = 2147483647;
 //            altitude = stored * altitude_scale + altitude_offset (m);
 //            ssha = stored * ssha_scale (m) unless stored == ssha_fill.
 struct ProductHeader {
-  std::size_t count = 0;          // length of the "time" dimension of group "data_01"
+  // Which layout the product was read as, at which rate, and what it says of
+  // itself: the summary and the -diffs file record them.
+  const ProductLayout* layout = nullptr;  // a row of product_layouts(); set once the header is read
+  int rate_hz = kRate1Hz;                 // kRate1Hz or kRate20Hz
+  std::string mission;                    // the product's mission attribute; empty when it names none
+  std::string semi_major_axis_attribute;  // the global attribute the semi-major axis came from
+  // False when the rate has no ssha: every epoch's stored ssha is then
+  // ssha_fill, and reads as missing.
+  bool has_ssha = true;
+
+  std::size_t count = 0;          // epochs: the time dimension's length (times the cells of a 2-D rate)
   double semi_major_axis = 0.0;   // reference ellipsoid, metres, finite and > 0
   double flattening = 0.0;        // reference ellipsoid, finite, in [0, 1)
 

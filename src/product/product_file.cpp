@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "product/classic_header.hpp"
 #include "product/ncerr.hpp"
 
 // The library reads "int" variables and attributes; the product's packed
@@ -41,12 +42,19 @@ bool netcdf3_file(const char* path) {
   return netcdf3_signature(head, got);
 }
 
+// Whether the netCDF-3 file `path`, or the image `bytes` of `size` bytes of
+// one, has a header the library can parse safely.
+bool sound_classic_image(const unsigned char* bytes, std::size_t size) {
+  return !classic_header_fault(bytes, size).has_value();
+}
+bool sound_classic_file(const char* path) { return !classic_file_fault(path).has_value(); }
+
 }  // namespace
 
 ProductFile::ProductFile(const char* path) : path_(path) {
-  // A netCDF-3 file cannot hold the product's groups, and some damaged
-  // netCDF-3 headers crash the library's parser (a division by zero for a
-  // variable of type 0): such a file is refused before the library reads it,
+  // Some damaged netCDF-3 headers crash the library's parser (a division by
+  // zero for a variable of type 0): a netCDF-3 file is opened only once its
+  // header has been checked against the file's size, and refused otherwise,
   // with the library's message for a netCDF-4 request on a netCDF-3 file.
   // Opening reads the file's header (groups, variables, attributes): an HDF5
   // fault there is a damaged header, named as the item being read.
@@ -56,13 +64,17 @@ ProductFile::ProductFile(const char* path) : path_(path) {
   };
   switch (image_.load(path)) {
     case GzipImage::Load::kNotGzip:
-      if (netcdf3_file(path)) check(NC_ENOTNC4);
+      classic_ = netcdf3_file(path);
+      if (classic_ && !sound_classic_file(path)) refuse_classic();
       check_open(nc_open(path, NC_NOWRITE, &root_));
       break;
-    case GzipImage::Load::kInflated:
-      if (netcdf3_signature(static_cast<const unsigned char*>(image_.data()), image_.size())) check(NC_ENOTNC4);
+    case GzipImage::Load::kInflated: {
+      const auto* bytes = static_cast<const unsigned char*>(image_.data());
+      classic_ = netcdf3_signature(bytes, image_.size());
+      if (classic_ && !sound_classic_image(bytes, image_.size())) refuse_classic();
       check_open(nc_open_mem(path, NC_NOWRITE, image_.size(), image_.data(), &root_));
       break;
+    }
     case GzipImage::Load::kFailed:
       product_unreadable(path);
   }
@@ -74,12 +86,19 @@ ProductFile::~ProductFile() { close_quietly(); }
 void ProductFile::check(int status) {
   if (status == NC_NOERR) return;
   std::fprintf(stderr, "ERROR: %s\n", nc_strerror(status));
+  show_hint_ = status == NC_ENOGRP || status == NC_EBADDIM || status == NC_ENOTVAR;
   fail_item();
+}
+
+void ProductFile::refuse_classic() {
+  item_.clear();
+  check(NC_ENOTNC4);
+  fail();  // not reached
 }
 
 void ProductFile::fail() {
   close_quietly();
-  product_unreadable(path_);
+  product_unreadable(path_, show_hint_ ? hint_ : std::string());
 }
 
 void ProductFile::fail_item() {
@@ -131,6 +150,21 @@ int ProductFile::group(int parent, const char* name) {
   return id;
 }
 
+bool ProductFile::has_group(int parent, const char* name, int* id) {
+  // A netCDF-3 dataset answers any group name with itself.
+  return nc_inq_grp_ncid(parent, name, id) == NC_NOERR && *id != parent;
+}
+
+bool ProductFile::has_variable(int group, const char* name) {
+  int varid = -1;
+  return nc_inq_varid(group, name, &varid) == NC_NOERR;
+}
+
+bool ProductFile::has_attribute(int group, int varid, const char* name) {
+  int attnum = -1;
+  return nc_inq_attid(group, varid, name, &attnum) == NC_NOERR;
+}
+
 int ProductFile::dimension(int group, const char* name) {
   reading("dimension", item_path(group, name));
   int id = -1;
@@ -144,25 +178,41 @@ std::size_t ProductFile::dimension_length(int group, int dimid) {
   return length;
 }
 
-int ProductFile::variable(int group, const char* name, int time_dim) {
+int ProductFile::variable_of_rank(int group, const char* name, int time_dim, int dims, std::size_t* cells) {
   reading("variable", item_path(group, name));
   int varid = -1;
   check(nc_inq_varid(group, name, &varid));
   // Reading a variable of more elements than the array holds would write
-  // past its end: its shape must be exactly (time).
+  // past its end: its shape must be exactly (time) or (time, cells).
   int ndims = 0;
   check(nc_inq_varndims(group, varid, &ndims));
-  int dimid = -1;
-  if (ndims == 1) check(nc_inq_vardimid(group, varid, &dimid));
-  if (ndims != 1 || dimid != time_dim) {
-    std::fprintf(stderr, "ERROR: Variable %s is not one-dimensional along time\n", name);
+  int dimids[2] = {-1, -1};
+  if (ndims == dims) check(nc_inq_vardimid(group, varid, dimids));
+  bool shaped = ndims == dims && dimids[0] == time_dim;
+  if (shaped && dims == 2) {
+    std::size_t length = 0;
+    check(nc_inq_dimlen(group, dimids[1], &length));
+    shaped = length > 0 && (*cells == 0 || length == *cells);
+    if (shaped) *cells = length;
+  }
+  if (!shaped) {
+    std::fprintf(stderr, dims == 1 ? "ERROR: Variable %s is not one-dimensional along time\n"
+                                   : "ERROR: Variable %s is not two-dimensional along time\n",
+                 name);
     fail_item();
   }
   return varid;
 }
 
-int ProductFile::packed_variable(int group, const char* name, int time_dim) {
-  const int varid = variable(group, name, time_dim);
+int ProductFile::variable(int group, const char* name, int time_dim) {
+  return variable_of_rank(group, name, time_dim, 1, nullptr);
+}
+
+int ProductFile::variable_2d(int group, const char* name, int time_dim, std::size_t* cells) {
+  return variable_of_rank(group, name, time_dim, 2, cells);
+}
+
+void ProductFile::require_integer(int group, int varid, const char* name) {
   // Packed values must be integers. Integer types of any width convert
   // exactly, or fail with the library's range error. Floating-point values
   // the library converts by truncation, without a word: an altitude of
@@ -178,14 +228,28 @@ int ProductFile::packed_variable(int group, const char* name, int time_dim) {
     std::fprintf(stderr, "ERROR: Variable %s must be of an integer type\n", name);
     fail_item();
   }
+}
+
+int ProductFile::packed_variable(int group, const char* name, int time_dim) {
+  const int varid = variable(group, name, time_dim);
+  require_integer(group, varid, name);
+  return varid;
+}
+
+int ProductFile::packed_variable_2d(int group, const char* name, int time_dim, std::size_t* cells) {
+  const int varid = variable_2d(group, name, time_dim, cells);
+  require_integer(group, varid, name);
   return varid;
 }
 
 std::size_t ProductFile::chunk_length(int group, int varid) {
   int storage = NC_CONTIGUOUS;
-  std::size_t length = 0;  // one dimension: one chunk length
-  check(nc_inq_var_chunking(group, varid, &storage, &length));
-  return storage == NC_CHUNKED ? length : 0;
+  std::size_t lengths[2] = {0, 0};  // one length per dimension: one or two
+  check(nc_inq_var_chunking(group, varid, &storage, lengths));
+  if (storage != NC_CHUNKED) return 0;
+  int ndims = 0;
+  check(nc_inq_varndims(group, varid, &ndims));
+  return ndims == 2 ? lengths[0] * lengths[1] : lengths[0];
 }
 
 void ProductFile::cache_chunks(int group, int varid, std::size_t bytes) {
@@ -201,6 +265,38 @@ int ProductFile::read_range(int group, int varid, std::size_t first, std::size_t
 int ProductFile::read_range(int group, int varid, std::size_t first, std::size_t count, std::int32_t values[]) {
   const std::size_t start[1] = {first};
   const std::size_t counts[1] = {count};
+  return nc_get_vara_int(group, varid, start, counts, values);
+}
+
+bool ProductFile::first_value(int group, int varid, double* value) {
+  reading_variable(group, varid);
+  int ndims = 0;
+  check(nc_inq_varndims(group, varid, &ndims));
+  int dimids[NC_MAX_VAR_DIMS];
+  check(nc_inq_vardimid(group, varid, dimids));
+  std::size_t start[NC_MAX_VAR_DIMS] = {};
+  std::size_t count[NC_MAX_VAR_DIMS];
+  for (int d = 0; d < ndims; ++d) {
+    std::size_t length = 0;
+    check(nc_inq_dimlen(group, dimids[d], &length));
+    if (length == 0) return false;
+    count[d] = 1;
+  }
+  check(nc_get_vara_double(group, varid, start, count, value));
+  return true;
+}
+
+int ProductFile::read_rows(int group, int varid, std::size_t first_row, std::size_t rows, std::size_t cells,
+                           double values[]) {
+  const std::size_t start[2] = {first_row, 0};
+  const std::size_t counts[2] = {rows, cells};
+  return nc_get_vara_double(group, varid, start, counts, values);
+}
+
+int ProductFile::read_rows(int group, int varid, std::size_t first_row, std::size_t rows, std::size_t cells,
+                           std::int32_t values[]) {
+  const std::size_t start[2] = {first_row, 0};
+  const std::size_t counts[2] = {rows, cells};
   return nc_get_vara_int(group, varid, start, counts, values);
 }
 

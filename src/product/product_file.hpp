@@ -30,6 +30,10 @@ class ProductFile {
   // <path>", status kExitNetcdf. A netCDF-3 file (compressed or not), which
   // cannot hold groups, is refused before the library reads it, with the
   // library's message for NC_ENOTNC4. `path` must outlive the object.
+  //
+  // A netCDF-3 classic or 64-bit-offset file whose header is sound is opened
+  // too (classic() then says so), for the one layout stored that way; one
+  // whose header is damaged is refused as above, before the library parses it.
   explicit ProductFile(const char* path);
   // Closes the file unless close() already did; the status is not examined.
   ~ProductFile();
@@ -38,6 +42,28 @@ class ProductFile {
 
   // The id of the root group.
   int root() const { return root_; }
+
+  // Whether the file is a netCDF-3 file (which holds no groups).
+  bool classic() const { return classic_; }
+
+  // Refuses the file as a netCDF-3 file that is no product of a layout
+  // stored that way: the library's message for NC_ENOTNC4, then the line
+  // naming the path, status kExitNetcdf, as every netCDF-3 file once was.
+  [[noreturn]] void refuse_classic();
+
+  // Lookups that ask without failing: whether `parent` has the child group
+  // `name` (its id then in `id`), whether `group` has the variable `name`,
+  // and whether variable `varid` of `group` (NC_GLOBAL: the group itself)
+  // has the attribute `name`. Nothing is recorded as being read.
+  bool has_group(int parent, const char* name, int* id);
+  bool has_variable(int group, const char* name);
+  bool has_attribute(int group, int varid, const char* name);
+
+  // A line for standard error (without its "ERROR: " and line end) that is
+  // written after the last line of a fault whose library status says that a
+  // group, dimension or variable was not found: which layout the
+  // file was read as and which others there are. Empty: none.
+  void set_missing_item_hint(std::string hint) { hint_ = std::move(hint); }
 
   // Returns at once for a zero status. Any other closes the file and ends
   // the process: "ERROR: <the library's text for it>", the line naming the
@@ -69,14 +95,28 @@ class ProductFile {
   int variable(int group, const char* name, int time_dim);
   int packed_variable(int group, const char* name, int time_dim);
 
-  // The length along its one dimension of a chunk of the variable `varid`
-  // (nc_inq_var_chunking), or 0 when it is not stored in chunks.
+  // The same for a variable of exactly two dimensions, `time_dim` first:
+  // "ERROR: Variable <name> is not two-dimensional along time" ends the
+  // process for any other shape. `cells` gets the length of the second
+  // dimension, which must equal the `cells` given unless that is 0.
+  int variable_2d(int group, const char* name, int time_dim, std::size_t* cells);
+  int packed_variable_2d(int group, const char* name, int time_dim, std::size_t* cells);
+
+  // The length along its first dimension of a chunk of the variable `varid`
+  // (nc_inq_var_chunking) times the chunk's length along the second one if
+  // it has two, or 0 when it is not stored in chunks.
   std::size_t chunk_length(int group, int varid);
 
   // Gives the variable `varid` a chunk cache of `bytes` (nc_set_var_chunk_cache).
   // A hint only: a variable without chunks has no cache, and reading goes on
   // either way, so the status is not examined.
   void cache_chunks(int group, int varid, std::size_t bytes);
+
+  // Reads the first value (in storage order) of the variable `varid` of
+  // `group`, of any shape, as a double into `value`, recording it as the item
+  // being read. Returns false, `value` untouched, when the variable holds no
+  // value; a library failure ends the process as check() does.
+  bool first_value(int group, int varid, double* value);
 
   // Records the variable `varid` of `group` as the item being read, so that
   // a failing status of a read_range of it, passed to check() later, names it.
@@ -89,6 +129,12 @@ class ProductFile {
   // point of its choosing (elements of `values` are then unspecified).
   int read_range(int group, int varid, std::size_t first, std::size_t count, double values[]);
   int read_range(int group, int varid, std::size_t first, std::size_t count, std::int32_t values[]);
+
+  // The same for a two-dimensional variable of `cells` cells per row: reads
+  // the `rows` rows from row `first_row`, rows * cells values in storage order.
+  int read_rows(int group, int varid, std::size_t first_row, std::size_t rows, std::size_t cells, double values[]);
+  int read_rows(int group, int varid, std::size_t first_row, std::size_t rows, std::size_t cells,
+                std::int32_t values[]);
 
   // Reads the attribute `name` of variable `varid` in `group` (NC_GLOBAL for
   // a global one), converted to double or int. The attribute must hold
@@ -129,6 +175,11 @@ class ProductFile {
   std::string attribute_path(int group, int varid, const char* name);
   // Records the item of kind `kind` ("variable") at `path` as the one being read.
   void reading(const char* kind, const std::string& path);
+  // variable() and variable_2d(): the variable `name` of `group`, of `dims`
+  // dimensions with `time_dim` first; `cells` as for variable_2d.
+  int variable_of_rank(int group, const char* name, int time_dim, int dims, std::size_t* cells);
+  // Ends the process, as fail_item() does, when `varid` is not of an integer type.
+  void require_integer(int group, int varid, const char* name);
 
   const char* path_;
   // The inflated content of a compressed file (empty otherwise). The library
@@ -137,6 +188,10 @@ class ProductFile {
   GzipImage image_;
   int root_ = -1;
   bool open_ = false;
+  bool classic_ = false;
+  std::string hint_;
+  // Set by check() for a status of an item not found while a hint is set.
+  bool show_hint_ = false;
   // The item being read, "variable data_01/altitude"; empty before the first.
   std::string item_;
 };

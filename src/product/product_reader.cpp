@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
+#include <cstring>
 #include <string>
 
+#include "orbit/civil_date.hpp"
+#include "orbit/leap_seconds.hpp"
 #include "product/time_units.hpp"
 
 namespace {
@@ -17,61 +19,145 @@ namespace {
 // caches.
 constexpr std::size_t kWidestElement = 8;
 
+// The stored ssha of every epoch of a rate that has none, and its unpacking:
+// the short integers' usual fill value.
+constexpr std::int32_t kNoSshaFill = 32767;
+constexpr double kNoSshaScale = 1.0;
+
+// The attribute of a UTC product's epochs that states TAI - UTC (s) at its
+// first epoch, and the one that names the UTC time of a leap second within
+// it ("0000-00-00 00:00:00" when there is none).
+constexpr const char* kTaiUtcDifference = "tai_utc_difference";
+constexpr const char* kLeapSecond = "leap_second";
+constexpr const char* kNoLeapSecond = "0000-00-00 00:00:00";
+
 // A semi-major axis and flattening that describe an ellipsoid the geodetic
 // conversion can work on. Written so that NaN fails every test.
 bool valid_ellipsoid(double a, double f) {
   return std::isfinite(a) && a > 0.0 && std::isfinite(f) && f >= 0.0 && f < 1.0;
 }
 
-// Reads the packing attribute `name` (scale_factor or add_offset) of the
-// variable `variable`. One that is not finite makes every unpacked value NaN
-// or infinite, and a NaN passes every tolerance test of the report unwarned:
-// the run would end in success with garbage rows and RMS.
-double packing_attribute(ProductFile& file, int group, int varid, const char* variable, const char* name) {
-  const double value = file.attribute_double(group, varid, name);
-  if (!std::isfinite(value)) {
-    std::fprintf(stderr, "ERROR: Invalid packing attribute %s:%s = %f\n", variable, name, value);
-    file.fail();
+// The UTC instant (NTP s) that a product's leap_second attribute names: the
+// inserted second itself, "YYYY-MM-DD 23:59:60" (a fraction may follow), the
+// second before it, "YYYY-MM-DD 23:59:59", after which the offset steps, or
+// the midnight it ends in, "YYYY-MM-DD 00:00:00". Returns the midnight after
+// the inserted second, or false for any other text.
+bool leap_second_midnight(const std::string& text, std::int64_t* ntp) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second) != 6 ||
+      month < 1 || month > 12 || day < 1 || day > 31) {
+    return false;
   }
-  return value;
-}
-
-// The epochs are read as TAI seconds since 2000-01-01 00:00:00. Epochs in
-// other units (days since 1950, say) would give a report of nonsense that
-// ends in success: when time_tai has a units attribute, it must denote
-// those seconds. Without one the epochs are read as they always were.
-void check_time_units(ProductFile& file, int group, int time_tai) {
-  std::string units;
-  if (!file.attribute_text(group, time_tai, "units", &units)) return;
-  switch (classify_time_units(units.c_str())) {
-    case TimeUnits::kTaiSeconds:
-      return;
-    case TimeUnits::kOther:
-      std::fprintf(stderr, "ERROR: Variable time_tai has units \"%s\", expected \"%s\"\n", units.c_str(), kTaiUnits);
-      file.fail_item();
-    case TimeUnits::kNoDatabase:
-      std::fputs("ERROR: Could not read the UDUNITS-2 units database to check the units of time_tai\n", stderr);
-      file.fail();
+  const std::int64_t midnight = (days_from_civil(year, month, day) * kSecondsPerDay) + kNtpAt1970;
+  if (hour == 23 && minute == 59 && (second == 59 || second == 60)) {
+    *ntp = midnight + kSecondsPerDay;
+    return true;
   }
+  if (hour == 0 && minute == 0 && second == 0) {
+    *ntp = midnight;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-ProductReader::ProductReader(const char* path) : file_(path) {
+ProductReader::ProductReader(const char* path, const ProductChoice& choice) : file_(path) {
+  std::string why;
+  const ProductLayout& layout = find_layout(choice, &why);
+  // netCDF-3 files hold no groups: only a layout without them is stored
+  // that way, and every other such file is refused as it always was.
+  if (file_.classic() && layout.signature == nullptr) file_.refuse_classic();
+  header_.layout = &layout;
+  header_.rate_hz = choice.rate_hz;
+  const RateItems& items = rate_items(layout, choice.rate_hz);
+  file_.set_missing_item_hint("Read as a " + std::string(layout.name) + " product (" + why +
+                              "); quelmar reads the layouts " + product_layout_signatures() +
+                              "; -layout NAME chooses one");
+
+  find_groups(layout, items);
+  // In the order the grouped product was always checked in, so that a file
+  // of several faults is told the same first one.
+  time_dim_ = file_.dimension(data_group_, items.time_dimension);
+  header_.count = file_.dimension_length(data_group_, time_dim_);
+  check_epoch_count();
+  read_global_attributes(layout);
+  find_variables(items);
+  check_stated_tai_utc(layout);
+  file_.set_missing_item_hint({});
+
+  for (std::size_t k = 0; k < kVariables; ++k) {
+    if (ids_[k] < 0) continue;
+    chunks_[k] = file_.chunk_length(groups_[k], ids_[k]);
+    chunk_epochs_ = std::max(chunk_epochs_, chunks_[k]);
+  }
+}
+
+const ProductLayout& ProductReader::find_layout(const ProductChoice& choice, std::string* why) {
+  if (choice.layout != nullptr) {
+    *why = "chosen with -layout";
+    return *choice.layout;
+  }
+  const auto layouts = product_layouts();
+  for (const ProductLayout& layout : layouts) {
+    if (layout.signature != nullptr && file_.has_variable(file_.root(), layout.signature)) {
+      *why = std::string("it has the variable ") + layout.signature;
+      return layout;
+    }
+  }
+  *why = "no other layout's signature";
+  return layouts.back();
+}
+
+void ProductReader::find_groups(const ProductLayout& layout, const RateItems& items) {
   const int root = file_.root();
-  data_ = file_.group(root, "data_01");
-  ku_ = file_.group(data_, "ku");
-  const int time = file_.dimension(data_, "time");
-  header_.count = file_.dimension_length(data_, time);
-  // The report numbers epochs with a 32-bit index: a file claiming billions
-  // of epochs is refused before anything else is read.
-  if (header_.count > kMaxProductEpochs) {
-    std::fprintf(stderr, "ERROR: Could not allocate memory for %zu epochs\n", header_.count);
+  if (items.time == nullptr) {
+    std::fprintf(stderr, "ERROR: A %s product has no %d Hz positions\n", layout.name, header_.rate_hz);
     file_.fail();
   }
+  // A product of one rate asked for the other is told so, rather than
+  // described by the first item the other rate lacks.
+  if (header_.rate_hz == kRate20Hz) {
+    int id = -1;
+    const bool there = items.group[0] != '\0' ? file_.has_group(root, items.group, &id)
+                                              : file_.has_variable(root, items.time);
+    if (!there) {
+      std::fprintf(stderr, "ERROR: The product has no %d Hz positions: no %s %s (%s layout)\n", kRate20Hz,
+                   items.group[0] != '\0' ? "group" : "variable", items.group[0] != '\0' ? items.group : items.time,
+                   layout.name);
+      file_.fail();
+    }
+  }
+  data_group_ = items.group[0] != '\0' ? file_.group(root, items.group) : root;
+  band_group_ = data_group_;
+  if (items.band_groups[0] != nullptr) {
+    // The first band the product has; without any, the fault names the first.
+    int id = -1;
+    const char* band = items.band_groups[0];
+    for (const char* b : items.band_groups) {
+      if (b != nullptr && file_.has_group(data_group_, b, &id)) {
+        band = b;
+        break;
+      }
+    }
+    band_group_ = file_.group(data_group_, band);
+  }
+}
 
-  header_.semi_major_axis = file_.attribute_double(root, NC_GLOBAL, "ellipsoid_semi_major_axis");
-  header_.flattening = file_.attribute_double(root, NC_GLOBAL, "ellipsoid_flattening");
+void ProductReader::read_global_attributes(const ProductLayout& layout) {
+  const int root = file_.root();
+  // The first spelling of the semi-major axis the product has; without any,
+  // the fault names the first.
+  const char* axis = layout.semi_major_axis[0];
+  for (const char* name : layout.semi_major_axis) {
+    if (name != nullptr && file_.has_attribute(root, NC_GLOBAL, name)) {
+      axis = name;
+      break;
+    }
+  }
+  header_.semi_major_axis_attribute = axis;
+  header_.semi_major_axis = file_.attribute_double(root, NC_GLOBAL, axis);
+  header_.flattening = file_.attribute_double(root, NC_GLOBAL, layout.flattening);
   // Any epoch would fail to convert on an ellipsoid like these, and the run
   // would still end in success.
   if (!valid_ellipsoid(header_.semi_major_axis, header_.flattening)) {
@@ -79,28 +165,155 @@ ProductReader::ProductReader(const char* path) : file_(path) {
                  header_.semi_major_axis, header_.flattening);
     file_.fail();
   }
+  if (layout.mission != nullptr) file_.attribute_text(root, NC_GLOBAL, layout.mission, &header_.mission);
+}
 
-  time_tai_ = file_.variable(data_, "time_tai", time);
-  check_time_units(file_, data_, time_tai_);
+double ProductReader::packing(int k, const char* attribute) {
+  const double value = file_.attribute_double(groups_[k], ids_[k], attribute);
+  // One that is not finite makes every unpacked value NaN or infinite, and a
+  // NaN passes every tolerance test of the report unwarned: the run would
+  // end in success with garbage rows and RMS.
+  if (!std::isfinite(value)) {
+    std::fprintf(stderr, "ERROR: Invalid packing attribute %s:%s = %f\n", names_[k], attribute, value);
+    file_.fail();
+  }
+  return value;
+}
 
-  latitude_ = file_.packed_variable(data_, "latitude", time);
-  header_.latitude_scale = packing_attribute(file_, data_, latitude_, "latitude", "scale_factor");
+void ProductReader::check_epoch_count() {
+  // The report numbers epochs with a 32-bit index: a file claiming billions
+  // of epochs is refused before anything else is read.
+  if (header_.count > kMaxProductEpochs) {
+    std::fprintf(stderr, "ERROR: Could not allocate memory for %zu epochs\n", header_.count);
+    file_.fail();
+  }
+}
 
-  longitude_ = file_.packed_variable(data_, "longitude", time);
-  header_.longitude_scale = packing_attribute(file_, data_, longitude_, "longitude", "scale_factor");
-
-  altitude_ = file_.packed_variable(data_, "altitude", time);
-  header_.altitude_scale = packing_attribute(file_, data_, altitude_, "altitude", "scale_factor");
-  header_.altitude_offset = packing_attribute(file_, data_, altitude_, "altitude", "add_offset");
-  header_.altitude_fill = file_.attribute_int(data_, altitude_, "_FillValue");
-
-  ssha_ = file_.packed_variable(ku_, "ssha", time);
-  header_.ssha_scale = packing_attribute(file_, ku_, ssha_, "ssha", "scale_factor");
-  header_.ssha_fill = file_.attribute_int(ku_, ssha_, "_FillValue");
-
+void ProductReader::find_variables(const RateItems& items) {
+  const int time = time_dim_;
+  const char* names[kVariables] = {items.time, items.latitude, items.longitude, items.altitude, items.ssha};
   for (std::size_t k = 0; k < kVariables; ++k) {
-    chunks_[k] = file_.chunk_length(group(k), variable(k));
-    chunk_epochs_ = std::max(chunk_epochs_, chunks_[k]);
+    names_[k] = names[k];
+    groups_[k] = k == kSsha ? band_group_ : data_group_;
+    if (names[k] == nullptr) continue;
+    const bool packed = k != kTime;
+    if (items.two_dimensional) {
+      ids_[k] = packed ? file_.packed_variable_2d(groups_[k], names[k], time, &cells_)
+                       : file_.variable_2d(groups_[k], names[k], time, &cells_);
+    } else {
+      ids_[k] = packed ? file_.packed_variable(groups_[k], names[k], time) : file_.variable(groups_[k], names[k], time);
+    }
+    if (k == kTime) check_epochs(items);
+    switch (k) {
+      case kLatitude:
+        header_.latitude_scale = packing(k, "scale_factor");
+        break;
+      case kLongitude:
+        header_.longitude_scale = packing(k, "scale_factor");
+        break;
+      case kAltitude:
+        header_.altitude_scale = packing(k, "scale_factor");
+        header_.altitude_offset = packing(k, "add_offset");
+        header_.altitude_fill = file_.attribute_int(groups_[k], ids_[k], "_FillValue");
+        break;
+      case kSsha:
+        header_.ssha_scale = packing(k, "scale_factor");
+        header_.ssha_fill = file_.attribute_int(groups_[k], ids_[k], "_FillValue");
+        break;
+      default:
+        break;
+    }
+    // Latitudes, longitudes and ssha are unpacked without an offset, as
+    // most products store them; one that states any but 0 is refused
+    // rather than read wrong.
+    if ((k == kLatitude || k == kLongitude || k == kSsha) && file_.has_attribute(groups_[k], ids_[k], "add_offset")) {
+      const double offset = packing(k, "add_offset");
+      if (offset != 0.0) {
+        std::fprintf(stderr, "ERROR: Variable %s has add_offset %f: quelmar reads it only without an offset\n",
+                     names[k], offset);
+        file_.fail_item();
+      }
+    }
+  }
+  if (items.ssha == nullptr) {
+    header_.has_ssha = false;
+    header_.ssha_scale = kNoSshaScale;
+    header_.ssha_fill = kNoSshaFill;
+  }
+  if (items.two_dimensional) {
+    // Epochs are the rows' cells; a product too large for the epoch index is refused.
+    header_.count = header_.count > kMaxProductEpochs / cells_ ? kMaxProductEpochs + 1 : header_.count * cells_;
+    check_epoch_count();
+  }
+}
+
+void ProductReader::check_epochs(const RateItems& items) {
+  const int group = groups_[kTime];
+  const int varid = ids_[kTime];
+  // Epochs in other units (days since 1950, say) would give a report of
+  // nonsense that ends in success: when the epochs have a units attribute,
+  // it must denote seconds since 2000-01-01 00:00:00. Without one they are
+  // read as they always were.
+  std::string units;
+  if (file_.attribute_text(group, varid, "units", &units)) {
+    switch (classify_time_units(units.c_str())) {
+      case TimeUnits::kTaiSeconds:
+        break;
+      case TimeUnits::kOther:
+        std::fprintf(stderr, "ERROR: Variable %s has units \"%s\", expected \"%s\"\n", items.time, units.c_str(),
+                     kTaiUnits);
+        file_.fail_item();
+      case TimeUnits::kNoDatabase:
+        std::fprintf(stderr, "ERROR: Could not read the UDUNITS-2 units database to check the units of %s\n",
+                     items.time);
+        file_.fail();
+    }
+  }
+  if (header_.layout->time_scale != ProductTimeScale::kUtc) return;
+  utc_.emplace(current_leap_seconds());
+  if (file_.has_attribute(group, varid, "_FillValue")) time_fill_ = file_.attribute_double(group, varid, "_FillValue");
+}
+
+void ProductReader::check_stated_tai_utc(const ProductLayout& layout) {
+  // The product's own statements of TAI - UTC are checked against the
+  // table, never trusted over it or silently overruled. They are made on
+  // the 1 Hz UTC epochs, whichever rate is read.
+  if (layout.stated_tai_utc == nullptr) return;
+  const int root = file_.root();
+  int group = root;
+  if (layout.rate_1hz.group[0] != '\0' && !file_.has_group(root, layout.rate_1hz.group, &group)) return;
+  if (!file_.has_variable(group, layout.stated_tai_utc)) return;
+  int varid = -1;
+  file_.check(nc_inq_varid(group, layout.stated_tai_utc, &varid));
+  const LeapSecondTable& table = current_leap_seconds();
+  const std::string name = layout.stated_tai_utc;
+
+  double first = 0.0;
+  if (file_.has_attribute(group, varid, kTaiUtcDifference) && file_.first_value(group, varid, &first)) {
+    const double stated = file_.attribute_double(group, varid, kTaiUtcDifference);
+    UtcToTai utc(table);
+    std::int32_t offset = 0;
+    std::string fault;
+    if (!utc.offset_at(first, &offset, &fault)) {
+      std::fprintf(stderr, "ERROR: %s: the first epoch of %s, %f s\n", fault.c_str(), name.c_str(), first);
+      file_.fail();
+    }
+    if (stated != static_cast<double>(offset)) {
+      std::fprintf(stderr,
+                   "ERROR: Attribute %s:%s = %f contradicts the leap-second table (%s): TAI - UTC is %d s at the "
+                   "first epoch, %f s\n",
+                   name.c_str(), kTaiUtcDifference, stated, table.source.c_str(), offset, first);
+      file_.fail();
+    }
+  }
+  std::string leap;
+  if (file_.attribute_text(group, varid, kLeapSecond, &leap) && leap != kNoLeapSecond) {
+    std::int64_t midnight = 0;
+    if (!leap_second_midnight(leap, &midnight) || !leap_second_inserted_before(table, midnight)) {
+      std::fprintf(stderr, "ERROR: Attribute %s:%s = \"%s\" names no leap second of the leap-second table (%s)\n",
+                   name.c_str(), kLeapSecond, leap.c_str(), table.source.c_str());
+      file_.fail();
+    }
   }
 }
 
@@ -111,30 +324,59 @@ void ProductReader::cache_for_slices(std::size_t slice_epochs) {
     // A slice that ends inside a chunk leaves it to the next slice: that one
     // must stay cached while the slice reads on into the next chunk.
     const bool aligned = slice_epochs % chunk == 0 || chunk % slice_epochs == 0;
-    file_.cache_chunks(group(k), variable(k), (aligned ? 1 : 2) * chunk * kWidestElement);
+    file_.cache_chunks(groups_[k], ids_[k], (aligned ? 1 : 2) * chunk * kWidestElement);
   }
+}
+
+template <typename T>
+int ProductReader::read_variable(std::size_t k, std::size_t first, std::size_t count, T* values, std::vector<T>& rows) {
+  int status = NC_NOERR;
+  if (cells_ == 0) {
+    status = file_.read_range(groups_[k], ids_[k], first, count, values);
+  } else {
+    // The whole rows the epochs lie in, then the epochs out of them.
+    const std::size_t first_row = first / cells_;
+    const std::size_t row_count = (first + count - 1) / cells_ - first_row + 1;
+    rows.resize(row_count * cells_);
+    status = file_.read_rows(groups_[k], ids_[k], first_row, row_count, cells_, rows.data());
+    if (status == NC_NOERR) std::copy_n(rows.begin() + (first - first_row * cells_), count, values);
+  }
+  if (status != NC_NOERR) file_.reading_variable(groups_[k], ids_[k]);
+  return status;
 }
 
 int ProductReader::read(std::size_t first, std::size_t count, const ProductValues& into) {
   if (count == 0) return NC_NOERR;
   // In the order the whole product used to be read, so that the failure
-  // named is the one of the first variable that fails.
-  // The variable that fails is recorded as the item being read, which the
-  // failure's message names.
-  const auto read = [&](int group, int varid, auto* values) {
-    const int status = file_.read_range(group, varid, first, count, values);
-    if (status != NC_NOERR) file_.reading_variable(group, varid);
-    return status;
-  };
-  int status = read(data_, time_tai_, into.time_tai);
-  if (status == NC_NOERR) status = read(data_, latitude_, into.latitude);
-  if (status == NC_NOERR) status = read(data_, longitude_, into.longitude);
-  if (status == NC_NOERR) status = read(data_, altitude_, into.altitude);
-  if (status == NC_NOERR) status = read(ku_, ssha_, into.ssha);
+  // named is the one of the first variable that fails. The variable that
+  // fails is recorded as the item being read, which the failure's message names.
+  int status = read_variable(kTime, first, count, into.time_tai, row_doubles_);
+  if (status == NC_NOERR && utc_) {
+    const std::size_t done = utc_->convert(into.time_tai, count, time_fill_, &conversion_fault_);
+    if (done < count) {
+      conversion_fault_ += " at epoch " + std::to_string(first + done);
+      file_.reading_variable(groups_[kTime], ids_[kTime]);
+      return kEpochNotConverted;
+    }
+  }
+  if (status == NC_NOERR) status = read_variable(kLatitude, first, count, into.latitude, row_ints_);
+  if (status == NC_NOERR) status = read_variable(kLongitude, first, count, into.longitude, row_ints_);
+  if (status == NC_NOERR) status = read_variable(kAltitude, first, count, into.altitude, row_ints_);
+  if (status == NC_NOERR) {
+    if (ids_[kSsha] >= 0) {
+      status = read_variable(kSsha, first, count, into.ssha, row_ints_);
+    } else {
+      std::fill_n(into.ssha, count, kNoSshaFill);
+    }
+  }
   return status;
 }
 
 void ProductReader::fail(int status) {
+  if (status == kEpochNotConverted) {
+    std::fprintf(stderr, "ERROR: %s\n", conversion_fault_.c_str());
+    file_.fail_item();
+  }
   file_.check(status == NC_NOERR ? NC_EINTERNAL : status);
   file_.fail();  // not reached: check() ends the process for any failing status
 }

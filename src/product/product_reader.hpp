@@ -2,21 +2,41 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "product/ncproduct.hpp"
 #include "product/product_file.hpp"
+#include "product/product_layout.hpp"
+#include "product/utc_epochs.hpp"
+
+// How a product is to be read: the layout (null: the one the file's content
+// shows, product_layouts() in order) and the rate of the positions.
+struct ProductChoice {
+  const ProductLayout* layout = nullptr;
+  int rate_hz = kRate1Hz;  // kRate1Hz or kRate20Hz
+};
 
 // Opens the product and checks everything about it but the values of its
 // five arrays; then reads those arrays in slices of consecutive epochs, so
 // that the product is never held whole.
 //
-// Layout read: global attributes "ellipsoid_semi_major_axis" (m),
-// "ellipsoid_flattening"; group "data_01": dimension "time"; variables
-// "time_tai" (double, TAI s), "latitude" and "longitude" (int, each with
-// double "scale_factor"), "altitude" (int, double "scale_factor" and
-// "add_offset", int "_FillValue"); group "ku" inside "data_01": variable
-// "ssha" (int, double "scale_factor", int "_FillValue"). Each variable must
-// have the single dimension "time" and each attribute exactly one value.
+// What is read is the layout's (product_layout.hpp) at the chosen rate:
+// the ellipsoid's global attributes (the semi-major axis in m, the
+// flattening); the time dimension; the variables of the epochs (double,
+// seconds since 2000-01-01 00:00:00 of the layout's time scale; UTC ones are
+// converted to TAI with the leap-second table as they are read), latitude
+// and longitude (integers, each with double "scale_factor", and an
+// "add_offset" of 0 or none), altitude (integer, double "scale_factor" and
+// "add_offset", integer "_FillValue") and ssha (integer, double
+// "scale_factor", integer "_FillValue", an "add_offset" of 0 or none), in
+// the band subgroup where the layout has one. Each variable must have the
+// time dimension alone (or first, with the same cells for all, for a
+// two-dimensional rate) and each attribute exactly one value. A UTC product
+// that states TAI - UTC (the epochs' "tai_utc_difference" and "leap_second")
+// must agree with the leap-second table.
 //
 // Not thread-safe, like the library underneath: one thread at a time, and
 // no other netCDF call in the process meanwhile.
@@ -24,15 +44,19 @@ class ProductReader {
  public:
   // Opens `path` (`path` must outlive the object) and reads and checks its
   // header. Any fault (a failing library call; a missing group, dimension,
-  // variable or attribute; a netCDF-3 file; a variable of another shape; a
-  // packed variable not of an integer type; an attribute of several values;
-  // more than kMaxProductEpochs epochs; an ellipsoid with a semi-major axis
-  // not finite and > 0 or a flattening not finite and in [0, 1); a
-  // scale_factor or add_offset that is not finite; a corrupt or truncated
-  // gzip stream) writes an "ERROR: ..." line and then "ERROR: quelmar could
-  // not process <path>" to standard error and ends the process with
-  // kExitNetcdf.
-  explicit ProductReader(const char* path);
+  // variable or attribute; a netCDF-3 file of no layout stored that way, or
+  // with a damaged header; a variable of another shape; a packed variable
+  // not of an integer type; an attribute of several values; more than
+  // kMaxProductEpochs epochs; an ellipsoid with a semi-major axis not finite
+  // and > 0 or a flattening not finite and in [0, 1); a scale_factor or
+  // add_offset that is not finite, or a latitude, longitude or ssha offset
+  // other than 0; epochs in other units; a TAI - UTC that contradicts the
+  // leap-second table; no 20 Hz positions when they are asked for; a corrupt
+  // or truncated gzip stream) writes an "ERROR: ..." line and then "ERROR:
+  // quelmar could not process <path>" to standard error and ends the
+  // process with kExitNetcdf. When an item was not found, one more line
+  // says which layout the file was read as, and which layouts there are.
+  explicit ProductReader(const char* path, const ProductChoice& choice = {});
 
   const ProductHeader& header() const { return header_; }
 
@@ -48,14 +72,20 @@ class ProductReader {
   void cache_for_slices(std::size_t slice_epochs);
 
   // Reads the values of the epochs first ... first + count - 1 (within
-  // header().count) of the five arrays into `into`. Returns the first
-  // failing library status, unexamined (the values are then unspecified),
-  // or 0. A failure is reported by passing its status to fail().
+  // header().count) of the five arrays into `into`, the epochs in TAI.
+  // Returns the first failing library status, unexamined (the values are
+  // then unspecified), kEpochNotConverted for a UTC epoch the leap-second
+  // table cannot convert, or 0. A failure is reported by passing its status
+  // to fail().
   int read(std::size_t first, std::size_t count, const ProductValues& into);
 
+  // The status read() returns for an epoch that could not be converted to
+  // TAI: none of the library's, which are 0 or negative below 1000 in magnitude.
+  static constexpr int kEpochNotConverted = -100000;
+
   // Ends the process for the failing `status` that read() returned: the
-  // library's message, then "ERROR: quelmar could not process <path>",
-  // status kExitNetcdf; the file is closed first.
+  // library's message (or the conversion's), then "ERROR: quelmar could not
+  // process <path>", status kExitNetcdf; the file is closed first.
   [[noreturn]] void fail(int status);
 
   // Ends the process after a fault whose own "ERROR: ..." line is written:
@@ -66,23 +96,50 @@ class ProductReader {
   void close() { file_.close(); }
 
  private:
+  // The layout the product is read as: the chosen one, or the first whose
+  // signature the file has. `why` gets the reason, for the hint of a fault.
+  const ProductLayout& find_layout(const ProductChoice& choice, std::string* why);
+  // Reads and checks the ellipsoid and mission global attributes.
+  void read_global_attributes(const ProductLayout& layout);
+  // Finds the rate's groups; ends the process when the rate is not there.
+  void find_groups(const ProductLayout& layout, const RateItems& items);
+  // Refuses more epochs than kMaxProductEpochs.
+  void check_epoch_count();
+  // Checks the TAI - UTC the product states, if it does, against the table.
+  void check_stated_tai_utc(const ProductLayout& layout);
+  // Finds and checks the five variables and their packing.
+  void find_variables(const RateItems& items);
+  // Checks the units of the epochs, their fill value, and for a UTC product
+  // the TAI - UTC it states.
+  void check_epochs(const RateItems& items);
+  // Reads the one value of an item of a variable of the layout's
+  // (packing and fill attributes), naming it in a fault.
+  double packing(int k, const char* attribute);
+  // The library reads of one variable, k of the five, for the epochs
+  // first ... first + count - 1, through the scratch rows when two-dimensional.
+  template <typename T>
+  int read_variable(std::size_t k, std::size_t first, std::size_t count, T* values, std::vector<T>& rows);
+
   ProductFile file_;
   ProductHeader header_;
-  int data_ = -1;
-  int ku_ = -1;
-  int time_tai_ = -1;
-  int latitude_ = -1;
-  int longitude_ = -1;
-  int altitude_ = -1;
-  int ssha_ = -1;
-  // The five variables in the order they are read: time_tai, latitude,
-  // longitude, altitude, ssha; their groups, ids and chunk lengths (0: not chunked).
+  std::optional<UtcToTai> utc_;       // set for UTC epochs
+  std::optional<double> time_fill_;   // the epochs' _FillValue: an empty cell, left as it is
+  std::string conversion_fault_;      // the last epoch conversion's fault, for fail()
+  std::size_t cells_ = 0;             // cells per row of a two-dimensional rate; 0: one-dimensional
+  std::vector<double> row_doubles_;   // scratch rows of a two-dimensional rate
+  std::vector<std::int32_t> row_ints_;
+
+  // The five variables in the order they are read: time, latitude,
+  // longitude, altitude, ssha; their groups, ids (-1: the rate has no
+  // ssha) and chunk lengths (0: not chunked).
   static constexpr std::size_t kVariables = 5;
-  int group(std::size_t k) const { return k == kVariables - 1 ? ku_ : data_; }
-  int variable(std::size_t k) const {
-    const int ids[kVariables] = {time_tai_, latitude_, longitude_, altitude_, ssha_};
-    return ids[k];
-  }
+  static constexpr std::size_t kTime = 0, kLatitude = 1, kLongitude = 2, kAltitude = 3, kSsha = 4;
+  int data_group_ = -1;
+  int band_group_ = -1;
+  int time_dim_ = -1;
+  int groups_[kVariables] = {-1, -1, -1, -1, -1};
+  int ids_[kVariables] = {-1, -1, -1, -1, -1};
+  const char* names_[kVariables] = {};
   std::size_t chunks_[kVariables] = {};
   std::size_t chunk_epochs_ = 0;
 };

@@ -36,12 +36,18 @@ constexpr Option kOptions[] = {
      "also write a JSON summary of the run to FILE"},
     {{"-sp3"}, "FILE", &CommandLine::sp3, false, Request::kRun, true,
      "the orbit as an SP3 file, instead of -posvek"},
+    {{"-eof"}, "FILE", &CommandLine::eof, false, Request::kRun, true,
+     "the orbit as an Earth Explorer orbit file (EOF), instead of -posvek"},
     {{"-sat"}, "ID", &CommandLine::sat, false, Request::kRun, true,
      "the satellite to take from an SP3 file of several satellites"},
     {{"-diffs"}, "FILE", &CommandLine::diffs, false, Request::kRun, true,
      "also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)"},
     {{"-threads"}, "N", &CommandLine::threads, false, Request::kRun, true,
      "worker threads (default: the CPUs available to the process)"},
+    {{"-layout"}, "NAME", &CommandLine::layout, false, Request::kRun, true,
+     "read the product as this layout (sentinel3, jason, grouped) instead of the one its content shows"},
+    {{"-rate"}, "HZ", &CommandLine::rate, false, Request::kRun, true,
+     "compare the product's 1 Hz (default) or 20 Hz positions"},
     {{"-h", "-H", "-help"}, nullptr, nullptr, false, Request::kUsage, false,
      "print the usage text and the options it does not describe"},
     {{"--help"}, nullptr, nullptr, false, Request::kHelp, false, "print this help"},
@@ -159,8 +165,12 @@ void usage() {
 
 void help() {
   std::fputs(
-      "Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT_FILE [-summary FILE] [-diffs FILE] [-threads N]\n"
-      "       quelmar -sp3 SP3_FILE [-sat ID] -netcdf PRODUCT_FILE [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
+      "               [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "       quelmar -sp3 SP3_FILE [-sat ID] -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
+      "               [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "       quelmar -eof EOF_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
+      "               [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar -h | --help | --version\n"
       "\n"
       "Compares a satellite altimetry product with a precise orbit: interpolates the orbit\n"
@@ -175,6 +185,21 @@ void help() {
       "from /usr/share/zoneinfo/leap-seconds.list (or a built-in copy), and a UTC epoch past\n"
       "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n"
       "\n"
+      "An EOF orbit (Earth Explorer XML, e.g. AUX_POEORB or AUX_RESORB; plain, compressed as\n"
+      "SP3 or zipped) takes its epochs from the TAI= times (a UTC= time alone goes through the\n"
+      "leap-second table, and one beside TAI= must agree with it); positions in m, frame\n"
+      "EARTH_FIXED.\n"
+      "\n"
+      "Product layouts, found from the file's content in this order (or chosen with -layout):\n"
+      "  sentinel3  Sentinel-3 SRAL Level-2 (time_01, lat_01, ...; 20 Hz: *_20_ku), UTC epochs\n"
+      "  jason      Jason-1/Jason-2 GDR-D/E native, netCDF-3 (time, lat, ...; 20 Hz:\n"
+      "             *_20hz (time, meas_ind), no ssha), UTC epochs\n"
+      "  grouped    groups data_01 and data_20 with the ssha in ku or ka, TAI epochs\n"
+      "             (time_tai); any file without another layout's signature\n"
+      "UTC epochs are converted to TAI with the leap-second table, and a product's own\n"
+      "tai_utc_difference and leap_second must agree with it. PRODUCT may also be a product\n"
+      "folder (*.SEN3, *.SEN6): its standard_measurement.nc, or its only .nc file, is read.\n"
+      "\n"
       "Options:\n",
       stdout);
   for (const Option& option : kOptions) print_option("  ", option);
@@ -187,10 +212,12 @@ void help() {
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"
-      "  1  an option is missing, or both -posvek and -sp3 are given; the orbit file cannot\n"
-      "     be read or holds no valid orbit, or -sat names none of its satellites;\n"
-      "     a geodetic conversion did not converge; an output file could not be written\n"
-      "  2  the product cannot be read, or its time_tai is in other units\n"
+      "  1  an option is missing, or more than one of -posvek, -sp3 and -eof is given, or\n"
+      "     -layout or -rate has a value it does not take; the orbit file cannot be read or\n"
+      "     holds no valid orbit, or -sat names none of its satellites; a geodetic\n"
+      "     conversion did not converge; an output file could not be written\n"
+      "  2  the product cannot be read, is of no layout quelmar reads, lacks the rate asked\n"
+      "     for, or its epochs are in other units or state a TAI - UTC the table contradicts\n"
       "  3  the report is complete but compared no epoch (an orbit of another day, an\n"
       "     empty orbit): its RMS of zero is no result; the summary and the -diffs file\n"
       "     are still written\n"

@@ -21,9 +21,12 @@ struct CommandLine {
   const char* netcdf = nullptr;   // "-netcdf FILE": the altimetry product
   const char* summary = nullptr;  // "-summary FILE": where to write the run summary
   const char* sp3 = nullptr;      // "-sp3 FILE": the orbit as an SP3 file, instead of -posvek
+  const char* eof = nullptr;      // "-eof FILE": the orbit as an Earth Explorer orbit file (EOF), instead of -posvek
   const char* sat = nullptr;      // "-sat ID": the satellite of a multi-satellite SP3 file
   const char* diffs = nullptr;    // "-diffs FILE": where to write the per-epoch differences
   const char* threads = nullptr;  // "-threads N": the number of worker threads, as given
+  const char* layout = nullptr;   // "-layout NAME": the product layout, as given
+  const char* rate = nullptr;     // "-rate HZ": the rate of the product's positions, as given
   Request request = Request::kRun;
   // Warnings about words the scan ignored, each a whole line with its line
   // end ("WARNING: ...\n"), in the order of the words; for standard error.

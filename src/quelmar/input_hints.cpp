@@ -129,7 +129,11 @@ FileKind file_kind(const char* path) {
 
 std::string file_hint(const char* option, const char* path) {
   const FileKind kind = file_kind(path);
-  if (kind == FileKind::kDirectory) return std::string("HINT: ") + path + " is a directory: " + option + " takes a file\n";
+  // A product may be given as its folder: the folder's own message says what it lacks.
+  if (kind == FileKind::kDirectory) {
+    if (std::strcmp(option, "-netcdf") == 0) return "";
+    return std::string("HINT: ") + path + " is a directory: " + option + " takes a file\n";
+  }
   const KindName name = kind_name(kind);
   if (name.option == nullptr || std::strcmp(name.option, option) == 0) return "";
   const bool orbit_given = is_orbit_option(option);

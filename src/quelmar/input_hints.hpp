@@ -23,9 +23,10 @@ enum class FileKind {
 FileKind file_kind(const char* path);
 
 // The hint for the file `path` given with the option `option` ("-posvek",
-// "-sp3", "-netcdf", "-summary" or "-diffs") when the run failed on it: that
-// it is a directory, or a file of a kind that goes with another option. A
-// whole line, "HINT: ...\n"; empty when the file's kind suggests nothing.
+// "-sp3", "-eof", "-netcdf", "-summary" or "-diffs") when the run failed on
+// it: that it is a directory (but for -netcdf, which takes a product folder
+// too), or a file of a kind that goes with another option. A whole line,
+// "HINT: ...\n"; empty when the file's kind suggests nothing.
 std::string file_hint(const char* option, const char* path);
 
 // The hint for a pos_vek orbit file `path` that could not be read for

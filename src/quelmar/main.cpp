@@ -16,9 +16,13 @@
 
 #include "io/available_cpus.hpp"
 #include "io/process_exit.hpp"
+#include "orbit/eof_reader.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "orbit/sp3_reader.hpp"
+#include "product/ncerr.hpp"
+#include "product/product_folder.hpp"
+#include "product/product_layout.hpp"
 #include "quelmar/command_line.hpp"
 #include "quelmar/input_hints.hpp"
 #include "report/diffs_file.hpp"
@@ -76,19 +80,50 @@ int main(int argc, char* argv[]) {
     }
   }
   settings.slice_epochs = slice_epochs_for_testing();
-  if (options.posvek != nullptr && options.sp3 != nullptr) {
-    std::fputs("ERROR: Give the orbit either with -posvek or with -sp3, not both\n", stderr);
+  if (options.layout != nullptr) {
+    settings.product.layout = find_product_layout(options.layout);
+    if (settings.product.layout == nullptr) {
+      std::fprintf(stderr, "ERROR: -layout takes one of %s, not \"%s\"\n", product_layout_names(", ").c_str(),
+                   options.layout);
+      exit_process(kExitFailure);
+    }
+  }
+  if (options.rate != nullptr) {
+    settings.product.rate_hz = product_rate(options.rate);
+    if (settings.product.rate_hz == 0) {
+      std::fprintf(stderr, "ERROR: -rate takes %d or %d (Hz), not \"%s\"\n", kRate1Hz, kRate20Hz, options.rate);
+      exit_process(kExitFailure);
+    }
+  }
+  // At most one orbit option; the message names the first two given, in
+  // the order of this list.
+  const struct {
+    const char* option;
+    const char* file;
+  } orbit_options[] = {{"-posvek", options.posvek}, {"-sp3", options.sp3}, {"-eof", options.eof}};
+  const char* given[2] = {};
+  int orbits_given = 0;
+  for (const auto& o : orbit_options) {
+    if (o.file != nullptr && orbits_given < 2) given[orbits_given++] = o.option;
+  }
+  if (orbits_given == 2) {
+    std::fprintf(stderr, "ERROR: Give the orbit either with %s or with %s, not both\n", given[0], given[1]);
     exit_process(kExitFailure);
   }
-  if (options.posvek == nullptr && options.sp3 == nullptr) {
+  if (options.posvek == nullptr && options.sp3 == nullptr && options.eof == nullptr) {
     std::fputs("-posvek option is required.\n", stdout);
     exit_process(kExitFailure);
   }
   if (options.sat != nullptr && options.sp3 == nullptr) {
-    std::fputs("ERROR: -sat chooses the satellite of an -sp3 orbit file; a pos_vek file holds one\n", stderr);
+    if (options.eof != nullptr)
+      std::fputs("ERROR: -sat chooses the satellite of an -sp3 orbit file; an EOF file holds one\n", stderr);
+    else
+      std::fputs("ERROR: -sat chooses the satellite of an -sp3 orbit file; a pos_vek file holds one\n", stderr);
     exit_process(kExitFailure);
   }
-  const char* const orbit_file = options.posvek != nullptr ? options.posvek : options.sp3;
+  const char* const orbit_file = options.posvek != nullptr ? options.posvek
+                                 : options.sp3 != nullptr  ? options.sp3
+                                                           : options.eof;
   if (options.netcdf == nullptr) {
     std::fputs("-netcdf option is required.\n", stdout);
     exit_process(kExitFailure);
@@ -105,21 +140,30 @@ int main(int argc, char* argv[]) {
   }
 
   OrbitTable orbit;
-  const char* const orbit_option = options.sp3 != nullptr ? "-sp3" : "-posvek";
+  const char* const orbit_option = options.sp3 != nullptr ? "-sp3" : options.eof != nullptr ? "-eof" : "-posvek";
   hint_on_failure(orbit_option, orbit_file);
   PosvekFault fault = PosvekFault::kNone;
-  const int read = options.sp3 != nullptr ? readsp3file(&orbit, options.sp3, options.sat)
-                                          : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords, &fault);
+  const int read = options.sp3 != nullptr   ? readsp3file(&orbit, options.sp3, options.sat)
+                   : options.eof != nullptr ? readeoffile(&orbit, options.eof)
+                                            : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords, &fault);
   if (read == 1) {
     hint_on_failure(orbit_option, orbit_file, fault);
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);
   }
+  // A product folder is read through its measurement file, which every
+  // message then names.
+  hint_on_failure("-netcdf", options.netcdf);
+  std::string product_file;
+  std::string folder_fault;
+  if (!product_measurement_file(options.netcdf, &product_file, &folder_fault)) {
+    std::fprintf(stderr, "ERROR: %s\n", folder_fault.c_str());
+    product_unreadable(options.netcdf);
+  }
   RunSummary summary;
   // The -diffs file takes its estimates from the summary's.
   const bool keep_summary = summary_file != nullptr || diffs.has_value();
-  hint_on_failure("-netcdf", options.netcdf);
-  const int outcome = interpPosVekToncfile(options.netcdf, orbit, keep_summary ? &summary : nullptr, settings,
+  const int outcome = interpPosVekToncfile(product_file.c_str(), orbit, keep_summary ? &summary : nullptr, settings,
                                            diffs ? &*diffs : nullptr);
   if (outcome == kExitFailure) {
     std::fprintf(stderr, "ERROR: Could not interpolate orbit file to times on netCDF file %s\n", options.netcdf);

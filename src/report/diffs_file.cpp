@@ -235,6 +235,11 @@ void DiffsFile::begin(const ProductHeader& product) {
   text(NC_GLOBAL, "product_file", product_path_);
   number(NC_GLOBAL, "ellipsoid_semi_major_axis", product.semi_major_axis);
   number(NC_GLOBAL, "ellipsoid_flattening", product.flattening);
+  text(NC_GLOBAL, "product_layout", product.layout->name);
+  check(nc_put_att_int(ncid_, NC_GLOBAL, "product_rate_hz", NC_INT, 1, &product.rate_hz));
+  text(NC_GLOBAL, "product_time_scale", time_scale_name(product.layout->time_scale));
+  if (!product.mission.empty()) text(NC_GLOBAL, "mission_name", product.mission);
+  if (!product.has_ssha) text(NC_GLOBAL, "ssha_comment", "the product has no ssha at this rate");
   check(nc_enddef(ncid_));
 
   filling_.reserve(chunk);

@@ -195,12 +195,14 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     totals.differences = &summary->differences;
   }
   {
-    ProductReader reader(path);
+    ProductReader reader(path, settings.product);
     const ProductHeader& header = reader.header();
     if (summary != nullptr) {
       summary->semi_major_axis = header.semi_major_axis;
       summary->flattening = header.flattening;
       summary->product_epochs = header.count;
+      summary->product = {path,           header.layout->name, header.rate_hz, time_scale_name(header.layout->time_scale),
+                          header.mission, header.has_ssha};
     }
     product_epochs = header.count;
     if (diffs != nullptr) diffs->begin(header);

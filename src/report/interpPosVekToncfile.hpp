@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "orbit/orbit_table.hpp"
+#include "product/product_reader.hpp"
 #include "report/diffs_file.hpp"
 #include "report/run_summary.hpp"
 
@@ -12,6 +13,7 @@
 struct ComparisonSettings {
   int threads = 1;               // threads comparing epochs side by side, >= 1
   std::size_t slice_epochs = 0;  // epochs per slice read and compared at once; 0: chosen from the product's chunks
+  ProductChoice product;         // the product's layout (null: from its content) and rate
 };
 
 // Reads the netCDF-4 altimetry product `path`, interpolates the orbit table

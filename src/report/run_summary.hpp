@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "report/difference_estimates.hpp"
 
@@ -89,8 +90,19 @@ struct EpochCounts {
   std::uint64_t ssha_fills = 0;            // compared epochs whose ssha is the fill value
 };
 
+// What was read of the product, and how.
+struct ProductDescription {
+  std::string measurement_file;  // the file read: the product path, or the measurement file of a product folder
+  std::string layout;            // the layout's name, "grouped"
+  int rate_hz = 1;               // 1 or 20
+  std::string time_scale;        // of the product's epochs: "TAI" or "UTC" (converted to TAI)
+  std::string mission;           // as the product names it; empty when it does not
+  bool has_ssha = true;          // false: the rate has no ssha
+};
+
 // Everything the summary of one run reports besides the input paths.
 struct RunSummary {
+  ProductDescription product;         // the layout, rate and time scale read
   double semi_major_axis = 0.0;       // m, the product's reference ellipsoid
   double flattening = 0.0;            // the product's reference ellipsoid
   std::uint64_t product_epochs = 0;   // length of the product's "time" dimension

@@ -33,6 +33,13 @@ std::string summary_json(const RunSummary& summary, const char* orbit_path, cons
   json["quelmar_version"] = kQuelmarVersion;
   json["orbit_file"] = orbit_path;
   json["product_file"] = product_path;
+  const ProductDescription& product = summary.product;
+  json["product"] = {{"measurement_file", product.measurement_file},
+                     {"layout", product.layout},
+                     {"rate_hz", product.rate_hz},
+                     {"time_scale", product.time_scale},
+                     {"mission", product.mission.empty() ? Json(nullptr) : Json(product.mission)},
+                     {"ssha", product.has_ssha}};
   json["ellipsoid"] = {{"semi_major_axis_m", figure(true, summary.semi_major_axis)},
                        {"flattening", figure(true, summary.flattening)}};
   json["epochs"] = {{"product", summary.product_epochs},

@@ -10,6 +10,11 @@
 //   "quelmar_version"  string, the version of this program
 //   "orbit_file"       string, `orbit_path` as given
 //   "product_file"     string, `product_path` as given
+//   "product"          {"measurement_file": the file read (a product
+//                      folder's measurement file), "layout", "rate_hz",
+//                      "time_scale" of its epochs ("TAI" or "UTC"),
+//                      "mission" (null when not named), "ssha": false when
+//                      the rate has none}
 //   "ellipsoid"        {"semi_major_axis_m", "flattening"}: the product's
 //   "epochs"           {"product", "compared", "skipped": {"before_orbit",
 //                      "after_orbit", "orbit_gap", "interpolation_failed",

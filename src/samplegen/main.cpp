@@ -49,8 +49,12 @@ int main(int argc, char* argv[]) {
   const std::size_t epochs = time_tai.size();
   constexpr double kMetresPerMillimetre = 1e-3;
   const double altitude_bias = o.bias - o.radial_bias_mm * kMetresPerMillimetre;
-  const auto product = pack_product(std::move(time_tai), positions, altitude_bias, o.seed, o.signed_longitudes);
+  auto product = pack_product(std::move(time_tai), positions, altitude_bias, o.seed, o.signed_longitudes);
   if (!product) exit_process(kExitFailure);
+  if (!o.layout.empty()) {
+    product->layout = o.layout;
+    product->twenty_hz = o.rate > 1.0;
+  }
   write_product(o.product_path, *product);
 
   std::printf("quelmar-samplegen: %zu orbit records in %s, %zu product epochs in %s\n", offsets.size(),

@@ -98,6 +98,14 @@ const OptionEntry kOptions[] = {
      "position is the trajectory's US earlier (default 0)",
      number(&Options::late_us)},
     {"--seed", "N", "seed of the ssha noise and of its missing values\n(default 1)", number(&Options::seed)},
+    {"--layout", "NAME",
+     "the product layout: grouped, sentinel3 or jason (netCDF-3),\n"
+     "as quelmar names them; above 1 Hz the epochs are the layout's\n"
+     "20 Hz ones (default: grouped, every rate in data_01)",
+     [](std::string_view text, Options& o) {
+       o.layout = text;
+       return text == "grouped" || text == "sentinel3" || text == "jason";
+     }},
     {"--longitudes", "RANGE",
      "product longitudes in 0..360 ([0, 360), the default)\n"
      "or -180..180 ([-180, 180))",

@@ -28,6 +28,10 @@ struct Options {
   double late_us = 0.0;             // microseconds by which the product's time tags are late
   std::uint64_t seed = 0;           // seed of the ssha signal
   bool signed_longitudes = false;   // product longitudes in [-180, 180) rather than [0, 360)
+  // The product layout: "grouped", "sentinel3" or "jason"; empty: the
+  // grouped layout with the epochs in data_01 whatever their rate, as the
+  // generator always wrote them.
+  std::string layout;
 };
 
 // The options given on the command line, checked for consistency (gap inside

@@ -22,6 +22,11 @@ inline constexpr std::int32_t kPackedFill = std::numeric_limits<std::int32_t>::m
 // one sets its own (the file carries it in scale_factor and add_offset).
 struct PackedProduct {
   std::string title = "Sample altimetry product: synthetic orbit, WGS 84 geodetic positions";
+  // The layout written, by quelmar's name of it: "grouped", "sentinel3" or
+  // "jason"; and whether the epochs are the layout's 20 Hz ones (the 1 Hz
+  // variables, where the layout needs them, then hold every 20th epoch).
+  std::string layout = "grouped";
+  bool twenty_hz = false;
   double semi_major_axis = 0.0;  // m
   double flattening = 0.0;       // dimensionless
   double latitude_scale = kLatLonScale;      // degrees per unit

@@ -125,7 +125,13 @@ struct RefusedProduct {
   const char* name;
   Maker make;
   std::string error;  // the line before "could not process"
+  std::string after = {};  // the lines after it
 };
+
+// The line after a fault of a missing item of a file read as the grouped layout.
+const std::string kGroupedHint =
+    "ERROR: Read as a grouped product (no other layout's signature); quelmar reads the layouts sentinel3 "
+    "(variable time_01), jason (variable time), grouped (group data_01); -layout NAME chooses one\n";
 
 void PrintTo(const RefusedProduct& c, std::ostream* os) { *os << c.name; }
 
@@ -135,7 +141,7 @@ TEST_P(RefusedBrokenProducts, EndWithTheirMessageAndStatus2) {
   const RefusedProduct& c = GetParam();
   const ToolRun run = run_on(c.make);
   EXPECT_EQ(run.out, kOrbitRead);
-  EXPECT_EQ(run.err, c.error + kCouldNotProcess);
+  EXPECT_EQ(run.err, c.error + kCouldNotProcess + c.after);
   EXPECT_EQ(run.status, 2);
 }
 
@@ -167,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedProduct{"DamagedNetCdf3Header", copy_of("broken/damaged_netcdf3.nc", false), library_error(NC_ENOTNC4)},
         RefusedProduct{"DamagedNetCdf3HeaderCompressed", copy_of("broken/damaged_netcdf3.nc", true),
                        library_error(NC_ENOTNC4)},
-        RefusedProduct{"NetCdf4ClassicModel", flat("nc7"), library_error(NC_ENOGRP) + reading("group data_01")},
-        RefusedProduct{"NetCdf4WithoutGroups", flat("nc4"), library_error(NC_ENOGRP) + reading("group data_01")},
+        RefusedProduct{"NetCdf4ClassicModel", flat("nc7"), library_error(NC_ENOGRP) + reading("group data_01"), kGroupedHint},
+        RefusedProduct{"NetCdf4WithoutGroups", flat("nc4"), library_error(NC_ENOGRP) + reading("group data_01"), kGroupedHint},
 
         // Packed values in floating-point variables, even whole ones.
         RefusedProduct{"DoubleLatitude", with_edits({{"int latitude(time)", "double latitude(time)"}}),

@@ -81,8 +81,14 @@ struct RefusedCase {
   const char* name;
   std::function<void(const std::filesystem::path&)> make;  // writes the product file, or nothing
   std::string error;                                       // the line before "could not process"
-  std::string hint = "";                                   // the line after it, pointing to the fix, if any
+  std::string after = {};                                  // the lines after it
 };
+
+// The line after a fault of a missing item of a file read as the grouped layout.
+const std::string kGroupedHint =
+    "ERROR: Read as a grouped product (no other layout's signature); quelmar reads the layouts sentinel3 "
+    "(variable time_01), jason (variable time), grouped (group data_01); -layout NAME chooses one\n";
+
 
 // The library's own line for `status`.
 std::string library_error(int status) { return std::string("ERROR: ") + nc_strerror(status) + "\n"; }
@@ -115,7 +121,7 @@ TEST_P(RefusedProducts, EndWithTheirMessageAndStatus2) {
   c.make(dir.path() / "product.nc");
   const ToolRun run = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc"}, dir.path());
   EXPECT_EQ(run.out, "*** SUCCESS reading pos-vek file. 12 records\n");
-  EXPECT_EQ(run.err, c.error + "ERROR: quelmar could not process product.nc\n" + c.hint);
+  EXPECT_EQ(run.err, c.error + "ERROR: quelmar could not process product.nc\n" + c.after);
   EXPECT_EQ(run.status, 2);
 }
 
@@ -134,24 +140,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "HINT: product.nc is a pos_vek orbit file, not a product: give it with -posvek, and the product "
                     "with -netcdf\n"},
         RefusedCase{"MissingDataGroup", with_edits({{"group: data_01 {", "group: data_02 {"}}),
-                    library_error(NC_ENOGRP) + reading("group data_01")},
-        RefusedCase{"MissingKuGroup", with_edits({{kKuGroup, "  group: c_band {"}}), library_error(NC_ENOGRP) + reading("group data_01/ku")},
+                    library_error(NC_ENOGRP) + reading("group data_01"), kGroupedHint},
+        RefusedCase{"MissingKuGroup", with_edits({{kKuGroup, "  group: c_band {"}}), library_error(NC_ENOGRP) + reading("group data_01/ku"), kGroupedHint},
         RefusedCase{"SshaInTheRootGroup",
                     [](const std::filesystem::path& p) {
                       cdl_to_netcdf4(read_fixture("product/ssha_in_root.cdl"), p);
                     },
-                    library_error(NC_ENOGRP) + reading("group data_01/ku")},
+                    library_error(NC_ENOGRP) + reading("group data_01/ku"), kGroupedHint},
         // The first failure in reading order is reported: the group before the attribute.
         RefusedCase{"MissingKuGroupBeforeMissingFlattening",
                     with_edits({{kKuGroup, "  group: c_band {"}, {kFlattening + "\n", ""}}),
-                    library_error(NC_ENOGRP) + reading("group data_01/ku")},
+                    library_error(NC_ENOGRP) + reading("group data_01/ku"), kGroupedHint},
         RefusedCase{"MissingTimeDimension", with_edits({{"    time = 6 ;", "    epoch = 6 ;"}, {"(time)", "(epoch)"}}),
-                    library_error(NC_EBADDIM) + reading("dimension data_01/time")},
-        RefusedCase{"MissingTimeTai", with_edits({{"time_tai", "time_utc"}}), library_error(NC_ENOTVAR) + reading("variable data_01/time_tai")},
-        RefusedCase{"MissingLatitude", with_edits({{"latitude", "lat"}}), library_error(NC_ENOTVAR) + reading("variable data_01/latitude")},
-        RefusedCase{"MissingLongitude", with_edits({{"longitude", "lon"}}), library_error(NC_ENOTVAR) + reading("variable data_01/longitude")},
-        RefusedCase{"MissingAltitude", with_edits({{"altitude", "alt"}}), library_error(NC_ENOTVAR) + reading("variable data_01/altitude")},
-        RefusedCase{"MissingSsha", with_edits({{"ssha", "sla"}}), library_error(NC_ENOTVAR) + reading("variable data_01/ku/ssha")},
+                    library_error(NC_EBADDIM) + reading("dimension data_01/time"), kGroupedHint},
+        RefusedCase{"MissingTimeTai", with_edits({{"time_tai", "time_utc"}}), library_error(NC_ENOTVAR) + reading("variable data_01/time_tai"), kGroupedHint},
+        RefusedCase{"MissingLatitude", with_edits({{"latitude", "lat"}}), library_error(NC_ENOTVAR) + reading("variable data_01/latitude"), kGroupedHint},
+        RefusedCase{"MissingLongitude", with_edits({{"longitude", "lon"}}), library_error(NC_ENOTVAR) + reading("variable data_01/longitude"), kGroupedHint},
+        RefusedCase{"MissingAltitude", with_edits({{"altitude", "alt"}}), library_error(NC_ENOTVAR) + reading("variable data_01/altitude"), kGroupedHint},
+        RefusedCase{"MissingSsha", with_edits({{"ssha", "sla"}}), library_error(NC_ENOTVAR) + reading("variable data_01/ku/ssha"), kGroupedHint},
 
         RefusedCase{"MissingSemiMajorAxis", without("  :ellipsoid_semi_major_axis = 6378137. ;"),
                     library_error(NC_ENOTATT) + reading("attribute :ellipsoid_semi_major_axis")},

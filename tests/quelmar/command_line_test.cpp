@@ -37,9 +37,12 @@ const std::string kUsage =
     "More options:\n"
     "   -summary FILE    also write a JSON summary of the run to FILE\n"
     "   -sp3 FILE        the orbit as an SP3 file, instead of -posvek\n"
+    "   -eof FILE        the orbit as an Earth Explorer orbit file (EOF), instead of -posvek\n"
     "   -sat ID          the satellite to take from an SP3 file of several satellites\n"
     "   -diffs FILE      also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)\n"
     "   -threads N       worker threads (default: the CPUs available to the process)\n"
+    "   -layout NAME     read the product as this layout (sentinel3, jason, grouped) instead of the one its content shows\n"
+    "   -rate HZ         compare the product's 1 Hz (default) or 20 Hz positions\n"
     "Both input files may be gzip-compressed. The complete help: quelmar --help\n";
 
 const std::string kPosvekRequired = "-posvek option is required.\n";
@@ -219,7 +222,7 @@ TEST(CommandLine, HelpAndVersion) {
   TempDir dir;
   dir.write("orbit.pos", "d t 0 0 7000 0 0\n");
   const ToolRun help = run_quelmar({"--help"}, dir.path());
-  EXPECT_EQ(help.out.rfind("Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT_FILE", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("\nExit status:\n  0  "), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("\nThe manual: man quelmar\n"), std::string::npos) << help.out;
   EXPECT_EQ(help.err, "");

@@ -104,6 +104,7 @@ RunSummary distinct_summary() {
   r.semi_major_axis = 6378137.0;
   r.flattening = 0.0033528106647474805;
   r.product_epochs = 20;
+  r.product = {"dir/p.nc/standard_measurement.nc", "sentinel3", 20, "UTC", "Sentinel 3A", true};
   r.counts = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   r.differences.add(0.004, 1000.5);
   r.differences.add(-0.002, 1001.5);
@@ -119,6 +120,14 @@ TEST(SummaryJson, WholeDocument) {
             "  \"quelmar_version\": \"" + version + "\",\n"
             "  \"orbit_file\": \"day.pos.gz\",\n"
             "  \"product_file\": \"dir/p.nc\",\n"
+            "  \"product\": {\n"
+            "    \"measurement_file\": \"dir/p.nc/standard_measurement.nc\",\n"
+            "    \"layout\": \"sentinel3\",\n"
+            "    \"rate_hz\": 20,\n"
+            "    \"time_scale\": \"UTC\",\n"
+            "    \"mission\": \"Sentinel 3A\",\n"
+            "    \"ssha\": true\n"
+            "  },\n"
             "  \"ellipsoid\": {\n"
             "    \"semi_major_axis_m\": 6378137.0,\n"
             "    \"flattening\": 0.0033528106647474805\n"
@@ -295,6 +304,14 @@ TEST(RunSummaryEndToEnd, NothingComparedWholeDocument) {
             "  \"quelmar_version\": \"" + std::string(kQuelmarVersion) + "\",\n"
             "  \"orbit_file\": \"orbit.pos\",\n"
             "  \"product_file\": \"product.nc\",\n"
+            "  \"product\": {\n"
+            "    \"measurement_file\": \"product.nc\",\n"
+            "    \"layout\": \"grouped\",\n"
+            "    \"rate_hz\": 1,\n"
+            "    \"time_scale\": \"TAI\",\n"
+            "    \"mission\": null,\n"
+            "    \"ssha\": true\n"
+            "  },\n"
             "  \"ellipsoid\": {\n"
             "    \"semi_major_axis_m\": 6378137.0,\n"
             "    \"flattening\": 0.0033528106647474805\n"

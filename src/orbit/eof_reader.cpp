@@ -1,0 +1,429 @@
+#include "orbit/eof_reader.hpp"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/archive_block_reader.hpp"
+#include "orbit/civil_date.hpp"
+#include "orbit/eof_record.hpp"
+#include "orbit/epoch_fault.hpp"
+#include "orbit/leap_seconds.hpp"
+#include "orbit/time_system.hpp"
+
+namespace {
+
+// TAI - GPS, s: the offset between the two atomic scales, fixed since 1980.
+constexpr std::int64_t kTaiMinusGps = 19;
+// The orbit table's origin, 2000-01-01 12:00:00, as seconds of a calendar day count.
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kOriginSecondOfDay = 43200;
+// Bytes of a field's text kept: far more than any time or coordinate holds;
+// a longer text is a fault, not a reason to keep growing.
+constexpr std::size_t kMaxFieldBytes = 128;
+// Characters of a faulty field's text shown in its message.
+constexpr std::size_t kShownFieldChars = 40;
+// Bytes handed to the XML parser at once (its length argument is an int).
+constexpr std::size_t kMaxParseBytes = std::size_t{1} << 24;
+
+// Where an element stands in the document, as far as the reader cares.
+enum class Node : std::uint8_t {
+  kOther,           // anything the reader reads past
+  kRoot,            // Earth_Explorer_File
+  kHeader,          // Earth_Explorer_Header
+  kVariableHeader,  // Earth_Explorer_Header/Variable_Header
+  kRefFrame,        // .../Variable_Header/Ref_Frame
+  kDataBlock,       // Data_Block
+  kList,            // Data_Block/List_of_OSVs
+  kOsv,             // List_of_OSVs/OSV: one record
+  kTai,             // the record's fields, in Field order
+  kUtc,
+  kX,
+  kY,
+  kZ,
+};
+
+// A record's fields, in the order of their nodes.
+enum Field : int { kFieldTai, kFieldUtc, kFieldX, kFieldY, kFieldZ, kFields };
+constexpr const char* kFieldNames[kFields] = {"TAI", "UTC", "X", "Y", "Z"};
+constexpr const char* kPositionUnit = "m";
+constexpr std::string_view kEarthFixed = "EARTH_FIXED";
+
+bool is_field(Node n) { return n >= Node::kTai; }
+Field field_of(Node n) { return static_cast<Field>(static_cast<int>(n) - static_cast<int>(Node::kTai)); }
+
+// The node of a child element named `name` of an element at node `parent`.
+Node child_node(Node parent, const char* name) {
+  switch (parent) {
+    case Node::kRoot:
+      if (std::strcmp(name, "Earth_Explorer_Header") == 0) return Node::kHeader;
+      if (std::strcmp(name, "Data_Block") == 0) return Node::kDataBlock;
+      break;
+    case Node::kHeader:
+      if (std::strcmp(name, "Variable_Header") == 0) return Node::kVariableHeader;
+      break;
+    case Node::kVariableHeader:
+      if (std::strcmp(name, "Ref_Frame") == 0) return Node::kRefFrame;
+      break;
+    case Node::kDataBlock:
+      if (std::strcmp(name, "List_of_OSVs") == 0) return Node::kList;
+      break;
+    case Node::kList:
+      if (std::strcmp(name, "OSV") == 0) return Node::kOsv;
+      break;
+    case Node::kOsv:
+      for (int f = 0; f < kFields; ++f) {
+        if (std::strcmp(name, kFieldNames[f]) == 0) return static_cast<Node>(static_cast<int>(Node::kTai) + f);
+      }
+      break;
+    default:
+      break;
+  }
+  return Node::kOther;
+}
+
+// The value of attribute `name` among expat's name/value pairs, or null.
+const char* attribute(const XML_Char** attributes, const char* name) {
+  for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+    if (std::strcmp(a[0], name) == 0) return a[1];
+  }
+  return nullptr;
+}
+
+// A text as a message quotes it: at most kShownFieldChars characters, line
+// ends and other control characters as '?', so that the message stays one line.
+std::string shown(std::string_view text, bool cut = false) {
+  std::string s(text.substr(0, kShownFieldChars));
+  for (char& c : s) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  if (cut || text.size() > kShownFieldChars) s += "...";
+  return s;
+}
+
+// Seconds of `e`'s calendar reading from 2000-01-01 12:00:00, leap seconds
+// not counted (so 23:59:60 reads as the next day's 00:00:00).
+std::int64_t calendar_seconds(const CalendarEpoch& e) {
+  return (days_from_civil(e.year, e.month, e.day) - days_from_civil(2000, 1, 1)) * kSecondsPerDay + e.hour * 3600 +
+         e.minute * 60 + e.second - kOriginSecondOfDay;
+}
+
+// One record as read so far.
+struct Record {
+  bool has[kFields] = {};
+  long long line[kFields] = {};  // the line of each field's start tag
+  CalendarEpoch tai{}, utc{};
+  double position[3] = {};       // X, Y, Z, m
+};
+
+class EofReader {
+ public:
+  EofReader(OrbitTable* orbit, const char* path) : orbit_(orbit), path_(path) {}
+  int read();
+
+ private:
+  static void XMLCALL on_start(void* self, const XML_Char* name, const XML_Char** attributes) {
+    static_cast<EofReader*>(self)->start_element(name, attributes);
+  }
+  static void XMLCALL on_end(void* self, const XML_Char*) { static_cast<EofReader*>(self)->end_element(); }
+  static void XMLCALL on_text(void* self, const XML_Char* text, int length) {
+    static_cast<EofReader*>(self)->text(text, length);
+  }
+  static void XMLCALL on_doctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    static_cast<EofReader*>(self)->fault("A document type declaration (<!DOCTYPE>) is not allowed in an EOF file");
+  }
+
+  void start_element(const XML_Char* name, const XML_Char** attributes);
+  void end_element();
+  void text(const XML_Char* text, int length);
+  void end_field(Field f);
+  void end_record();
+  void end_list();
+
+  long long line() const { return static_cast<long long>(XML_GetCurrentLineNumber(parser_)); }
+  // Writes "ERROR: <what> at line N of file F" and stops the parser.
+  void fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Writes "ERROR: <what> in record R at line N of file F" and stops the parser.
+  void record_fault(long long at_line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  void stop();
+
+  OrbitTable* orbit_;
+  const char* path_;
+  XML_Parser parser_ = nullptr;
+  bool failed_ = false;
+
+  std::vector<Node> open_;   // the nodes of the open elements, root first
+  std::string text_;         // the text of the open field
+  bool text_cut_ = false;    // it ran past kMaxFieldBytes
+
+  bool have_frame_ = false;
+  bool have_list_ = false;
+  std::int64_t count_ = 0;    // the count attribute of List_of_OSVs
+  std::int64_t records_ = 0;  // OSV elements begun
+  long long record_line_ = 0;
+  Record record_;
+  double last_epoch_ = 0.0;
+  const LeapSecondTable* leaps_ = nullptr;  // loaded at the first UTC field
+};
+
+void EofReader::stop() {
+  failed_ = true;
+  XML_StopParser(parser_, XML_FALSE);
+}
+
+void EofReader::fault(const char* format, ...) {
+  char what[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(what, sizeof what, format, args);
+  va_end(args);
+  std::fprintf(stderr, "ERROR: %s at line %lld of file %s\n", what, line(), path_);
+  stop();
+}
+
+void EofReader::record_fault(long long at_line, const char* format, ...) {
+  char what[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(what, sizeof what, format, args);
+  va_end(args);
+  std::fprintf(stderr, "ERROR: %s in record %lld at line %lld of file %s\n", what, static_cast<long long>(records_),
+               at_line, path_);
+  stop();
+}
+
+void EofReader::start_element(const XML_Char* name, const XML_Char** attributes) {
+  if (failed_) return;  // the parser may still report the element it was in when stopped
+  Node node;
+  if (open_.empty()) {
+    if (std::strcmp(name, "Earth_Explorer_File") != 0)
+      return fault("Not an EOF file (the root element is <%s>, not <Earth_Explorer_File>)", shown(name).c_str());
+    node = Node::kRoot;
+  } else {
+    node = child_node(open_.back(), name);
+  }
+  switch (node) {
+    case Node::kList: {
+      if (have_list_) return fault("Second List_of_OSVs");
+      have_list_ = true;
+      const char* count = attribute(attributes, "count");
+      if (count == nullptr) return fault("List_of_OSVs without its count attribute");
+      if (!parse_eof_count(count, &count_)) return fault("Invalid count \"%s\" of List_of_OSVs", shown(count).c_str());
+      break;
+    }
+    case Node::kOsv:
+      ++records_;
+      record_ = Record{};
+      record_line_ = line();
+      break;
+    default:
+      if (!is_field(node) && node != Node::kRefFrame) break;
+      text_.clear();
+      text_cut_ = false;
+      if (!is_field(node)) break;
+      const Field f = field_of(node);
+      if (record_.has[f]) return record_fault(line(), "Second %s", kFieldNames[f]);
+      record_.has[f] = true;
+      record_.line[f] = line();
+      if (f >= kFieldX) {
+        // Positions must be in metres, as the orbit table holds them.
+        const char* unit = attribute(attributes, "unit");
+        if (unit == nullptr) return record_fault(line(), "%s without its unit attribute", kFieldNames[f]);
+        if (std::strcmp(unit, kPositionUnit) != 0)
+          return record_fault(line(), "Unit \"%s\" of %s is not supported (only m is)", shown(unit).c_str(),
+                              kFieldNames[f]);
+      }
+      break;
+  }
+  open_.push_back(node);
+}
+
+void EofReader::text(const XML_Char* text, int length) {
+  if (failed_ || open_.empty()) return;
+  const Node node = open_.back();
+  if (!is_field(node) && node != Node::kRefFrame) return;
+  const std::size_t room = kMaxFieldBytes - text_.size();
+  const std::size_t n = static_cast<std::size_t>(length);
+  text_.append(text, std::min(n, room));
+  if (n > room) text_cut_ = true;
+}
+
+void EofReader::end_element() {
+  if (failed_ || open_.empty()) return;
+  const Node node = open_.back();
+  open_.pop_back();
+  if (is_field(node)) return end_field(field_of(node));
+  switch (node) {
+    case Node::kRefFrame: {
+      const std::string_view frame = trim_xml_space(text_);
+      if (text_cut_ || frame != kEarthFixed)
+        return fault("Reference frame \"%s\" is not supported (only EARTH_FIXED is)", shown(frame, text_cut_).c_str());
+      have_frame_ = true;
+      break;
+    }
+    case Node::kOsv:
+      return end_record();
+    case Node::kList:
+      return end_list();
+    default:
+      break;
+  }
+}
+
+void EofReader::end_field(Field f) {
+  const long long at = record_.line[f];
+  bool ok = !text_cut_;
+  switch (f) {
+    case kFieldTai:
+      ok = ok && parse_eof_time(text_, "TAI=", &record_.tai);
+      break;
+    case kFieldUtc:
+      ok = ok && parse_eof_time(text_, "UTC=", &record_.utc);
+      break;
+    default:
+      ok = ok && parse_eof_number(text_, &record_.position[f - kFieldX]);
+      break;
+  }
+  if (!ok)
+    record_fault(at, "Invalid %s \"%s\"", kFieldNames[f], shown(trim_xml_space(text_), text_cut_).c_str());
+}
+
+void EofReader::end_record() {
+  for (int f = kFieldX; f <= kFieldZ; ++f) {
+    if (!record_.has[f]) return record_fault(record_line_, "No %s", kFieldNames[f]);
+  }
+  if (!record_.has[kFieldTai] && !record_.has[kFieldUtc]) return record_fault(record_line_, "No TAI and no UTC");
+  std::int64_t whole = 0;
+  double fraction = 0.0;
+  if (record_.has[kFieldTai]) {
+    const EpochConversion c = gps_seconds_of(record_.tai, TimeSystem::kTai, nullptr, &whole);
+    if (c != EpochConversion::kOk)
+      return record_fault(record_.line[kFieldTai], "%s", epoch_conversion_fault(c, nullptr).c_str());
+    fraction = record_.tai.fraction;
+  }
+  if (record_.has[kFieldUtc]) {
+    if (leaps_ == nullptr) leaps_ = &current_leap_seconds();
+    std::int64_t utc_whole = 0;
+    const EpochConversion c = gps_seconds_of(record_.utc, TimeSystem::kUtc, leaps_, &utc_whole);
+    if (c != EpochConversion::kOk)
+      return record_fault(record_.line[kFieldUtc], "%s", epoch_conversion_fault(c, leaps_).c_str());
+    if (!record_.has[kFieldTai]) {
+      whole = utc_whole;
+      fraction = record_.utc.fraction;
+    } else if (utc_whole != whole || record_.utc.fraction != fraction) {
+      // TAI - UTC as the table has it at the UTC epoch (at 23:59:60 the
+      // offset before the step), and as the two fields have it.
+      const std::int64_t table = utc_whole + kTaiMinusGps - calendar_seconds(record_.utc);
+      const double fields = static_cast<double>(calendar_seconds(record_.tai) - calendar_seconds(record_.utc)) +
+                            (record_.tai.fraction - record_.utc.fraction);
+      return record_fault(record_.line[kFieldUtc], "TAI and UTC are %.6f s apart, not TAI - UTC = %lld s", fields,
+                          static_cast<long long>(table));
+    }
+  }
+  const double t = static_cast<double>(whole) + fraction;
+  // Interpolation needs strictly increasing epochs.
+  if (orbit_->size() > 0 && !(t > last_epoch_))
+    return record_fault(record_line_, "Epoch not after the previous record's");
+  // The interpolation indexes the table with 32-bit integers.
+  if (orbit_->t.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    return record_fault(record_line_, "More records than the orbit table holds");
+  last_epoch_ = t;
+  orbit_->append(t, record_.position[0], record_.position[1], record_.position[2]);
+}
+
+void EofReader::end_list() {
+  if (records_ != count_)
+    fault("List_of_OSVs announces %lld records and holds %lld", static_cast<long long>(count_),
+          static_cast<long long>(records_));
+}
+
+int EofReader::read() {
+  orbit_->clear();
+  ArchiveBlockReader reader;
+  if (!reader.open(path_)) {
+    std::fprintf(stderr, "ERROR: Could not open file %s\n", path_);
+    return 1;
+  }
+  // The parser is expat, which fetches nothing: it resolves no external
+  // entity unless given a handler for them (none is), and reads no external
+  // DTD subset or parameter entity (parsing of them is left off). The
+  // document type declaration is refused as it begins (on_doctype), before
+  // any entity can be declared: the document holds then only the five
+  // predefined entities and character references, which expand to one
+  // character each, so no input can make the parser expand text beyond its
+  // own size. Expat also bounds expansion by itself (its billion-laughs
+  // protection, on by default since 2.4).
+  parser_ = XML_ParserCreate(nullptr);
+  if (parser_ == nullptr) {
+    std::fprintf(stderr, "ERROR: Out of memory reading file %s\n", path_);
+    return 1;
+  }
+  XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+  XML_SetUserData(parser_, this);
+  XML_SetElementHandler(parser_, on_start, on_end);
+  XML_SetCharacterDataHandler(parser_, on_text);
+  XML_SetStartDoctypeDeclHandler(parser_, on_doctype);
+
+  int status = 0;
+  for (bool last = false; !last && status == 0;) {
+    const char* data = "";
+    std::size_t size = 0;
+    switch (reader.next(&data, &size)) {
+      case ArchiveBlockReader::Status::kBlock:
+        break;
+      case ArchiveBlockReader::Status::kEnd:
+        data = "";
+        size = 0;
+        last = true;
+        break;
+      case ArchiveBlockReader::Status::kError:
+        std::fprintf(stderr, "ERROR: Read error in file %s: %s\n", path_, reader.error().c_str());
+        status = 1;
+        continue;
+      case ArchiveBlockReader::Status::kMemberChoice:
+        std::fprintf(stderr, "ERROR: Zip archive %s %s: give the orbit file itself\n", path_, reader.error().c_str());
+        status = 1;
+        continue;
+    }
+    do {
+      const std::size_t piece = std::min(size, kMaxParseBytes);
+      const bool final_piece = last && piece == size;
+      if (XML_Parse(parser_, data, static_cast<int>(piece), final_piece ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+        if (!failed_)  // a fault of the document itself, not one of the reader's
+          std::fprintf(stderr, "ERROR: Invalid XML: %s at line %lld of file %s\n",
+                       XML_ErrorString(XML_GetErrorCode(parser_)), line(), path_);
+        status = 1;
+        break;
+      }
+      data += piece;
+      size -= piece;
+    } while (size > 0);
+  }
+  XML_ParserFree(parser_);
+  parser_ = nullptr;
+  reader.close();
+  if (status != 0) return status;
+  if (!have_list_) {
+    std::fprintf(stderr, "ERROR: File %s holds no Data_Block/List_of_OSVs: no orbit records\n", path_);
+    return 1;
+  }
+  if (!have_frame_) {
+    std::fprintf(stderr, "ERROR: File %s holds no Earth_Explorer_Header/Variable_Header/Ref_Frame: the frame of its "
+                 "positions is not known\n", path_);
+    return 1;
+  }
+  std::printf("*** SUCCESS reading EOF file. %d records\n", orbit_->size());
+  return 0;
+}
+
+}  // namespace
+
+int readeoffile(OrbitTable* orbit, const char* path) { return EofReader(orbit, path).read(); }

@@ -1,0 +1,43 @@
+// Reader of Earth Explorer orbit files (EOF: the XML state-vector lists of
+// precise and restituted orbits, e.g. AUX_POEORB, AUX_RESORB), plain,
+// compressed or zipped.
+#pragma once
+
+#include "orbit/orbit_table.hpp"
+
+// Reads the orbit state vectors of the EOF file `path` into the orbit table
+// `orbit`.
+//
+// The file may be plain XML, compressed (gzip, Unix compress, bzip2, xz) or
+// a zip archive of one .EOF member, recognised by content (see
+// ArchiveBlockReader). The root element is <Earth_Explorer_File>; its
+// Earth_Explorer_Header/Variable_Header/Ref_Frame must be EARTH_FIXED. The
+// records are the <OSV> elements of Data_Block/List_of_OSVs, whose count
+// attribute must be their number. Of each record the reader takes:
+//   TAI  "TAI=yyyy-mm-ddThh:mm:ss.ffffff": the epoch, GPS = TAI - 19 s;
+//   UTC  "UTC=...": when TAI is there too, it must be TAI minus TAI - UTC
+//        from current_leap_seconds() (23:59:60 is the inserted second);
+//        when it is alone, the epoch is converted through the table;
+//        a UTC epoch before 1972 or past the table's expiry is refused;
+//   X, Y, Z  the Earth-fixed position, each with unit="m".
+// Other elements (UT1, velocities, Absolute_Orbit, Quality, the rest of the
+// header) are read past. Each position is stored as
+//   t = double(whole GPS seconds since 2000-01-01 12:00:00) + fraction of the
+//       epoch's second (the pos_vek reader's operation),
+//   x, y, z = the values as written (metres).
+// The file must have no document type declaration (EOF files have none):
+// one is refused, so that no entity is ever defined, let alone expanded or
+// fetched.
+//
+// orbit: out; emptied first, then holds the records.
+// Returns 0 on success, after writing "*** SUCCESS reading EOF file. %d
+// records\n" to standard output. Returns 1 after writing one "ERROR: ..."
+// line naming the file (and the record and line, where there are) to
+// standard error when the file cannot be opened or read, a zip archive does
+// not hold exactly one member to read, the XML does not parse, the root or
+// the frame is not the above, List_of_OSVs is missing, repeated, has no or a
+// wrong count, a record lacks or repeats a field, a field does not parse, a
+// unit is not m, UTC and TAI disagree, an epoch cannot be converted, or the
+// epochs do not increase strictly. What was stored before the fault stays in
+// the table.
+int readeoffile(OrbitTable* orbit, const char* path);

@@ -1,0 +1,225 @@
+// Malformed EOF files, end to end: each case is made from the precise-orbit
+// excerpt (tests/fixtures/eof/s1a_poeorb_orbit_change.EOF) by a small edit,
+// or packed from it, and run through the real executable. The orbit fails
+// before the product is opened, so the product named is never read. Whole
+// standard output, standard error and exit status are compared.
+//
+// Lines of the excerpt: 1 the XML declaration, 2 <Earth_Explorer_File>,
+// 3-27 the header (24 Ref_Frame), 28 <Data_Block>, 29 <List_of_OSVs
+// count="6">, then six records of 13 lines: record k from line 30 + 13(k-1)
+// with TAI, UTC, UT1, Absolute_Orbit, X, Y, Z, VX, VY, VZ, Quality on the
+// lines after it and </OSV> on its 13th line (record 3: lines 56-68, TAI on
+// 57, UTC 58, X 61, Y 62, Z 63); 108 </List_of_OSVs>, 109 </Data_Block>,
+// 110 </Earth_Explorer_File>.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "orbit/civil_date.hpp"
+#include "orbit/leap_seconds.hpp"
+#include "run_tool.hpp"
+
+namespace quelmar_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines split_lines(const std::string& text) {
+  Lines lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t nl = text.find('\n', start);
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
+std::string joined(const Lines& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+Lines excerpt() { return split_lines(read_fixture("eof/s1a_poeorb_orbit_change.EOF")); }
+
+// The excerpt with lines `n`, `n` + 1, ... (from 1) replaced by `texts`.
+std::string with_lines(int n, const Lines& texts) {
+  Lines l = excerpt();
+  for (std::size_t i = 0; i < texts.size(); ++i) l.at(n - 1 + i) = texts[i];
+  return joined(l);
+}
+std::string with_line(int n, const std::string& text) { return with_lines(n, {text}); }
+
+// The excerpt without lines `first` to `last` (from 1).
+std::string without_lines(int first, int last) {
+  Lines l = excerpt();
+  l.erase(l.begin() + (first - 1), l.begin() + last);
+  return joined(l);
+}
+
+// The leap-second table's expiry and source, as the messages name them.
+std::string leap_table_expiry() {
+  const LeapSecondTable& t = current_leap_seconds();
+  const CivilDate d = civil_from_days((t.expires_ntp - 2208988800) / 86400);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
+  return text;
+}
+
+struct BrokenEof {
+  const char* name;
+  std::string content;  // the bytes of excerpt.EOF
+  std::string packing;  // a shell command run in the test's folder that makes orbit.EOF from excerpt.EOF
+  std::string reason;   // the reader's line without "ERROR: " and "\n"
+  std::string hint = "";  // the last line, pointing to the fix, if any
+};
+
+void PrintTo(const BrokenEof& c, std::ostream* os) { *os << c.name; }
+
+class BrokenEofFiles : public ::testing::TestWithParam<BrokenEof> {};
+
+TEST_P(BrokenEofFiles, AreRefusedWithFileRecordLineAndFault) {
+  const BrokenEof& c = GetParam();
+  TempDir dir;
+  dir.write("excerpt.EOF", c.content);
+  const std::string packing = c.packing.empty() ? "cp excerpt.EOF orbit.EOF" : c.packing;
+  ASSERT_EQ(run_program("/bin/sh", {"-c", packing}, dir.path()).status, 0) << packing;
+  const ToolRun run = run_quelmar({"-eof", "orbit.EOF", "-netcdf", "product.nc"}, dir.path());
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "ERROR: " + c.reason + "\nERROR: Could not read file orbit.EOF\n" + c.hint);
+  EXPECT_EQ(run.status, 1);
+}
+
+const std::string kAt = " of file orbit.EOF";
+const std::string kRecord3 = " in record 3 at line ";
+// A zip archive of the members given as NAME=SOURCE, made with Python's zipfile.
+std::string zip_of(const std::string& members) {
+  return "/usr/bin/python3 -c \"import sys, zipfile\nwith zipfile.ZipFile('orbit.EOF', 'w', zipfile.ZIP_DEFLATED) as z:"
+         "\n  for m in sys.argv[1:]: n, s = m.split('='); z.writestr(n + '/', '') if s == 'DIR' else z.write(s, n)\" " +
+         members;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenEofFiles,
+    ::testing::Values(
+        // The XML itself.
+        BrokenEof{"Empty", "", "", "Invalid XML: no element found at line 1" + kAt},
+        BrokenEof{"NotXml", "2016-05-16 00:00:00 516672000 0.000000 7628.137 0 0\n", "",
+                  "Invalid XML: syntax error at line 1" + kAt,
+                  "HINT: orbit.EOF is a pos_vek orbit file: give it with -posvek, not -eof\n"},
+        BrokenEof{"CutShort", joined([] { Lines l = excerpt(); l.resize(62); return l; }()), "",
+                  "Invalid XML: no element found at line 63" + kAt},
+        BrokenEof{"CutInsideATag", joined(excerpt()).substr(0, 2000), "",
+                  "Invalid XML: unclosed token at line 55" + kAt},
+        BrokenEof{"UndefinedEntity", with_line(61, "      <X unit=\"m\">&x;</X>"), "",
+                  "Invalid XML: undefined entity at line 61" + kAt},
+        BrokenEof{"MismatchedTag", with_line(61, "      <X unit=\"m\">-6365046.806000</Y>"), "",
+                  "Invalid XML: mismatched tag at line 61" + kAt},
+        BrokenEof{"DocumentType", with_line(1, "<?xml version=\"1.0\" ?><!DOCTYPE a [<!ENTITY x \"y\">]>"), "",
+                  "A document type declaration (<!DOCTYPE>) is not allowed in an EOF file at line 1" + kAt},
+        // The root and the header.
+        BrokenEof{"OtherRoot",
+                  [] {
+                    Lines l = excerpt();
+                    l.at(1) = "<Earth_Explorer_Fil>";
+                    l.back() = "</Earth_Explorer_Fil>";
+                    return joined(l);
+                  }(),
+                  "", "Not an EOF file (the root element is <Earth_Explorer_Fil>, not <Earth_Explorer_File>) at line 2" + kAt},
+        BrokenEof{"OtherFrame", with_line(24, "      <Ref_Frame>EME2000</Ref_Frame>"), "",
+                  "Reference frame \"EME2000\" is not supported (only EARTH_FIXED is) at line 24" + kAt},
+        BrokenEof{"NoFrame", without_lines(23, 26), "",
+                  "File orbit.EOF holds no Earth_Explorer_Header/Variable_Header/Ref_Frame: the frame of its positions is "
+                  "not known"},
+        // The list and its count.
+        BrokenEof{"NoListAtAll",
+                  [] {
+                    Lines l = excerpt();
+                    l.at(28) = "  <OSVs count=\"6\">";
+                    l.at(107) = "  </OSVs>";
+                    return joined(l);
+                  }(),
+                  "", "File orbit.EOF holds no Data_Block/List_of_OSVs: no orbit records"},
+        BrokenEof{"SecondList",
+                  [] {
+                    Lines l = excerpt();
+                    l.insert(l.begin() + 108, "  <List_of_OSVs count=\"0\"></List_of_OSVs>");
+                    return joined(l);
+                  }(),
+                  "", "Second List_of_OSVs at line 109" + kAt},
+        BrokenEof{"NoCount", with_line(29, "  <List_of_OSVs>"), "", "List_of_OSVs without its count attribute at line 29" + kAt},
+        BrokenEof{"CountNotANumber", with_line(29, "  <List_of_OSVs count=\"six\">"), "",
+                  "Invalid count \"six\" of List_of_OSVs at line 29" + kAt},
+        BrokenEof{"CountNegative", with_line(29, "  <List_of_OSVs count=\"-6\">"), "",
+                  "Invalid count \"-6\" of List_of_OSVs at line 29" + kAt},
+        BrokenEof{"CountOneMore", with_line(29, "  <List_of_OSVs count=\"7\">"), "",
+                  "List_of_OSVs announces 7 records and holds 6 at line 108" + kAt},
+        BrokenEof{"CutDownFile", with_line(29, "  <List_of_OSVs count=\"187\">"), "",
+                  "List_of_OSVs announces 187 records and holds 6 at line 108" + kAt},
+        // A record's fields.
+        BrokenEof{"UnitKm", with_line(61, "      <X unit=\"km\">-6365046.806000</X>"), "",
+                  "Unit \"km\" of X is not supported (only m is)" + kRecord3 + "61" + kAt},
+        BrokenEof{"NoUnit", with_line(62, "      <Y>-3094061.551520</Y>"), "",
+                  "Y without its unit attribute" + kRecord3 + "62" + kAt},
+        BrokenEof{"NoZ", without_lines(63, 63), "", "No Z" + kRecord3 + "56" + kAt},
+        BrokenEof{"NoTime", without_lines(57, 58), "", "No TAI and no UTC" + kRecord3 + "56" + kAt},
+        BrokenEof{"SecondY", with_line(63, "      <Y unit=\"m\">-3094061.551520</Y>"), "", "Second Y" + kRecord3 + "63" + kAt},
+        BrokenEof{"DecimalComma", with_line(61, "      <X unit=\"m\">-6365046,806000</X>"), "",
+                  "Invalid X \"-6365046,806000\"" + kRecord3 + "61" + kAt},
+        BrokenEof{"Infinity", with_line(61, "      <X unit=\"m\">inf</X>"), "", "Invalid X \"inf\"" + kRecord3 + "61" + kAt},
+        BrokenEof{"EmptyZ", with_line(63, "      <Z unit=\"m\"></Z>"), "", "Invalid Z \"\"" + kRecord3 + "63" + kAt},
+        BrokenEof{"OverlongX", with_line(61, "      <X unit=\"m\">" + std::string(200, '1') + "</X>"), "",
+                  "Invalid X \"" + std::string(40, '1') + "...\"" + kRecord3 + "61" + kAt},
+        BrokenEof{"LineEndInX", with_line(61, "      <X unit=\"m\">-6365046.806000\n1</X>"), "",
+                  "Invalid X \"-6365046.806000?1\"" + kRecord3 + "61" + kAt},
+        // A record's times.
+        BrokenEof{"TaiWithABlank", with_line(57, "      <TAI>TAI=2022-08-28 04:18:29.000000</TAI>"), "",
+                  "Invalid TAI \"TAI=2022-08-28 04:18:29.000000\"" + kRecord3 + "57" + kAt},
+        BrokenEof{"TaiNamedUtc", with_line(57, "      <TAI>UTC=2022-08-28T04:18:29.000000</TAI>"), "",
+                  "Invalid TAI \"UTC=2022-08-28T04:18:29.000000\"" + kRecord3 + "57" + kAt},
+        BrokenEof{"TaiNoSuchDay", with_line(57, "      <TAI>TAI=2022-02-29T04:18:29.000000</TAI>"), "",
+                  "Invalid TAI \"TAI=2022-02-29T04:18:29.000000\"" + kRecord3 + "57" + kAt},
+        BrokenEof{"TaiBareFractionPoint", with_line(57, "      <TAI>TAI=2022-08-28T04:18:29.</TAI>"), "",
+                  "Invalid TAI \"TAI=2022-08-28T04:18:29.\"" + kRecord3 + "57" + kAt},
+        BrokenEof{"TaiSecond60", with_line(57, "      <TAI>TAI=2022-08-28T04:18:60.000000</TAI>"), "",
+                  "Second 60 where no leap second is inserted" + kRecord3 + "57" + kAt},
+        BrokenEof{"UtcSecond60", with_line(58, "      <UTC>UTC=2022-08-28T04:17:60.000000</UTC>"), "",
+                  "Second 60 where no leap second is inserted" + kRecord3 + "58" + kAt},
+        BrokenEof{"UtcOneSecondOff", with_line(58, "      <UTC>UTC=2022-08-28T04:17:53.000000</UTC>"), "",
+                  "TAI and UTC are 36.000000 s apart, not TAI - UTC = 37 s" + kRecord3 + "58" + kAt},
+        BrokenEof{"UtcAMicrosecondOff", with_line(58, "      <UTC>UTC=2022-08-28T04:17:52.000001</UTC>"), "",
+                  "TAI and UTC are 36.999999 s apart, not TAI - UTC = 37 s" + kRecord3 + "58" + kAt},
+        BrokenEof{"UtcBefore1972", with_lines(57, {"", "      <UTC>UTC=1971-12-31T23:59:59.000000</UTC>"}), "",
+                  "UTC epoch before 1972-01-01, where the leap-second table (" + current_leap_seconds().source +
+                      ") begins" + kRecord3 + "58" + kAt},
+        BrokenEof{"UtcPastTheLeapTable", with_lines(57, {"", "      <UTC>UTC=2099-01-01T00:00:00.000000</UTC>"}), "",
+                  "UTC epoch at or after " + leap_table_expiry() + ", when the leap-second table (" +
+                      current_leap_seconds().source +
+                      ") expires: TAI - UTC is not known there (a newer tzdata package has a newer table)" + kRecord3 +
+                      "58" + kAt},
+        BrokenEof{"RepeatedEpoch",
+                  with_lines(57, {"      <TAI>TAI=2022-08-28T04:18:19.000000</TAI>",
+                                  "      <UTC>UTC=2022-08-28T04:17:42.000000</UTC>"}),
+                  "", "Epoch not after the previous record's" + kRecord3 + "56" + kAt},
+        // Opening and unpacking.
+        BrokenEof{"Folder", "", "rm excerpt.EOF && mkdir orbit.EOF", "Could not open file orbit.EOF",
+                  "HINT: orbit.EOF is a directory: -eof takes a file\n"},
+        BrokenEof{"GzipCutShort", joined(excerpt()), "gzip -c excerpt.EOF | head -c 800 > orbit.EOF",
+                  "Read error in file orbit.EOF: truncated gzip input"},
+        BrokenEof{"ZipOfTwoOrbits", joined(excerpt()), zip_of("a.EOF=excerpt.EOF b.eof=excerpt.EOF"),
+                  "Zip archive orbit.EOF holds 2 members ending in .EOF (a.EOF, b.eof): give the orbit file itself"},
+        BrokenEof{"ZipWithoutOrbit", joined(excerpt()), zip_of("a.xml=excerpt.EOF README=excerpt.EOF"),
+                  "Zip archive orbit.EOF holds 2 members, none ending in .EOF (a.xml, README): give the orbit file itself"},
+        BrokenEof{"ZipOfAFolder", joined(excerpt()), zip_of("orbits=DIR"),
+                  "Zip archive orbit.EOF holds no member: give the orbit file itself"},
+        BrokenEof{"ZipOfABrokenOrbit", with_line(61, "      <X unit=\"km\">-6365046.806000</X>"),
+                  zip_of("orbits=DIR orbits/S1A.EOF=excerpt.EOF"),
+                  "Unit \"km\" of X is not supported (only m is)" + kRecord3 + "61" + kAt}),
+    [](const ::testing::TestParamInfo<BrokenEof>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quelmar_test

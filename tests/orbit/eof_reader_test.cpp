@@ -1,0 +1,144 @@
+// The EOF reader on the fixtures of tests/fixtures/eof/: excerpts of real
+// files (their provenance in that folder's README) and hand-written files
+// for UTC alone and the leap second. Epochs are checked against the
+// calendar, positions against the file's metres; the forms a file comes in
+// (declarations, line ends, layout, compression, zip) must read alike.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "orbit/eof_reader.hpp"
+#include "orbit/orbit_table.hpp"
+#include "run_tool.hpp"
+
+namespace {
+
+using quelmar_test::fixture_path;
+using quelmar_test::read_fixture;
+using quelmar_test::run_program;
+using quelmar_test::TempDir;
+
+struct ReadResult {
+  int status;
+  std::string out;
+  std::string err;
+  OrbitTable orbit;
+};
+
+ReadResult read_eof(const std::string& path) {
+  ReadResult r;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  r.status = readeoffile(&r.orbit, path.c_str());
+  r.out = testing::internal::GetCapturedStdout();
+  r.err = testing::internal::GetCapturedStderr();
+  return r;
+}
+
+ReadResult read_fixture_eof(const std::string& name) { return read_eof(fixture_path("eof/" + name).string()); }
+
+// GPS seconds since 2000-01-01 12:00:00 of some midnights, GPS time.
+constexpr double k20170101 = 536500800;  // 2017-01-01
+constexpr double k20220828 = 714916800;  // 2022-08-28
+constexpr double k20230823 = 746020800;  // 2023-08-23
+
+TEST(ReadEof, RealRestitutedOrbitGivesGpsEpochsAndMetres) {
+  const ReadResult r = read_fixture_eof("s1a_resorb_10min.EOF");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "*** SUCCESS reading EOF file. 60 records\n");
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.orbit.size(), 60);
+  // TAI=2023-08-23T12:32:16.035127: GPS 12:31:57 and the fraction added last.
+  EXPECT_EQ(r.orbit.t[0], (k20230823 + 12 * 3600 + 31 * 60 + 57) + 0.035127);
+  EXPECT_EQ(r.orbit.x[0], 923782.276306);
+  EXPECT_EQ(r.orbit.y[0], 7016372.549440);
+  EXPECT_EQ(r.orbit.z[0], -39701.370546);
+  // The last: TAI=2023-08-23T12:42:06.035127.
+  EXPECT_EQ(r.orbit.t[59], (k20230823 + 12 * 3600 + 41 * 60 + 47) + 0.035127);
+  for (int i = 1; i < r.orbit.size(); ++i) EXPECT_NEAR(r.orbit.t[i] - r.orbit.t[i - 1], 10.0, 1e-6) << i;
+}
+
+TEST(ReadEof, RealPreciseOrbitAcrossAnOrbitNumberChange) {
+  const ReadResult r = read_fixture_eof("s1a_poeorb_orbit_change.EOF");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "*** SUCCESS reading EOF file. 6 records\n");
+  ASSERT_EQ(r.orbit.size(), 6);
+  // TAI=2022-08-28T04:18:09.000000.
+  EXPECT_EQ(r.orbit.t[0], k20220828 + 4 * 3600 + 17 * 60 + 50);
+  EXPECT_EQ(r.orbit.x[0], -6348568.616817);
+  EXPECT_EQ(r.orbit.t[5], k20220828 + 4 * 3600 + 18 * 60 + 40);
+}
+
+TEST(ReadEof, UtcAloneGoesThroughTheLeapSecondTable) {
+  const ReadResult both = read_fixture_eof("s1a_resorb_10min.EOF");
+  const ReadResult utc = read_fixture_eof("utc_only.EOF");
+  ASSERT_EQ(utc.status, 0) << utc.err;
+  EXPECT_EQ(utc.out, "*** SUCCESS reading EOF file. 4 records\n");
+  ASSERT_EQ(utc.orbit.size(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(utc.orbit.t[i], both.orbit.t[i]) << i;
+    EXPECT_EQ(utc.orbit.x[i], both.orbit.x[i]) << i;
+  }
+}
+
+TEST(ReadEof, LeapSecondInsideTheFile) {
+  // UTC 23:59:58.5, 23:59:59.5, 23:59:60.5, 00:00:00.5, 00:00:01.5 across
+  // the end of 2016: one second apart in GPS time, with TAI= or without.
+  for (const char* name : {"leap_second.EOF", "leap_second_utc_only.EOF"}) {
+    SCOPED_TRACE(name);
+    const ReadResult r = read_fixture_eof(name);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.orbit.size(), 5);
+    // TAI=2017-01-01T00:00:34.5 is GPS 00:00:15.5.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(r.orbit.t[i], (k20170101 + 15 + i) + 0.5) << i;
+  }
+}
+
+// Text edits of the precise-orbit excerpt that must not change what is read.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(ReadEof, EveryFormOfTheFileReadsAlike) {
+  const ReadResult plain = read_fixture_eof("s1a_poeorb_orbit_change.EOF");
+  ASSERT_EQ(plain.status, 0);
+  const std::string text = read_fixture("eof/s1a_poeorb_orbit_change.EOF");
+  const std::string bare = "<?xml version=\"1.0\" ?>\n";
+  ASSERT_TRUE(text.starts_with(bare));
+  const std::string body = text.substr(bare.size());
+  struct Form {
+    const char* name;
+    std::string text;
+    std::string packing;  // shell command making orbit.EOF from excerpt.EOF
+  };
+  for (const Form& f : {
+           Form{"full_declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n" + body, ""},
+           Form{"no_declaration", body, ""},
+           Form{"crlf", replaced(text, "\n", "\r\n"), ""},
+           Form{"one_line", replaced(replaced(text, "\n", ""), "  ", ""), ""},
+           Form{"blanks_around_values", replaced(replaced(text, "\">", "\">\n  "), "</X>", " \t</X>"), ""},
+           Form{"gzip", text, "gzip -c excerpt.EOF > orbit.EOF"},
+           Form{"bzip2", text, "bzip2 -c excerpt.EOF > orbit.EOF"},
+           Form{"xz", text, "xz -c excerpt.EOF > orbit.EOF"},
+           Form{"zip", text, "zip -q orbit.EOF excerpt.EOF"},
+           Form{"zip_with_a_readme", text, "echo hello > README && zip -q orbit.EOF README excerpt.EOF"},
+       }) {
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    dir.write("excerpt.EOF", f.text);
+    const std::string packing = f.packing.empty() ? "cp excerpt.EOF orbit.EOF" : f.packing;
+    ASSERT_EQ(run_program("/bin/sh", {"-c", packing}, dir.path()).status, 0);
+    const ReadResult r = read_eof((dir.path() / "orbit.EOF").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_EQ(r.orbit.t, plain.orbit.t);
+    EXPECT_EQ(r.orbit.x, plain.orbit.x);
+    EXPECT_EQ(r.orbit.y, plain.orbit.y);
+    EXPECT_EQ(r.orbit.z, plain.orbit.z);
+  }
+}
+
+}  // namespace

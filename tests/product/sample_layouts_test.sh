@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# quelmar-samplegen writes every product layout at 1 Hz and 20 Hz, and
+# quelmar reads each one to the report of the grouped product of the same
+# epochs, byte for byte; the Jason 20 Hz positions have no ssha, so there the
+# ssha columns hold the missing value.
+# Usage: sample_layouts_test.sh QUELMAR SAMPLEGEN
+set -euo pipefail
+quelmar=$(realpath "$1")
+samplegen=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+missing=9999999999.000000
+failures=0
+for rate in 1 20; do
+  for layout in grouped sentinel3 jason; do
+    "$samplegen" --layout "$layout" --rate "$rate" --orbit-duration 3600 --product-duration 300 \
+      --orbit orbit.pos --product "$layout.nc" > /dev/null
+    "$quelmar" -posvek orbit.pos -netcdf "$layout.nc" -rate "$rate" -summary "$layout.json" \
+      > "$layout.txt" 2> "$layout.err"
+  done
+  for layout in sentinel3 jason; do
+    expected=grouped.txt
+    if [ "$layout" = jason ] && [ "$rate" = 20 ]; then
+      # The grouped rows with the ssha and its correction missing.
+      awk -v m="$missing" 'NF == 11 { $0 = sprintf("%s  %12s  %12s", substr($0, 1, 130), m, m) } { print }' \
+        grouped.txt > expected.txt
+      expected=expected.txt
+    fi
+    if ! cmp -s "$expected" "$layout.txt" || [ -s "$layout.err" ]; then
+      echo "FAIL: $layout at $rate Hz differs from the grouped product" >&2
+      diff "$expected" "$layout.txt" | head -5 >&2 || true
+      failures=$((failures + 1))
+    fi
+    grep -q "\"layout\": \"$layout\"" "$layout.json" || { echo "FAIL: $layout.json" >&2; failures=$((failures + 1)); }
+  done
+done
+[ "$failures" -eq 0 ]

@@ -1,0 +1,264 @@
+// The EOF orbit input end to end: one generated orbit given as pos_vek and as
+// EOF (TAI and UTC times or UTC alone; each kind of XML declaration; plain,
+// gzip and zip) gives the same report byte for byte on a generated product,
+// but for the line that names the orbit format; the -eof option as a user
+// meets it; and the interpolation of a real restituted orbit checked through
+// the tool, thinned to every second record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "netcdf_values.hpp"
+#include "orbit/civil_date.hpp"
+#include "run_tool.hpp"
+#ifdef QUELMAR_PRODUCT_WRITER
+#include "samplegen/product_writer.hpp"
+#endif
+#include "thinned_eof.hpp"
+
+namespace quelmar_test {
+namespace {
+
+// One pos_vek record: whole GPS seconds since 2000-01-01 12:00:00 and the
+// position in m, as the pos_vek reader computes it from the km it reads.
+struct Record {
+  std::int64_t gps;
+  double x, y, z;
+};
+
+double km_text_in_metres(const std::string& text) {
+  double km = 0.0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), km);
+  EXPECT_TRUE(r.ec == std::errc{} && r.ptr == text.data() + text.size()) << text;
+  return km * 1000.0;
+}
+
+std::vector<Record> posvek_records(const std::string& posvek) {
+  std::vector<Record> records;
+  std::istringstream in(posvek);
+  std::string date, time, fraction, x, y, z;
+  std::int64_t gps;
+  while (in >> date >> time >> gps >> fraction >> x >> y >> z) {
+    EXPECT_EQ(fraction, "0.000000");
+    records.push_back({gps, km_text_in_metres(x), km_text_in_metres(y), km_text_in_metres(z)});
+  }
+  return records;
+}
+
+// The shortest text that reads back as `value` exactly.
+std::string exact(double value) {
+  char text[40];
+  const auto r = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, r.ptr);
+}
+
+// How the EOF form of the orbit is written.
+struct EofForm {
+  const char* name;
+  const char* declaration;  // the first line, or "" for none
+  bool tai, utc;            // which times each record has
+  const char* packer;       // "", "gzip" or "zip"
+};
+
+std::string eof_text(const std::vector<Record>& records, const EofForm& f) {
+  const std::int64_t origin_from_1970 = days_from_civil(2000, 1, 1) * 86400 + 43200;
+  // In 2024 TAI - GPS is 19 s and TAI - UTC 37 s.
+  auto calendar = [&](const char* scale, std::int64_t gps, std::int64_t scale_minus_gps) {
+    const std::int64_t s = gps + scale_minus_gps + origin_from_1970;
+    const CivilDate d = civil_from_days(s / 86400);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s=%04d-%02d-%02dT%02d:%02d:%02d.000000", scale, static_cast<int>(d.year), d.month,
+                  d.day, static_cast<int>(s % 86400 / 3600), static_cast<int>(s % 3600 / 60), static_cast<int>(s % 60));
+    return std::string(text);
+  };
+  std::string text = f.declaration;
+  text +=
+      "<Earth_Explorer_File>\n"
+      "  <Earth_Explorer_Header>\n"
+      "    <Fixed_Header>\n"
+      "      <File_Name>S3X_OPER_AUX_POEORB_GENERATED</File_Name>\n"
+      "      <Mission>Sentinel-3X</Mission>\n"
+      "      <File_Type>AUX_POEORB</File_Type>\n"
+      "    </Fixed_Header>\n"
+      "    <Variable_Header>\n"
+      "      <Ref_Frame>EARTH_FIXED</Ref_Frame>\n"
+      "      <Time_Reference>UTC</Time_Reference>\n"
+      "    </Variable_Header>\n"
+      "  </Earth_Explorer_Header>\n"
+      "<Data_Block type=\"xml\">\n"
+      "  <List_of_OSVs count=\"" +
+      std::to_string(records.size()) + "\">\n";
+  for (const Record& r : records) {
+    text += "    <OSV>\n";
+    if (f.tai) text += "      <TAI>" + calendar("TAI", r.gps, 19) + "</TAI>\n";
+    if (f.utc) text += "      <UTC>" + calendar("UTC", r.gps, -18) + "</UTC>\n";
+    text += "      <Absolute_Orbit>+1234</Absolute_Orbit>\n";
+    text += "      <X unit=\"m\">" + exact(r.x) + "</X>\n";
+    text += "      <Y unit=\"m\">" + exact(r.y) + "</Y>\n";
+    text += "      <Z unit=\"m\">" + exact(r.z) + "</Z>\n";
+    text += "      <VX unit=\"m/s\">0.0</VX>\n      <VY unit=\"m/s\">0.0</VY>\n      <VZ unit=\"m/s\">0.0</VZ>\n";
+    text += "      <Quality>NOMINAL</Quality>\n    </OSV>\n";
+  }
+  return text + "  </List_of_OSVs>\n</Data_Block>\n</Earth_Explorer_File>\n";
+}
+
+TEST(EofOrbit, SameReportAsThePosvekFileInEveryForm) {
+#ifndef QUELMAR_SAMPLEGEN
+  GTEST_SKIP() << "quelmar-samplegen is not built";
+#else
+  TempDir dir;
+  // Two hours of orbit at 10 s with a 5-minute hole; ten minutes of 1 Hz
+  // product across the hole, two epochs beyond each end of the orbit.
+  const ToolRun gen = run_program(QUELMAR_SAMPLEGEN,
+                                  {"--date", "2024-03-01", "--orbit-duration", "7200", "--rate", "1", "--product-start",
+                                   "2800", "--product-duration", "600", "--gap-start", "3000", "--gap-duration", "300",
+                                   "--outside", "2", "--orbit", "orbit.pos", "--product", "product.nc"},
+                                  dir.path());
+  ASSERT_EQ(gen.status, 0) << gen.err;
+  const std::vector<Record> records = posvek_records(read_file(dir.path() / "orbit.pos"));
+  ASSERT_EQ(records.size(), 721u - 30u);
+  const ToolRun posvek = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc", "-summary", "posvek.json"},
+                                     dir.path());
+  ASSERT_EQ(posvek.status, 0) << posvek.err;
+  EXPECT_EQ(posvek.err, "");
+  const std::string first_line = "*** SUCCESS reading pos-vek file. 691 records\n";
+  ASSERT_TRUE(posvek.out.starts_with(first_line));
+  const std::string report = posvek.out.substr(first_line.size());
+  ASSERT_NE(report.find("WARNING: Orbit gap at ttai = "), std::string::npos);
+  ASSERT_NE(report.find("WARNING: netCDF file time is before first time on orbit file"), std::string::npos);
+
+  const char* const full = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n";
+  const char* const bare = "<?xml version=\"1.0\" ?>\n";
+  for (const EofForm& f : {
+           EofForm{"tai_utc", full, true, true, ""},
+           EofForm{"tai_only", bare, true, false, ""},
+           EofForm{"utc_only", "", false, true, ""},
+           EofForm{"gzip", bare, true, true, "gzip"},
+           EofForm{"zip", "", true, true, "zip"},
+       }) {
+    SCOPED_TRACE(f.name);
+    const std::string name = std::string("S3X_") + f.name + ".EOF";
+    dir.write(name, eof_text(records, f));
+    std::string file = name;
+    if (std::string(f.packer) == "gzip") {
+      // The packed file keeps a name that says nothing: the content decides.
+      file = name + ".packed";
+      ASSERT_EQ(run_program("/bin/sh", {"-c", "gzip -c " + name + " > " + file}, dir.path()).status, 0);
+    } else if (std::string(f.packer) == "zip") {
+      file = name + ".packed";
+      ASSERT_EQ(run_program("/usr/bin/zip", {"-q", file, name}, dir.path()).status, 0);
+    }
+    const ToolRun eof = run_quelmar({"-eof", file, "-netcdf", "product.nc", "-summary", "eof.json"}, dir.path());
+    EXPECT_EQ(eof.status, 0);
+    EXPECT_EQ(eof.err, "");
+    EXPECT_EQ(eof.out, "*** SUCCESS reading EOF file. 691 records\n" + report);
+    // The summary too, but for the orbit file's name.
+    std::string summary = read_file(dir.path() / "eof.json");
+    const std::string quoted = "\"" + file + "\"";
+    ASSERT_NE(summary.find(quoted), std::string::npos);
+    summary.replace(summary.find(quoted), quoted.size(), "\"orbit.pos\"");
+    EXPECT_EQ(summary, read_file(dir.path() / "posvek.json"));
+  }
+#endif
+}
+
+TEST(EofOrbit, OptionsAsAUserMeetsThem) {
+  TempDir dir;
+  dir.write("orbit.pos", "2016-05-16 00:00:00 516672000 0.000000 7628.137 0 0\n");
+  std::filesystem::copy_file(fixture_path("sp3/ja2_tai_20min.sp3"), dir.path() / "orbit.sp3");
+  std::filesystem::copy_file(fixture_path("eof/s1a_poeorb_orbit_change.EOF"), dir.path() / "orbit.EOF");
+  auto both = [](const char* a, const char* b) {
+    return std::string("ERROR: Give the orbit either with ") + a + " or with " + b + ", not both\n";
+  };
+  const std::string sat_with_eof = "ERROR: -sat chooses the satellite of an -sp3 orbit file; an EOF file holds one\n";
+  const std::string no_product = "ERROR: No such file or directory\nERROR: quelmar could not process product.nc\n";
+  const std::string read = "*** SUCCESS reading EOF file. 6 records\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+    int status;
+  };
+  for (const Case& c : {
+           Case{{"-posvek", "orbit.pos", "-eof", "orbit.EOF", "-netcdf", "product.nc"}, "", both("-posvek", "-eof"), 1},
+           Case{{"-eof", "orbit.EOF", "-sp3", "orbit.sp3", "-netcdf", "product.nc"}, "", both("-sp3", "-eof"), 1},
+           Case{{"-eof", "orbit.EOF", "-sp3", "orbit.sp3", "-posvek", "orbit.pos", "-netcdf", "product.nc"}, "",
+                both("-posvek", "-sp3"), 1},
+           Case{{"-eof", "orbit.EOF"}, "-netcdf option is required.\n", "", 1},
+           Case{{"-netcdf", "product.nc", "-eof"}, "-posvek option is required.\n",
+                "WARNING: Option -eof without a value ignored\n", 1},
+           Case{{"-eof", "orbit.EOF", "-netcdf", "product.nc", "-sat", "L27"}, "", sat_with_eof, 1},
+           Case{{"-eof", "orbit.EOF", "-netcdf", "product.nc"}, read, no_product, 2},
+           Case{{"-eof", "missing.EOF", "-eof", "orbit.EOF", "-netcdf", "product.nc"}, read, no_product, 2},
+       }) {
+    const ToolRun run = run_quelmar(c.args, dir.path());
+    std::string words;
+    for (const std::string& a : c.args) words += a + " ";
+    EXPECT_EQ(run.out, c.out) << words;
+    EXPECT_EQ(run.err, c.err) << words;
+    EXPECT_EQ(run.status, c.status) << words;
+  }
+}
+
+// The real restituted orbit's first ten minutes (60 records at 10 s) thinned
+// to 20 s: the product holds the 30 left-out records, of which the last lies
+// after the thinned orbit. Measured: 29 epochs compared, radial RMS 0.029 mm,
+// largest 0.049 mm, the altitude difference's largest 0.049 mm (the
+// product's altitude packing, 0.1 mm, makes up to 0.05 mm); the bounds are
+// a few times that. A fault in the TAI epochs (a second off) makes
+// kilometres, one in the positions metres.
+TEST(EofOrbit, ThinnedRealOrbitRestoresLeftOutRecordsThroughTheTool) {
+#ifndef QUELMAR_PRODUCT_WRITER
+  GTEST_SKIP() << "the sample generator's product writer is not built";
+#else
+  std::string error;
+  const std::optional<ThinnedSp3> thinned = thin_eof(fixture_path("eof/s1a_resorb_10min.EOF"), &error);
+  ASSERT_TRUE(thinned) << error;
+  EXPECT_EQ(thinned->epochs, 60);
+  EXPECT_EQ(thinned->kept_epochs, 30);
+  ASSERT_EQ(thinned->left_out_tai.size(), 30u);
+  // TAI=2023-08-23T12:32:26.035127, the second record of the file.
+  EXPECT_NEAR(thinned->left_out_tai.front(), 746109146.035127, 1e-6);
+  const std::optional<samplegen::PackedProduct> product = left_out_product(*thinned, &error);
+  ASSERT_TRUE(product) << error;
+
+  TempDir dir;
+  dir.write("thinned.EOF", thinned->text);
+  samplegen::write_product((dir.path() / "product.nc").string(), *product);
+  const ToolRun run =
+      run_quelmar({"-eof", "thinned.EOF", "-netcdf", "product.nc", "-diffs", "diffs.nc", "-threads", "1"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(run.out.starts_with("*** SUCCESS reading EOF file. 30 records\n")) << run.out.substr(0, 200);
+
+  const std::filesystem::path diffs = dir.path() / "diffs.nc";
+  const std::vector<signed char> status = read_values<signed char>(diffs, "epoch_status");
+  const std::vector<double> radial = read_values<double>(diffs, "radial_difference");
+  const std::vector<double> altitude = read_values<double>(diffs, "altitude_difference");
+  ASSERT_EQ(status.size(), 30u);
+  EXPECT_EQ(status.back(), 2);  // after the orbit
+  double radial_squares = 0.0, radial_max = 0.0, altitude_max = 0.0;
+  int compared = 0;
+  for (std::size_t i = 0; i < status.size(); ++i) {
+    if (status[i] != 0) continue;
+    ++compared;
+    radial_squares += radial[i] * radial[i];
+    radial_max = std::max(radial_max, std::fabs(radial[i]));
+    altitude_max = std::max(altitude_max, std::fabs(altitude[i]));
+  }
+  ASSERT_EQ(compared, 29);
+  EXPECT_LT(std::sqrt(radial_squares / compared), 1e-4);
+  EXPECT_LT(radial_max, 2e-4);
+  EXPECT_LT(altitude_max, 2e-4);
+#endif
+}
+
+}  // namespace
+}  // namespace quelmar_test
