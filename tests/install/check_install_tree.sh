@@ -3,7 +3,7 @@
 # programs, the archive script, their compressed manual pages and the
 # licence; the programs run from there, the script finds quelmar and the page
 # tools there, and the pages render without a formatter warning and list the
-# warnings the README lists.
+# warnings doc/outputs.md lists.
 # Usage: check_install_tree.sh BUILD_DIR QUELMAR_IN_BUILD_DIR
 set -euo pipefail
 build=$1
@@ -107,24 +107,24 @@ for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1 quelmar-samplegen.1
   head -n 1 "$work/$page.txt" | grep -q "^$name(1) " || fail "$page has no $name(1) header"
 done
 
-# The man page lists exactly the warnings of the README's table.
-grep -o '`WARNING: [^`]*`' "$source_dir/README.md" | sed 's/^`//; s/ …`$//' | LC_ALL=C sort > "$work/readme.warnings"
+# The man page lists exactly the warnings of the table in doc/outputs.md.
+grep -o '`WARNING: [^`]*`' "$source_dir/doc/outputs.md" | sed 's/^`//; s/ …`$//' | LC_ALL=C sort > "$work/readme.warnings"
 sed -n 's/^ *\(WARNING: .* =\) ttai$/\1/p' "$work/quelmar.1.txt" | LC_ALL=C sort > "$work/man.warnings"
-[ -s "$work/readme.warnings" ] || fail "no warnings found in README.md"
+[ -s "$work/readme.warnings" ] || fail "no warnings found in doc/outputs.md"
 diff "$work/readme.warnings" "$work/man.warnings" > "$work/warnings.diff" ||
-  fail "warnings in README.md (<) and quelmar(1) (>) differ:
+  fail "warnings in doc/outputs.md (<) and quelmar(1) (>) differ:
 $(cat "$work/warnings.diff")"
-# The man page gives the README's causes of exit status 2, word for word.
-readme_status2=$(sed -n 's/^| 2 | \(.*\) |$/\1/p' "$source_dir/README.md" | tr -d '`')
+# The man page gives the causes of exit status 2 of doc/options.md, word for word.
+readme_status2=$(sed -n 's/^| 2 | \(.*\) |$/\1/p' "$source_dir/doc/options.md" | tr -d '`')
 man_status2=$(sed -n 's/^ *2 \+\(The product .*\)\.$/\1/p' "$work/quelmar.1.txt")
 [ -n "$readme_status2" ] && [ "${man_status2,}" = "$readme_status2" ] ||
   fail "causes of status 2 differ:
-README.md:  $readme_status2
+doc/options.md:  $readme_status2
 quelmar(1): ${man_status2,}"
 
-# The example orbit lines, in the README and the man page: their date and
+# The example orbit lines, in doc/formats.md and the man page: their date and
 # time words are the GPS time of their epoch (seconds from 2000-01-01 12:00:00).
-examples=$(grep -hE '^ *[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]+ [0-9]+ ' "$source_dir/README.md" "$work/quelmar.1.txt")
+examples=$(grep -hE '^ *[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]+ [0-9]+ ' "$source_dir/doc/formats.md" "$work/quelmar.1.txt")
 [ "$(echo "$examples" | wc -l)" -eq 2 ] || fail "example orbit lines: $examples"
 while read -r day time epoch _; do
   [ "$(date -u -d "2000-01-01 12:00:00 UTC $epoch seconds" '+%F %T')" = "$day ${time%.*}" ] ||

@@ -217,7 +217,7 @@ std::set<std::string> option_words(const std::string& text, const std::regex& li
 
 // --help and --version answer alone, wherever they stand, with status 0; as
 // an option's value they are that value. The help lists every option the
-// README's table and the manual page's OPTIONS describe.
+// table of doc/options.md and the manual page's OPTIONS describe.
 TEST(CommandLine, HelpAndVersion) {
   TempDir dir;
   dir.write("orbit.pos", "d t 0 0 7000 0 0\n");
@@ -252,8 +252,8 @@ TEST(CommandLine, HelpAndVersion) {
   const std::string manual = std::regex_replace(quelmar_test::read_file(source / "doc/quelmar.1"), std::regex(R"(\\-)"), "-");
   const std::string options = manual.substr(manual.find(".SH OPTIONS"), manual.find(".SH REPORT") - manual.find(".SH OPTIONS"));
   const std::set<std::string> in_manual = option_words(options, std::regex(R"(^\.B[IR]? (.*))"));
-  // The README's option table, in its section "Running it".
-  const std::string readme = quelmar_test::read_file(source / "README.md");
+  // The option table of the manual's options page, in its section "Running it".
+  const std::string readme = quelmar_test::read_file(source / "doc/options.md");
   const std::size_t running = readme.find("## Running it");
   const std::string running_it = readme.substr(running, readme.find("\n## ", running + 1) - running);
   const std::set<std::string> in_readme = option_words(running_it, std::regex(R"(^\| `(-[^|]*)\|)"));
