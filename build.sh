@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for building, demonstrating and testing quelmar.
-#   ./build.sh demo       install what is missing, build, make the sample data, run quelmar on it
+#   ./build.sh demo       install what is missing, build quelmar and the sample generator, make the
+#                         sample data, run quelmar on it and show a short summary of its outputs
 #   ./build.sh test       install what is missing, build, run all tests
 #   ./build.sh sanitize   build and run all tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./build.sh tsan       build and run the tests under ThreadSanitizer (all but the long
@@ -21,7 +22,9 @@ configure_and_build() {  # build-dir, extra cmake args...
 case "${1:-}" in
   demo)
     bash scripts/install-deps.sh
-    configure_and_build build
+    # Only the programs the demo runs, not the test suite.
+    cmake -S . -B build -G Ninja >/dev/null
+    cmake --build build -j "$jobs" --target quelmar quelmar-samplegen
     bash scripts/demo.sh build
     ;;
   test)

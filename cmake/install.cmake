@@ -6,6 +6,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS quelmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The sample generator, for trying the tool and a processing chain on known products.
+if(TARGET quelmar-samplegen)
+  install(TARGETS quelmar-samplegen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/quelmar-plot ${CMAKE_SOURCE_DIR}/tools/quelmar-archive-page
                  ${CMAKE_SOURCE_DIR}/tools/quelmar-archive-trends DESTINATION ${CMAKE_INSTALL_BINDIR})
 # On the PATH under the project's name; it finds quelmar there too.
@@ -17,7 +21,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INS
 # Manual pages are installed gzip-compressed, as Debian's policy asks. gzip -n
 # leaves out the name and time stamp, so the same page always gives the same bytes.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(QUELMAR_MAN_PAGES quelmar.1 quelmar-plot.1 quelmar-check-archive.1)
+set(QUELMAR_MAN_PAGES quelmar.1 quelmar-plot.1 quelmar-check-archive.1 quelmar-samplegen.1)
 set(compressed_pages)
 foreach(page IN LISTS QUELMAR_MAN_PAGES)
   set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)

@@ -32,6 +32,7 @@
 
 #include "byte_stream.hpp"
 #include "harness.hpp"
+#include "io/process_exit.hpp"
 #include "io/stdout_buffer.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
@@ -261,9 +262,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   FUZZ_CHECK(open_descriptors() == descriptors, "a file left open");
-  FUZZ_CHECK(status == 0 || status == 101 || status == 102, "status " + std::to_string(status));
-  if (status == 0) {
+  FUZZ_CHECK(status == kExitSuccess || status == kExitNothingCompared || status == 101 || status == 102,
+             "status " + std::to_string(status));
+  if (status == kExitSuccess || status == kExitNothingCompared) {
     const ReportCounts counts = check_report(text);
+    FUZZ_CHECK((status == kExitNothingCompared) == (counts.rows == 0), "status 3 is not the run of no row");
     if (wanted != nullptr) check_summary(summary, counts);
     FUZZ_CHECK(layout_required(plan), "a report from a product without the required layout");
   }

@@ -88,6 +88,9 @@ ORBIT_MARGIN_S=600
 # many seconds after 1970-01-01 00:00:00 on a clock without leap seconds.
 POSVEK_ORIGIN_UNIX_S=946728000
 
+# quelmar's exit status for a run that went well but compared no epoch.
+QUELMAR_NOTHING_COMPARED=3
+
 # Orbit file endings of one day, in the order they are looked for.
 ORBIT_ENDINGS=(.pos .pos.gz .pos.Z .sp3 .sp3.gz .sp3.Z)
 
@@ -231,9 +234,9 @@ row_of() {  # product, orbit, status, result, note, summary file
     return
   fi
   jq -rn --arg product "$product" --arg orbit "$orbit" --arg status "$status" --arg result "$result" \
-    --arg note "$note" --slurpfile summary "$summary" '
+    --arg note "$note" --arg nothing "$QUELMAR_NOTHING_COMPARED" --slurpfile summary "$summary" '
     ($summary[0] // {}) as $s
-    | (if $status != "0" or ($s.epochs.compared | type) != "number" then $result
+    | (if ($status != "0" and $status != $nothing) or ($s.epochs.compared | type) != "number" then $result
        elif $s.epochs.compared == 0 then "nothing compared" else "ok" end) as $result
     | [$product, $orbit, $status, $result,
        ($s.epochs | .product, .compared),
@@ -391,16 +394,20 @@ check_one() {  # PRODUCT ORBIT_DIR OUT_DIR
     < /dev/null > "$out/$name.report.txt" 2> "$errors" || status=$?
   clean_scratch
   local result=failed
-  if [ "$status" -eq 0 ]; then
+  if [ "$status" -eq 0 ] || [ "$status" -eq "$QUELMAR_NOTHING_COMPARED" ]; then
     [ -s "$summary" ] || note=${note:+$note; }"no run summary"
   elif [ -s "$errors" ]; then
     note=${note:+$note; }$(first_error "$errors")
   fi
-  if [ "$status" -eq 0 ] && [ -s "$errors" ] && [ "$(jq '.epochs.compared' "$summary" 2> /dev/null)" = 0 ]; then
-    note=${note:+$note; }$(head -n 1 "$errors")
+  if [ "$status" -eq "$QUELMAR_NOTHING_COMPARED" ]; then
+    result="nothing compared"
+    [ ! -s "$errors" ] || note=${note:+$note; }$(head -n 1 "$errors")
   fi
   write_row "$row" "$file" "$(IFS=+; echo "${names[*]}")" "$status" "$result" "$note" "$summary"
   if [ "$status" -eq 0 ] && [ -n "${QUELMAR_ARCHIVE_PLOTS:-}" ]; then plot_one "$out" "$name"; fi
+  # A product that compared nothing was checked all the same: its row says
+  # so, and the check of the archive goes on as for one that compared epochs.
+  [ "$status" -ne "$QUELMAR_NOTHING_COMPARED" ] || return 0
   return "$status"
 }
 

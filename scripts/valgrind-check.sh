@@ -23,7 +23,8 @@ grep -v 'altitude:_FillValue' "$root/tests/fixtures/product/product.cdl" >no_fil
 ncgen -4 -o no_fill.nc no_fill.cdl
 { echo "# not a record"; cat orbit.pos; } >header.pos
 # An SP3 orbit through libarchive's compress filter (its epochs are not the
-# product's: every epoch is reported outside the orbit), and one cut short.
+# product's: every epoch is reported outside the orbit, so the run ends with
+# status 3, nothing compared), and one cut short.
 compress -c "$root/tests/fixtures/sp3/ja2_tai_4h.sp3" >orbit.sp3.Z
 gzip -c "$root/tests/fixtures/sp3/ja2_tai_4h.sp3" | head -c 3000 >cut.sp3.gz
 
@@ -54,6 +55,6 @@ check() {  # name, expected status, quelmar arguments...
 check demo 0 -posvek orbit.pos -netcdf product.nc                  # 600 product epochs in one hour of orbit
 check missing_attribute 2 -posvek orbit.pos -netcdf no_fill.nc     # the product lacks altitude:_FillValue
 check invalid_orbit 1 -posvek header.pos -netcdf product.nc        # the orbit's first line is no record
-check sp3_compress 0 -sp3 orbit.sp3.Z -netcdf product.nc           # the orbit as a compress-compressed SP3 file
+check sp3_compress 3 -sp3 orbit.sp3.Z -netcdf product.nc           # the orbit as a compress-compressed SP3 file (nothing compared)
 check sp3_cut_gzip 1 -sp3 cut.sp3.gz -netcdf product.nc            # an SP3 file whose gzip stream is cut short
 exit $failed

@@ -5,7 +5,17 @@
 inline constexpr int kExitSuccess = 0;  // success, or the usage text was asked for
 inline constexpr int kExitFailure = 1;  // bad command line, unreadable orbit file, failed conversion or report
 inline constexpr int kExitNetcdf = 2;   // the product could not be read
+// The run went well but compared no product epoch (an orbit of another day,
+// an empty orbit): its report's RMS of zero is no result.
+inline constexpr int kExitNothingCompared = 3;
 
 // Ends the process with `status` after flushing standard output, so that
 // everything reported so far reaches the caller before the exit status does.
+// A note registered with set_exit_note is called first.
 [[noreturn]] void exit_process(int status);
+
+// Registers `note` (null: none) to be called by exit_process with its status
+// before the process ends, for a last line on standard error (a hint at the
+// fix of a failure). It is called at most once: an exit_process called from
+// within it ends the process without it.
+void set_exit_note(void (*note)(int status));

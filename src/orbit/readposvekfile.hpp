@@ -8,6 +8,16 @@
 // Most records a pos_vek orbit file may hold (a day at 3 s spacing fits).
 inline constexpr std::int32_t kPosvekMaxRecords = 30000;
 
+// Why a pos_vek orbit file could not be read.
+enum class PosvekFault {
+  kNone,            // it was read
+  kOpen,            // it cannot be opened, or is a directory
+  kRead,            // its content cannot be read: a damaged or cut-short gzip stream, a read error
+  kTooManyRecords,  // it holds more records than allowed
+  kInvalidRecord,   // a line is not a record
+  kOrder,           // its epochs do not increase strictly
+};
+
 // Reads the pos_vek orbit file `path` into the orbit table `orbit`.
 //
 // Each non-blank line is one record of seven white-space separated fields:
@@ -24,4 +34,6 @@ inline constexpr std::int32_t kPosvekMaxRecords = 30000;
 // to standard error when the file cannot be opened or read, holds more than
 // `maxrecords` records, holds a line that is not a record, or its epochs do
 // not increase strictly; records stored before the fault stay in the table.
-int readposvekfile(OrbitTable* orbit, const char* path, std::int32_t maxrecords);
+// fault: optional out; when not null, set to why the file could not be read
+// (kNone on success).
+int readposvekfile(OrbitTable* orbit, const char* path, std::int32_t maxrecords, PosvekFault* fault = nullptr);

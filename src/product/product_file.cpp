@@ -56,17 +56,23 @@ ProductFile::ProductFile(const char* path) : path_(path) {
   // zero for a variable of type 0): a netCDF-3 file is opened only once its
   // header has been checked against the file's size, and refused otherwise,
   // with the library's message for a netCDF-4 request on a netCDF-3 file.
+  // Opening reads the file's header (groups, variables, attributes): an HDF5
+  // fault there is a damaged header, named as the item being read.
+  const auto check_open = [this](int status) {
+    if (status == NC_EHDFERR) item_ = "the file's header (its groups, variables and attributes)";
+    check(status);
+  };
   switch (image_.load(path)) {
     case GzipImage::Load::kNotGzip:
       classic_ = netcdf3_file(path);
       if (classic_ && !sound_classic_file(path)) refuse_classic();
-      check(nc_open(path, NC_NOWRITE, &root_));
+      check_open(nc_open(path, NC_NOWRITE, &root_));
       break;
     case GzipImage::Load::kInflated: {
       const auto* bytes = static_cast<const unsigned char*>(image_.data());
       classic_ = netcdf3_signature(bytes, image_.size());
       if (classic_ && !sound_classic_image(bytes, image_.size())) refuse_classic();
-      check(nc_open_mem(path, NC_NOWRITE, image_.size(), image_.data(), &root_));
+      check_open(nc_open_mem(path, NC_NOWRITE, image_.size(), image_.data(), &root_));
       break;
     }
     case GzipImage::Load::kFailed:

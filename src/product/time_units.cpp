@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -32,15 +33,33 @@ using Unit = std::unique_ptr<ut_unit, UnitFree>;
 
 bool near(double a, double b) { return std::fabs(a - b) <= kTimeUnitsTolerance; }
 
+// Spellings of kTaiUnits taken as they are, without the units database,
+// whose reading costs some 6 ms of processor time per run: the canonical one,
+// and the one the products (and the -diffs file) carry. The database reads
+// both as kTaiUnits too.
+constexpr std::string_view kTaiSpellings[] = {kTaiUnits, "seconds since 2000-01-01 00:00:00.0"};
+
+// `text` without the blanks around it, as ut_trim removes them.
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
 }  // namespace
 
 TimeUnits classify_time_units(const char* units) {
+  const std::string_view text = trimmed(units);
+  for (const std::string_view spelling : kTaiSpellings) {
+    if (text == spelling) return TimeUnits::kTaiSeconds;
+  }
   ut_system* const system = units_system();
   if (system == nullptr) return TimeUnits::kNoDatabase;
   // ut_parse takes no blanks around the units; ut_trim removes them in place.
-  std::string text(units);
-  ut_trim(text.data(), UT_UTF8);
-  const Unit found(ut_parse(system, text.c_str(), UT_UTF8));
+  std::string bare(units);
+  ut_trim(bare.data(), UT_UTF8);
+  const Unit found(ut_parse(system, bare.c_str(), UT_UTF8));
   const Unit expected(ut_parse(system, kTaiUnits, UT_UTF8));
   if (!found || !expected || ut_are_convertible(found.get(), expected.get()) == 0) return TimeUnits::kOther;
   const std::unique_ptr<cv_converter, ConverterFree> converter(ut_get_converter(found.get(), expected.get()));

@@ -16,7 +16,9 @@ enum class TimeUnits {
 // kTaiUnits whose converter takes 0 to 0 and 1 to 1 within
 // kTimeUnitsTolerance. So "s since 2000-1-1" and "seconds since
 // 2000-01-01T00:00:00Z" do; "days since 1950-01-01", "ms since 2000-01-01"
-// and "seconds" do not. The units database is read on the first call, once
+// and "seconds" do not. kTaiUnits itself and "seconds since 2000-01-01
+// 00:00:00.0" (blanks around them allowed) are taken without the units
+// database; for any other text the database is read on the first call, once
 // for the process, without a message of the library's own.
 TimeUnits classify_time_units(const char* units);
 

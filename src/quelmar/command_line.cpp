@@ -64,6 +64,18 @@ bool spelled(const Option& option, const char* word) {
   return false;
 }
 
+// The word an option is looked up by: `word` itself, or, for a word with
+// two dashes that spells no option ("--posvek", "--summary": GNU habit),
+// the word with one dash less. "--help" and "--version" keep their own
+// meaning, as every spelling of the table does.
+const char* option_word(const char* word) {
+  if (std::strncmp(word, "--", 2) != 0 || word[2] == '-' || word[2] == '\0') return word;
+  for (const Option& option : kOptions) {
+    if (spelled(option, word)) return word;
+  }
+  return word + 1;
+}
+
 // The option's spellings, joined by ", ", and its value's placeholder.
 std::string label(const Option& option) {
   std::string text;
@@ -91,7 +103,7 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
   }
   for (std::int32_t i = 1; i < argc;) {
     for (const Option& option : kOptions) {
-      if (option.value_name == nullptr && spelled(option, argv[i])) {
+      if (option.value_name == nullptr && spelled(option, option_word(argv[i]))) {
         line.request = option.request;
         return line;
       }
@@ -100,7 +112,7 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
     const char* word = argv[i];
     bool known = false;
     for (const Option& option : kOptions) {
-      if (option.value_name == nullptr || !spelled(option, word)) continue;
+      if (option.value_name == nullptr || !spelled(option, option_word(word))) continue;
       known = true;
       if (next >= argc) {  // the last word: no value
         line.warnings.push_back(std::string("WARNING: Option ") + word + " without a value ignored\n");
@@ -195,7 +207,8 @@ void help() {
       "\n"
       "Options may come in either order; a later value of the same option wins. A word\n"
       "that begins with '-' and is no option, and an option without its value at the end,\n"
-      "are ignored with a warning on standard error.\n"
+      "are ignored with a warning on standard error. Every option may also be written\n"
+      "with two dashes (--posvek, --netcdf, --summary, ...).\n"
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"
@@ -205,6 +218,9 @@ void help() {
       "     conversion did not converge; an output file could not be written\n"
       "  2  the product cannot be read, is of no layout quelmar reads, lacks the rate asked\n"
       "     for, or its epochs are in other units or state a TAI - UTC the table contradicts\n"
+      "  3  the report is complete but compared no epoch (an orbit of another day, an\n"
+      "     empty orbit): its RMS of zero is no result; the summary and the -diffs file\n"
+      "     are still written\n"
       "\n"
       "The manual: man quelmar\n",
       stdout);

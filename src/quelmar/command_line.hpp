@@ -35,7 +35,9 @@ struct CommandLine {
 
 // Scans the `argc` words of `argv` (argv[0], the program name, excluded).
 //
-// Words are read from the left. A request word ("-h", "-H", "-help",
+// Words are read from the left. An option may also be spelled with two
+// dashes ("--posvek" for "-posvek"), unless that spelling is an option of
+// its own ("--help", "--version"). A request word ("-h", "-H", "-help",
 // "--help", "--version") ends the scan with `request` set, whatever follows.
 // An option word takes the next word as its value, however that is spelled,
 // and the scan goes on after it; the value of "-posvek" is also examined as

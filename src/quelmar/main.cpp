@@ -24,6 +24,7 @@
 #include "product/product_folder.hpp"
 #include "product/product_layout.hpp"
 #include "quelmar/command_line.hpp"
+#include "quelmar/input_hints.hpp"
 #include "report/diffs_file.hpp"
 #include "report/interpPosVekToncfile.hpp"
 #include "report/run_summary.hpp"
@@ -127,25 +128,32 @@ int main(int argc, char* argv[]) {
     std::fputs("-netcdf option is required.\n", stdout);
     exit_process(kExitFailure);
   }
+  hint_on_failure("-summary", options.summary);
   std::FILE* summary_file =
       options.summary != nullptr ? open_summary(options.summary, orbit_file, options.netcdf) : nullptr;
   std::optional<DiffsFile> diffs;
   if (options.diffs != nullptr) {
     std::string command_line = argv[0];
     for (int i = 1; i < argc; ++i) command_line.append(" ").append(argv[i]);
+    hint_on_failure("-diffs", options.diffs);
     diffs.emplace(options.diffs, orbit_file, options.netcdf, command_line);
   }
 
   OrbitTable orbit;
+  const char* const orbit_option = options.sp3 != nullptr ? "-sp3" : options.eof != nullptr ? "-eof" : "-posvek";
+  hint_on_failure(orbit_option, orbit_file);
+  PosvekFault fault = PosvekFault::kNone;
   const int read = options.sp3 != nullptr   ? readsp3file(&orbit, options.sp3, options.sat)
                    : options.eof != nullptr ? readeoffile(&orbit, options.eof)
-                                            : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords);
+                                            : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords, &fault);
   if (read == 1) {
+    hint_on_failure(orbit_option, orbit_file, fault);
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);
   }
   // A product folder is read through its measurement file, which every
   // message then names.
+  hint_on_failure("-netcdf", options.netcdf);
   std::string product_file;
   std::string folder_fault;
   if (!product_measurement_file(options.netcdf, &product_file, &folder_fault)) {
@@ -155,15 +163,19 @@ int main(int argc, char* argv[]) {
   RunSummary summary;
   // The -diffs file takes its estimates from the summary's.
   const bool keep_summary = summary_file != nullptr || diffs.has_value();
-  if (interpPosVekToncfile(product_file.c_str(), orbit, keep_summary ? &summary : nullptr, settings,
-                           diffs ? &*diffs : nullptr) == 1) {
+  const int outcome = interpPosVekToncfile(product_file.c_str(), orbit, keep_summary ? &summary : nullptr, settings,
+                                           diffs ? &*diffs : nullptr);
+  if (outcome == kExitFailure) {
     std::fprintf(stderr, "ERROR: Could not interpolate orbit file to times on netCDF file %s\n", options.netcdf);
     exit_process(kExitFailure);
   }
   // After the report's final line, which has reached standard output.
+  hint_on_failure("-diffs", options.diffs);
   if (diffs) diffs->finish(summary.estimates);
   if (summary_file != nullptr) {
     write_summary(summary_file, summary_json(summary, orbit_file, options.netcdf), options.summary);
   }
-  exit_process(kExitSuccess);
+  // A run that compared nothing ends with a status of its own, after its
+  // summary and -diffs file are written: its RMS of zero is no result.
+  exit_process(outcome == kExitNothingCompared ? kExitNothingCompared : kExitSuccess);
 }

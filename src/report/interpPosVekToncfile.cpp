@@ -217,10 +217,12 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const bool with_differences = summary != nullptr;
     const OrbitGapCheck gaps(orbit.torb, orbit.n);
 
-    const std::size_t threads = static_cast<std::size_t>(std::max(settings.threads, 1));
     const std::size_t per_slice =
         settings.slice_epochs > 0 ? settings.slice_epochs
                                   : slice_epochs(reader.chunk_epochs(), kDefaultSliceEpochs);
+    // No more threads than slices: a product of one slice starts no thread.
+    const std::size_t slices = std::max<std::size_t>((header.count + per_slice - 1) / per_slice, 1);
+    const std::size_t threads = std::min(static_cast<std::size_t>(std::max(settings.threads, 1)), slices);
     reader.cache_for_slices(per_slice);
     const std::size_t in_flight = slices_in_flight(threads);
     SlicePool pool(in_flight, per_slice * kReportBytesPerEpoch);
@@ -353,5 +355,5 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     summary->counts = totals.counts;
     summary->rms_mm = rms * kMillimetresPerMetre;
   }
-  return 0;
+  return totals.compared == 0.0 ? kExitNothingCompared : kExitSuccess;
 }

@@ -22,7 +22,10 @@ struct ComparisonSettings {
 // output: per epoch its warnings, then its row unless it was skipped (outside
 // the orbit, across a hole in it, not interpolated, or without a product
 // altitude), and finally the RMS of the altitude differences in millimetres.
-// Returns 0 once the report is complete and has reached standard output.
+// Returns once the report is complete and has reached standard output:
+// kExitSuccess when at least one epoch was compared, kExitNothingCompared
+// (with the line "WARNING: No epoch was compared: ..." on standard error)
+// when none was; the caller ends the process with that status.
 // A product that cannot be read ends the process with status 2; a geodetic
 // conversion that does not converge, or a report that cannot be written
 // ("ERROR: Could not write the report" on standard error), ends it with status 1.

@@ -10,6 +10,7 @@
 #include "gps_time.hpp"
 #include "io/process_exit.hpp"
 #include "j2_trajectory.hpp"
+#include "orbit/readposvekfile.hpp"
 #include "options.hpp"
 #include "posvek_writer.hpp"
 #include "product_packing.hpp"
@@ -22,6 +23,14 @@ int main(int argc, char* argv[]) {
   const Options o = parse_options(argc, argv);
 
   const std::vector<std::int32_t> offsets = orbit_offsets(o);
+  // quelmar refuses a pos_vek file of more records: none is written.
+  if (offsets.size() > static_cast<std::size_t>(kPosvekMaxRecords)) {
+    std::fprintf(stderr,
+                 "quelmar-samplegen: an orbit of %zu records is more than quelmar reads from a pos_vek file (%d): "
+                 "shorten --orbit-duration (at most %d s without a gap)\n",
+                 offsets.size(), kPosvekMaxRecords, (kPosvekMaxRecords - 1) * kOrbitStep);
+    exit_process(kExitFailure);
+  }
   std::vector<double> orbit_tau(offsets.begin(), offsets.end());
   std::vector<std::int32_t> orbit_gps(offsets.size());
   for (std::size_t i = 0; i < offsets.size(); ++i) orbit_gps[i] = o.orbit_start + offsets[i];

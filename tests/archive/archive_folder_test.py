@@ -117,14 +117,17 @@ class ArchiveFolderTest(unittest.TestCase):
                 (1, 1700000000.0, 1.5, 1, 0, "ALT_2024-03-01_A.nc"),   # failed, then run again below
                 (2, 1700000001.0, 2.0, 0, 9, "ALT_2024-03-01_B.nc.gz"),  # killed
                 (3, 1700000002.0, 0.5, 3, 0, "no_day.nc"),               # left no file at all
+                (4, 1700000003.0, 0.5, 3, 0, "ALT_2024-03-01_C.nc"),     # compared nothing
                 (1, 1700000100.0, 1.0, 0, 0, "ALT_2024-03-01_A.nc"),
             ]))
         self.product("ALT_2024-03-01_A", json.dumps(summary("ALT_2024-03-01_A.nc", 60)))
         self.product("ALT_2024-03-01_B", json.dumps(summary("ALT_2024-03-01_B.nc", 60)))
+        self.product("ALT_2024-03-01_C", json.dumps(summary("ALT_2024-03-01_C.nc", 0)))
         products = self.outcomes()
         self.assertEqual({name: (p.outcome, p.exit_status, p.signal) for name, p in products.items()}, {
             "ALT_2024-03-01_A": (page.CHECKED, 0, 0),
             "ALT_2024-03-01_B": (page.FAILED, 0, 9),
+            "ALT_2024-03-01_C": (page.EMPTY, 3, 0),
             "no_day": (page.FAILED, 3, 0),
         })
         self.assertEqual(products["no_day"].product_path, "/in products/no_day.nc")
@@ -139,7 +142,7 @@ class ArchiveFolderTest(unittest.TestCase):
         self.product("ALT_2024-03-01_A", json.dumps(summary("ALT_2024-03-01_A.nc", 60)))
         self.write("ALT_2024-03-01_A.row.tsv", row("ALT_2024-03-01_A.nc", "0", "ok", "", "60"))
         self.product("ALT_2024-03-01_B", json.dumps(summary("ALT_2024-03-01_B.nc", 0)), "WARNING: nothing\n")
-        self.write("ALT_2024-03-01_B.row.tsv", row("ALT_2024-03-01_B.nc.gz", "0", "nothing compared",
+        self.write("ALT_2024-03-01_B.row.tsv", row("ALT_2024-03-01_B.nc.gz", "3", "nothing compared",
                                                    "WARNING: nothing", "0"))
         # Failed with a summary that the run wrote before it failed: the row decides.
         self.product("ALT_2024-03-02_A", json.dumps(summary("ALT_2024-03-02_A.nc", 60)), "x\nERROR: bad\n")
@@ -155,7 +158,7 @@ class ArchiveFolderTest(unittest.TestCase):
         products = self.outcomes()
         self.assertEqual({name: (p.outcome, p.exit_status, p.signal, p.result) for name, p in products.items()}, {
             "ALT_2024-03-01_A": (page.CHECKED, 0, 0, "ok"),
-            "ALT_2024-03-01_B": (page.EMPTY, 0, 0, "nothing compared"),
+            "ALT_2024-03-01_B": (page.EMPTY, 3, 0, "nothing compared"),
             "ALT_2024-03-02_A": (page.FAILED, 3, 0, "failed"),
             "ALT_2024-03-03_A": (page.FAILED, None, None, "not run"),
             mission: (page.FAILED, 0, 9, "not finished"),
@@ -180,6 +183,19 @@ class ArchiveFolderTest(unittest.TestCase):
                           p.number("estimates", "time_tag_bias_us", "value")) for name, p in products.items()}
         self.assertEqual(figures, {"ALT_2024-03-01_A": (-9.5, None, None),
                                    "ALT_2024-03-01_B": (None, None, None)})
+
+    def test_only_files_that_hold_something_are_linked(self):
+        # A failed run leaves its report, summary and differences file empty.
+        self.product("ALT_2024-03-01_A", "", "ERROR: Could not open file /orbits/2024-03-01.pos\n")
+        self.write("ALT_2024-03-01_A.diffs.nc", "")
+        self.product("ALT_2024-03-01_B", json.dumps(summary("ALT_2024-03-01_B.nc", 60)))
+        self.write("ALT_2024-03-01_B.report.txt", "*** SUCCESS reading pos-vek file. 9 records\n")
+        self.write("ALT_2024-03-01_B.diffs.nc", "CDF")
+        archive = page.load_archive(self.out)
+        self.assertEqual({p.name: list(p.files) for p in archive.products}, {
+            "ALT_2024-03-01_A": ["errors"],
+            "ALT_2024-03-01_B": ["report", "summary", "diffs"],
+        })
 
     def test_names_and_text_are_escaped(self):
         name = 'ALT_2024-03-01_<b>"&'

@@ -129,7 +129,8 @@ def make_archive(work, quelmar, samplegen):
         estimates=estimates((None, None), (LATE_US, LATE_SE_US), s["epochs"]["compared"])))
     edit_summary("ALT_2024-03-01_A", lambda s: s.pop("estimates", None))
     # A differences file, as the check writes when asked to.
-    open(os.path.join(out, "ALT_2024-03-01_A.diffs.nc"), "wb").close()
+    with open(os.path.join(out, "ALT_2024-03-01_A.diffs.nc"), "wb") as diffs:
+        diffs.write(b"CDF\x01")
 
     os.remove(os.path.join(out, "index.html"))
     run = subprocess.run(["bash", SCRIPT, "--gather", out], env=env, capture_output=True, text=True)
@@ -142,7 +143,7 @@ def make_archive(work, quelmar, samplegen):
         "ALT_2024-03-02_A": ("checked", "0"),
         "ALT_2024-03-03_A": ("checked", "0"),
         "ALT_2024-03-04_A": ("failed", "1"),
-        "ALT_2024-03-05_A": ("nothing compared", "0"),
+        "ALT_2024-03-05_A": ("nothing compared", "3"),
     }
     return out, expected
 
@@ -247,7 +248,8 @@ def check_in_browser(driver, out, expected, screenshot):
             check({"report", "summary", "plot"} <= set(row["links"]) and "errors" not in row["links"],
                   "%s: links %s" % (row["product"], row["links"]))
         if outcome == "failed":
-            check(row["links"] == ["report", "errors"], "%s: links %s" % (row["product"], row["links"]))
+            # Its report is empty: no link to it.
+            check(row["links"] == ["errors"], "%s: links %s" % (row["product"], row["links"]))
     by_name = {row["product"]: row["cells"] for row in rows}
     check(by_name["ALT_2024-03-04_A"]["note"].startswith("ERROR: No orbit for 2024-03-04 in "),
           "the failed row's note: %r" % by_name["ALT_2024-03-04_A"]["note"])

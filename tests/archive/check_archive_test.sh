@@ -83,7 +83,8 @@ status=0
 bash "$script" "$products" "$orbits" "$out" --jobs 2 > run.out 2> run.err || status=$?
 [ "$status" -eq 1 ] || fail "exit status $status, expected 1 (products failed): $(cat run.err)"
 
-# One job per product; those that failed have their exit status in the job log.
+# One job per product; those that failed have their exit status in the job log
+# (a product that compared nothing, status 3 in its row, was checked: its job ended well).
 jobs=$(awk 'NR > 1' "$out/joblog.tsv" | wc -l)
 [ "$jobs" -eq 12 ] || fail "$jobs jobs, expected 12"
 failed=$(awk -F '\t' 'NR > 1 && $7 != 0 { print $7 }' "$out/joblog.tsv" | sort | tr '\n' ' ')
@@ -97,7 +98,7 @@ expected="product	orbit	status	result	epochs	compared	skipped_before	skipped_aft
 ALT_2024-02-30_A.nc		1	failed										
 ALT_2024-03-01_A.nc	2024-03-01.pos	0	ok	60	60	0	0	0	0	0	0	0	0
 ALT_2024-03-01_B.nc.gz	2024-03-01.pos	0	ok	64	60	2	2	0	0	0	0	0	0
-ALT_2024-03-01_C.nc	2024-03-01.pos	0	nothing compared	30	0	0	30	0	0	0	0	0	0
+ALT_2024-03-01_C.nc	2024-03-01.pos	3	nothing compared	30	0	0	30	0	0	0	0	0	0
 ALT_2024-03-01_D.nc	2024-03-01.pos	2	failed										
 ALT_2024-03-02_A.nc	2024-03-02.pos.gz	0	ok	60	60	0	0	0	0	0	0	0	0
 ALT_2024-03-03_A.nc	2024-03-03.pos	0	ok	600	231	0	0	369	0	0	0	0	0

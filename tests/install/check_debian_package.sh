@@ -36,9 +36,11 @@ expected_contents='./usr/bin/quelmar
 ./usr/bin/quelmar-archive-trends
 ./usr/bin/quelmar-check-archive
 ./usr/bin/quelmar-plot
+./usr/bin/quelmar-samplegen
 ./usr/share/doc/quelmar/copyright
 ./usr/share/man/man1/quelmar-check-archive.1.gz
 ./usr/share/man/man1/quelmar-plot.1.gz
+./usr/share/man/man1/quelmar-samplegen.1.gz
 ./usr/share/man/man1/quelmar.1.gz'
 [ "$contents" = "$expected_contents" ] || fail "package holds:
 $contents"

@@ -3,7 +3,7 @@
 # programs, the archive script, their compressed manual pages and the
 # licence; the programs run from there, the script finds quelmar and the page
 # tools there, and the pages render without a formatter warning and list the
-# warnings the README lists.
+# warnings doc/outputs.md lists.
 # Usage: check_install_tree.sh BUILD_DIR QUELMAR_IN_BUILD_DIR
 set -euo pipefail
 build=$1
@@ -24,9 +24,11 @@ bin/quelmar-archive-page
 bin/quelmar-archive-trends
 bin/quelmar-check-archive
 bin/quelmar-plot
+bin/quelmar-samplegen
 share/doc/quelmar/copyright
 share/man/man1/quelmar-check-archive.1.gz
 share/man/man1/quelmar-plot.1.gz
+share/man/man1/quelmar-samplegen.1.gz
 share/man/man1/quelmar.1.gz'
 tree=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$tree" = "$expected_tree" ] || fail "installed files are:
@@ -44,6 +46,8 @@ cmp -s "$work/usage.out" "$work/usage.expected" || fail "installed quelmar print
 grep -q '^Usage: this routine will interpolate' "$work/usage.out" || fail "no usage text from installed quelmar"
 
 # The plot tool runs on its own from the prefix.
+"$prefix/bin/quelmar-samplegen" --help | head -n 1 | grep -q '^Usage: quelmar-samplegen' ||
+  fail "installed quelmar-samplegen gives no help"
 [ -x "$prefix/bin/quelmar-plot" ] || fail "quelmar-plot is not executable"
 "$prefix/bin/quelmar-plot" -o "$work/plot.png" < "$source_dir/tests/plot/small_report.txt" 2> "$work/plot.err" ||
   fail "installed quelmar-plot failed: $(cat "$work/plot.err")"
@@ -83,7 +87,7 @@ cmp -s "$prefix/share/doc/quelmar/copyright" "$source_dir/cmake/debian/copyright
 grep -qx 'License: Apache-2.0' "$prefix/share/doc/quelmar/copyright" || fail "copyright names no Apache-2.0 licence"
 
 # Manual pages: compressed copies of the sources.
-for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1; do
+for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1 quelmar-samplegen.1; do
   installed=$prefix/share/man/man1/$page.gz
   gzip -t "$installed" || fail "$page.gz is no valid gzip file"
   zcat "$installed" | cmp -s - "$source_dir/doc/$page" || fail "$page.gz differs from doc/$page"
@@ -95,7 +99,7 @@ if ! command -v man > /dev/null; then
 fi
 # Rendered on one long line per paragraph, without hyphenation, so that messages stay whole.
 render() { MANROFFOPT=-rHY=0 MANWIDTH=1000 man --warnings -E UTF-8 -l "$1"; }
-for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1; do
+for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1 quelmar-samplegen.1; do
   render "$prefix/share/man/man1/$page.gz" > "$work/$page.txt" 2> "$work/$page.err" ||
     fail "man cannot render $page"
   [ ! -s "$work/$page.err" ] || fail "$page renders with warnings: $(cat "$work/$page.err")"
@@ -103,24 +107,24 @@ for page in quelmar.1 quelmar-plot.1 quelmar-check-archive.1; do
   head -n 1 "$work/$page.txt" | grep -q "^$name(1) " || fail "$page has no $name(1) header"
 done
 
-# The man page lists exactly the warnings of the README's table.
-grep -o '`WARNING: [^`]*`' "$source_dir/README.md" | sed 's/^`//; s/ …`$//' | LC_ALL=C sort > "$work/readme.warnings"
+# The man page lists exactly the warnings of the table in doc/outputs.md.
+grep -o '`WARNING: [^`]*`' "$source_dir/doc/outputs.md" | sed 's/^`//; s/ …`$//' | LC_ALL=C sort > "$work/readme.warnings"
 sed -n 's/^ *\(WARNING: .* =\) ttai$/\1/p' "$work/quelmar.1.txt" | LC_ALL=C sort > "$work/man.warnings"
-[ -s "$work/readme.warnings" ] || fail "no warnings found in README.md"
+[ -s "$work/readme.warnings" ] || fail "no warnings found in doc/outputs.md"
 diff "$work/readme.warnings" "$work/man.warnings" > "$work/warnings.diff" ||
-  fail "warnings in README.md (<) and quelmar(1) (>) differ:
+  fail "warnings in doc/outputs.md (<) and quelmar(1) (>) differ:
 $(cat "$work/warnings.diff")"
-# The man page gives the README's causes of exit status 2, word for word.
-readme_status2=$(sed -n 's/^| 2 | \(.*\) |$/\1/p' "$source_dir/README.md" | tr -d '`')
+# The man page gives the causes of exit status 2 of doc/options.md, word for word.
+readme_status2=$(sed -n 's/^| 2 | \(.*\) |$/\1/p' "$source_dir/doc/options.md" | tr -d '`')
 man_status2=$(sed -n 's/^ *2 \+\(The product .*\)\.$/\1/p' "$work/quelmar.1.txt")
 [ -n "$readme_status2" ] && [ "${man_status2,}" = "$readme_status2" ] ||
   fail "causes of status 2 differ:
-README.md:  $readme_status2
+doc/options.md:  $readme_status2
 quelmar(1): ${man_status2,}"
 
-# The example orbit lines, in the README and the man page: their date and
+# The example orbit lines, in doc/formats.md and the man page: their date and
 # time words are the GPS time of their epoch (seconds from 2000-01-01 12:00:00).
-examples=$(grep -hE '^ *[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]+ [0-9]+ ' "$source_dir/README.md" "$work/quelmar.1.txt")
+examples=$(grep -hE '^ *[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]+ [0-9]+ ' "$source_dir/doc/formats.md" "$work/quelmar.1.txt")
 [ "$(echo "$examples" | wc -l)" -eq 2 ] || fail "example orbit lines: $examples"
 while read -r day time epoch _; do
   [ "$(date -u -d "2000-01-01 12:00:00 UTC $epoch seconds" '+%F %T')" = "$day ${time%.*}" ] ||

@@ -7,26 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "gzip_bytes.hpp"
 #include "product_inputs.hpp"
 #include "run_tool.hpp"
 
 namespace quelmar_test {
 namespace {
-
-// `bytes` as one gzip member, written by zlib.
-std::string gzip(const std::string& bytes) {
-  z_stream s{};
-  EXPECT_EQ(deflateInit2(&s, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&s, bytes.size()), '\0');
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  s.avail_in = static_cast<uInt>(bytes.size());
-  s.next_out = reinterpret_cast<Bytef*>(out.data());
-  s.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-  out.resize(s.total_out);
-  deflateEnd(&s);
-  return out;
-}
 
 // `bytes` in two gzip members, split at `at`, as `cat a.gz b.gz` makes them.
 std::string gzip_two_members(const std::string& bytes, std::size_t at) {
@@ -126,7 +112,9 @@ TEST(CompressedInputs, DamagedOrbitStreamIsAReadError) {
   const std::string packed = gzip(in.orbit);
   const std::string refused =
       "ERROR: Read error in file orbit.pos.gz\n"
-      "ERROR: Could not read file orbit.pos.gz\n";
+      "ERROR: Could not read file orbit.pos.gz\n"
+      "HINT: The gzip stream of orbit.pos.gz ends early or is damaged (cut short in a download or a copy?): "
+      "fetch the file again\n";
   for (const std::string& bytes : {packed.substr(0, packed.size() / 2), packed.substr(0, packed.size() - 1),
                                    flipped(packed, packed.size() - kTrailerBytes)}) {
     const ToolRun run = in.run("orbit.pos.gz", bytes, "product.nc", in.product);

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     repeated("ERROR: xyz2gd - Error with bounds of height\ninterporb: Error converting to llh\n", 6) +
                         "WARNING: No epoch was compared: product epochs 6, before the orbit 0, after the orbit 0, "
                         "orbit gap 0, interpolation failed 6, altitude missing 0\n",
-                    0},
+                    3},
 
         // Refused at the line that is not a record.
         BrokenOrbit{"orbit_header.pos", "", refused("Invalid record at line 1", "orbit_header.pos"), 1},

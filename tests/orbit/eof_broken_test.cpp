@@ -75,6 +75,7 @@ struct BrokenEof {
   std::string content;  // the bytes of excerpt.EOF
   std::string packing;  // a shell command run in the test's folder that makes orbit.EOF from excerpt.EOF
   std::string reason;   // the reader's line without "ERROR: " and "\n"
+  std::string hint = "";  // the last line, pointing to the fix, if any
 };
 
 void PrintTo(const BrokenEof& c, std::ostream* os) { *os << c.name; }
@@ -89,7 +90,7 @@ TEST_P(BrokenEofFiles, AreRefusedWithFileRecordLineAndFault) {
   ASSERT_EQ(run_program("/bin/sh", {"-c", packing}, dir.path()).status, 0) << packing;
   const ToolRun run = run_quelmar({"-eof", "orbit.EOF", "-netcdf", "product.nc"}, dir.path());
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "ERROR: " + c.reason + "\nERROR: Could not read file orbit.EOF\n");
+  EXPECT_EQ(run.err, "ERROR: " + c.reason + "\nERROR: Could not read file orbit.EOF\n" + c.hint);
   EXPECT_EQ(run.status, 1);
 }
 
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The XML itself.
         BrokenEof{"Empty", "", "", "Invalid XML: no element found at line 1" + kAt},
         BrokenEof{"NotXml", "2016-05-16 00:00:00 516672000 0.000000 7628.137 0 0\n", "",
-                  "Invalid XML: syntax error at line 1" + kAt},
+                  "Invalid XML: syntax error at line 1" + kAt,
+                  "HINT: orbit.EOF is a pos_vek orbit file: give it with -posvek, not -eof\n"},
         BrokenEof{"CutShort", joined([] { Lines l = excerpt(); l.resize(62); return l; }()), "",
                   "Invalid XML: no element found at line 63" + kAt},
         BrokenEof{"CutInsideATag", joined(excerpt()).substr(0, 2000), "",
@@ -204,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "      <UTC>UTC=2022-08-28T04:17:42.000000</UTC>"}),
                   "", "Epoch not after the previous record's" + kRecord3 + "56" + kAt},
         // Opening and unpacking.
-        BrokenEof{"Folder", "", "rm excerpt.EOF && mkdir orbit.EOF", "Could not open file orbit.EOF"},
+        BrokenEof{"Folder", "", "rm excerpt.EOF && mkdir orbit.EOF", "Could not open file orbit.EOF",
+                  "HINT: orbit.EOF is a directory: -eof takes a file\n"},
         BrokenEof{"GzipCutShort", joined(excerpt()), "gzip -c excerpt.EOF | head -c 800 > orbit.EOF",
                   "Read error in file orbit.EOF: truncated gzip input"},
         BrokenEof{"ZipOfTwoOrbits", joined(excerpt()), zip_of("a.EOF=excerpt.EOF b.eof=excerpt.EOF"),

@@ -74,6 +74,7 @@ struct BrokenSp3 {
   std::string content;          // the file's bytes
   std::vector<std::string> sat;  // "-sat ID" when not empty
   std::string reason;           // the reader's line without "ERROR: " and "\n"
+  std::string hint = "";        // the last line, pointing to the fix, if any
 };
 
 void PrintTo(const BrokenSp3& c, std::ostream* os) { *os << c.name; }
@@ -88,7 +89,7 @@ TEST_P(BrokenSp3Files, AreRefusedWithFileLineAndFault) {
   args.insert(args.end(), c.sat.begin(), c.sat.end());
   const ToolRun run = run_quelmar(args, dir.path());
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "ERROR: " + c.reason + "\nERROR: Could not read file orbit.sp3\n");
+  EXPECT_EQ(run.err, "ERROR: " + c.reason + "\nERROR: Could not read file orbit.sp3\n" + c.hint);
   EXPECT_EQ(run.status, 1);
 }
 
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSp3{"NotSp3", "<html><body>404</body></html>\n", {},
                   "Not an SP3 file (the first line does not begin with #c or #d, and P or V) at line 1" + kAt},
         BrokenSp3{"PosVekFile", "2016-05-16 00:00:00 516672000 0.000000 7628.137 0 0\n", {},
-                  "Not an SP3 file (the first line does not begin with #c or #d, and P or V) at line 1" + kAt},
+                  "Not an SP3 file (the first line does not begin with #c or #d, and P or V) at line 1" + kAt,
+                  "HINT: orbit.sp3 is a pos_vek orbit file: give it with -posvek, not -sp3\n"},
         BrokenSp3{"VersionA", with_line(1, "#aP2008  8 30 21  0  0.00000000      20 DORIS ITR05 FIT  LCA"), {},
                   "SP3 version 'a' is not supported (only SP3-c and SP3-d are) at line 1" + kAt},
         BrokenSp3{"EpochCount", with_line(1, "#cV2008  8 30 21  0  0.00000000      2O DORIS ITR05 FIT  LCA"), {},
@@ -217,13 +219,16 @@ TEST(BrokenSp3Inputs, MissingDirectoryAndDamagedStreams) {
   struct Case {
     const char* file;
     std::string first_error;
+    std::string hint;
   };
-  for (const Case& c : {Case{"missing.sp3", "ERROR: Could not open file missing.sp3\n"},
-                        Case{"folder.sp3", "ERROR: Could not open file folder.sp3\n"},
-                        Case{"cut.sp3.gz", "ERROR: Read error in file cut.sp3.gz after 0 lines: truncated gzip input\n"}}) {
+  for (const Case& c : {Case{"missing.sp3", "ERROR: Could not open file missing.sp3\n", ""},
+                        Case{"folder.sp3", "ERROR: Could not open file folder.sp3\n",
+                             "HINT: folder.sp3 is a directory: -sp3 takes a file\n"},
+                        Case{"cut.sp3.gz", "ERROR: Read error in file cut.sp3.gz after 0 lines: truncated gzip input\n",
+                             ""}}) {
     const ToolRun run = run_quelmar({"-sp3", c.file, "-netcdf", "product.nc"}, dir.path());
     EXPECT_EQ(run.out, "") << c.file;
-    EXPECT_EQ(run.err, c.first_error + "ERROR: Could not read file " + c.file + "\n");
+    EXPECT_EQ(run.err, c.first_error + "ERROR: Could not read file " + c.file + "\n" + c.hint);
     EXPECT_EQ(run.status, 1);
   }
   const ToolRun cut_z = run_quelmar({"-sp3", "cut.sp3.Z", "-netcdf", "product.nc"}, dir.path());

@@ -307,7 +307,7 @@ class CommandLineTest(unittest.TestCase):
         # The figure states what the tool computed.
         _, text = svg_text(self.dir / "plot.svg")
         self.assertIn("quelmar report: small_report.txt", text)
-        self.assertIn("3 epochs compared, 5 skipped — mean +1.333 mm, RMS 2.828 mm", text)
+        self.assertIn("3 epochs compared, 5 skipped — mean 1.33 mm, RMS 2.83 mm", text)
         self.assertIn("2.828427 mm", text)
         self.assertIn("±1 m warning limit: off scale", text)
         for label in ("before orbit start (1)", "after orbit end (1)", "orbit gap (1)",
@@ -345,24 +345,32 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(result, (0, "", ""))
                 _, text = svg_text(out)
                 self.assertIn("quelmar report: standard input", text)
-                self.assertIn("RMS 2.828 mm", text)
+                self.assertIn("RMS 2.83 mm", text)
 
     def test_reports_without_rows_still_give_an_image(self):
         no_rows = (RECORDS_LINE % 5 + SKIP_LINES["before"] % T0 + SKIP_LINES["after"] % (T0 + 9)
                    + RMS_LINE % 0.0)
-        cases = [
-            ("no rows", no_rows, "", "No epochs were compared"),
-            ("no report at all", "Segmentation fault\n", "quelmar-plot: warning: standard input holds no "
-             "quelmar report; the image says so\n", "This input holds no quelmar report"),
-            ("empty input", "", "quelmar-plot: warning: standard input holds no "
-             "quelmar report; the image says so\n", "This input holds no quelmar report"),
-        ]
-        for name, report, err, says in cases:
+        out = self.dir / "empty.svg"
+        self.assertEqual(self.run_tool(["-o", str(out)], stdin=no_rows.encode()), (0, "", ""))
+        self.assertEqual(image_kind(out), "svg")
+        self.assertIn("No epochs were compared", svg_text(out)[1])
+
+    def test_estimates_keep_significant_figures(self):
+        # A clean day's bias is small, not zero: "0.000" would hide it.
+        self.assertEqual([qp.significant(x) for x in (5.515350750537936e-05, -0.000872, 2.8284271, 1500.04)],
+                         ["0.0000552", "-0.000872", "2.83", "1500"])
+
+    def test_input_that_is_no_report_is_refused(self):
+        # An orbit file (its lines begin with a digit, as rows do), a crash's
+        # message, nothing at all: status 1 and no image.
+        orbit = "2016-05-16 12:00:00.000000 516672000 0.000000 -4512.345678901 1234.567890123 5678.901234567\n" * 3
+        refused = ("quelmar-plot: standard input holds no quelmar report (no table row, warning or success "
+                   "line): no image written\n")
+        for name, text in [("an orbit file", orbit), ("a crash", "Segmentation fault\n"), ("empty input", "")]:
             with self.subTest(name):
-                out = self.dir / "empty.svg"
-                self.assertEqual(self.run_tool(["-o", str(out)], stdin=report.encode()), (0, "", err))
-                self.assertEqual(image_kind(out), "svg")
-                self.assertIn(says, svg_text(out)[1])
+                out = self.dir / "none.svg"
+                self.assertEqual(self.run_tool(["-o", str(out)], stdin=text.encode()), (1, "", refused))
+                self.assertFalse(out.exists())
 
     def test_errors(self):
         (self.dir / "folder").mkdir()

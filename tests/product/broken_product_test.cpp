@@ -117,6 +117,10 @@ std::string library_error(int status) { return std::string("ERROR: ") + nc_strer
 // The line that names the item being read, as a path in the file.
 std::string reading(const std::string& item) { return "ERROR: While reading " + item + "\n"; }
 
+// A fault of the library while it opens the file, and the item it names.
+const std::string kDamagedHeader =
+    library_error(NC_EHDFERR) + reading("the file's header (its groups, variables and attributes)");
+
 struct RefusedProduct {
   const char* name;
   Maker make;
@@ -129,6 +133,7 @@ const std::string kGroupedHint =
     "ERROR: Read as a grouped product (no other layout's signature); quelmar reads the layouts sentinel3 "
     "(variable time_01), jason (variable time), grouped (group data_01); -layout NAME chooses one\n";
 
+void PrintTo(const RefusedProduct& c, std::ostream* os) { *os << c.name; }
 
 class RefusedBrokenProducts : public ::testing::TestWithParam<RefusedProduct> {};
 
@@ -150,11 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
         // superblock says.
         RefusedProduct{"Empty", truncated([](std::uintmax_t) { return 0; }), library_error(NC_ENOTNC)},
         RefusedProduct{"CutInTheSignature", truncated([](std::uintmax_t) { return 4; }), library_error(NC_ENOTNC)},
-        RefusedProduct{"OnlyTheSignature", truncated([](std::uintmax_t) { return 8; }), library_error(NC_EHDFERR)},
-        RefusedProduct{"CutAt512", truncated([](std::uintmax_t) { return 512; }), library_error(NC_EHDFERR)},
-        RefusedProduct{"CutInHalf", truncated([](std::uintmax_t n) { return n / 2; }), library_error(NC_EHDFERR)},
-        RefusedProduct{"LastByteMissing", truncated([](std::uintmax_t n) { return n - 1; }),
-                       library_error(NC_EHDFERR)},
+        RefusedProduct{"OnlyTheSignature", truncated([](std::uintmax_t) { return 8; }), kDamagedHeader},
+        RefusedProduct{"CutAt512", truncated([](std::uintmax_t) { return 512; }), kDamagedHeader},
+        RefusedProduct{"CutInHalf", truncated([](std::uintmax_t n) { return n / 2; }), kDamagedHeader},
+        RefusedProduct{"LastByteMissing", truncated([](std::uintmax_t n) { return n - 1; }), kDamagedHeader},
 
         // Files without groups, so without "data_01": netCDF-3 (classic,
         // 64-bit offset, CDF-5), refused before the library reads them;

@@ -62,6 +62,8 @@ struct Refusal {
   std::string after = {};    // and after it
 };
 
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
 class RefusedLayouts : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusedLayouts, TellTheirFaultWithStatus2) {

@@ -110,6 +110,8 @@ std::string invalid_ellipsoid(const char* a, const char* f) {
   return std::string("ERROR: Invalid reference ellipsoid: semi-major axis ") + a + ", flattening " + f + "\n";
 }
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedProducts : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedProducts, EndWithTheirMessageAndStatus2) {
@@ -134,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::filesystem::path& p) {
                       std::ofstream(p) << "2016-05-16 00:00:00 516672000 0.000000 7628.137 0 0\n";
                     },
-                    library_error(NC_ENOTNC)},
+                    library_error(NC_ENOTNC),
+                    "HINT: product.nc is a pos_vek orbit file, not a product: give it with -posvek, and the product "
+                    "with -netcdf\n"},
         RefusedCase{"MissingDataGroup", with_edits({{"group: data_01 {", "group: data_02 {"}}),
                     library_error(NC_ENOGRP) + reading("group data_01"), kGroupedHint},
         RefusedCase{"MissingKuGroup", with_edits({{kKuGroup, "  group: c_band {"}}), library_error(NC_ENOGRP) + reading("group data_01/ku"), kGroupedHint},

@@ -105,8 +105,8 @@ TEST(CommandLine, ScanAndFailureTable) {
       // Unknown words still change nothing but standard error, one warning each, in order.
       {"a misspelled option", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-sumary", "s.json"}, kOrbitRead,
        unknown("-sumary") + product_missing("p.nc"), 2},
-      {"several unknown words", {"-x", "-posvek", "orbit.pos", "-", "-netcdf", "p.nc", "--netcdf", "-1"},
-       kOrbitRead, unknown("-x") + unknown("-") + unknown("--netcdf") + unknown("-1") + product_missing("p.nc"), 2},
+      {"several unknown words", {"-x", "-posvek", "orbit.pos", "-", "-netcdf", "p.nc", "--nc", "-1"},
+       kOrbitRead, unknown("-x") + unknown("-") + unknown("--nc") + unknown("-1") + product_missing("p.nc"), 2},
       {"an unknown word as an option's value", {"-netcdf", "-p.nc", "-posvek", "-x"}, "",
        orbit_unreadable("-x"), 1},
       {"warnings before the usage text", {"-x", "-h", "-y"}, kUsage, unknown("-x"), 0},
@@ -125,6 +125,11 @@ TEST(CommandLine, ScanAndFailureTable) {
 
 std::string summary_unopenable(const std::string& path) {
   return "ERROR: Could not open summary file " + path + "\n";
+}
+
+// The same for a directory, with the hint that says so.
+std::string summary_is_a_directory(const std::string& path) {
+  return summary_unopenable(path) + "HINT: " + path + " is a directory: -summary takes a file\n";
 }
 
 struct SummaryCase {
@@ -165,12 +170,12 @@ TEST(CommandLine, SummaryOptionTable) {
        summary_unopenable("/nonexistent/dir/x.json"),
        1,
        {}},
-      {"a directory", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "."}, "", summary_unopenable("."), 1,
+      {"a directory", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "."}, "", summary_is_a_directory("."), 1,
        {}},
       {"the orbit file", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "./orbit.pos"}, "",
        "ERROR: Summary file ./orbit.pos is an input file\n", 1, {}},
       {"checked before the orbit is read",
-       {"-posvek", "missing.pos", "-netcdf", "p.nc", "-summary", "."}, "", summary_unopenable("."), 1, {}},
+       {"-posvek", "missing.pos", "-netcdf", "p.nc", "-summary", "."}, "", summary_is_a_directory("."), 1, {}},
   };
   const std::string orbit = "d t 0 0 7000 0 0\n";
   for (const SummaryCase& c : cases) {
@@ -212,7 +217,7 @@ std::set<std::string> option_words(const std::string& text, const std::regex& li
 
 // --help and --version answer alone, wherever they stand, with status 0; as
 // an option's value they are that value. The help lists every option the
-// README's table and the manual page's OPTIONS describe.
+// table of doc/options.md and the manual page's OPTIONS describe.
 TEST(CommandLine, HelpAndVersion) {
   TempDir dir;
   dir.write("orbit.pos", "d t 0 0 7000 0 0\n");
@@ -247,13 +252,32 @@ TEST(CommandLine, HelpAndVersion) {
   const std::string manual = std::regex_replace(quelmar_test::read_file(source / "doc/quelmar.1"), std::regex(R"(\\-)"), "-");
   const std::string options = manual.substr(manual.find(".SH OPTIONS"), manual.find(".SH REPORT") - manual.find(".SH OPTIONS"));
   const std::set<std::string> in_manual = option_words(options, std::regex(R"(^\.B[IR]? (.*))"));
-  // The README's option table, in its section "Running it".
-  const std::string readme = quelmar_test::read_file(source / "README.md");
+  // The option table of the manual's options page, in its section "Running it".
+  const std::string readme = quelmar_test::read_file(source / "doc/options.md");
   const std::size_t running = readme.find("## Running it");
   const std::string running_it = readme.substr(running, readme.find("\n## ", running + 1) - running);
   const std::set<std::string> in_readme = option_words(running_it, std::regex(R"(^\| `(-[^|]*)\|)"));
   EXPECT_GE(in_manual.size(), 5u);
   EXPECT_GE(in_readme.size(), 5u);
+  // The manual's SYNOPSIS lists every option of the help, and nothing else.
+  const std::string synopsis =
+      manual.substr(manual.find(".SH SYNOPSIS"), manual.find(".SH DESCRIPTION") - manual.find(".SH SYNOPSIS"));
+  EXPECT_EQ(option_words(synopsis, std::regex(R"(^\.[A-Z]+ (.*))")), in_help);
+  // The help's exit statuses are the manual's, every one of them.
+  std::set<std::string> help_statuses, manual_statuses;
+  const std::string statuses = help.out.substr(help.out.find("\nExit status:\n"));
+  const std::regex help_status(R"(\n  ([0-9]+)  )");
+  for (std::sregex_iterator it(statuses.begin(), statuses.end(), help_status), end; it != end; ++it) {
+    help_statuses.insert((*it)[1]);
+  }
+  const std::size_t exit_at = manual.find(".SH EXIT STATUS");
+  const std::string exit_section = manual.substr(exit_at, manual.find(".PP", exit_at) - exit_at);
+  const std::regex manual_status(R"(\n\.B ([0-9]+)\n)");
+  for (std::sregex_iterator it(exit_section.begin(), exit_section.end(), manual_status), end; it != end; ++it) {
+    manual_statuses.insert((*it)[1]);
+  }
+  EXPECT_EQ(help_statuses, (std::set<std::string>{"0", "1", "2", "3"}));
+  EXPECT_EQ(manual_statuses, help_statuses);
   for (const std::set<std::string>* documented : {&in_manual, &in_readme}) {
     for (const std::string& word : *documented) EXPECT_EQ(in_help.count(word), 1u) << word << " is not in --help";
   }
@@ -285,7 +309,7 @@ TEST(CommandLine, DiffsOptionTable) {
       {"checked before the orbit is read", {"-posvek", "missing.pos", "-netcdf", "p.nc", "-diffs", "no/d.nc"}, "",
        "ERROR: Could not open diffs file no/d.nc\n", 1},
       {"the summary file first", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-diffs", ".", "-summary", "."}, "",
-       summary_unopenable("."), 1},
+       summary_is_a_directory("."), 1},
   };
   const std::string orbit = "d t 0 0 7000 0 0\n";
   for (const Case& c : cases) {

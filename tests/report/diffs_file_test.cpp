@@ -90,7 +90,7 @@ TEST(DiffsEndToEnd, RefusedOrUnwritableBeforeAnyWork) {
       {"the orbit file", {"-diffs", "orbit.pos"}, "ERROR: Diffs file orbit.pos is an input file\n"},
       {"the product, spelt otherwise", {"-diffs", "./product.nc"}, "ERROR: Diffs file ./product.nc is an input file\n"},
       {"a missing folder", {"-diffs", "no/d.nc"}, "ERROR: Could not open diffs file no/d.nc\n"},
-      {"a directory", {"-diffs", "."}, "ERROR: Could not open diffs file .\n"},
+      {"a directory", {"-diffs", "."}, "ERROR: Could not open diffs file .\nHINT: . is a directory: -diffs takes a file\n"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -71,6 +71,7 @@ struct ReportCase {
   std::optional<std::vector<Epoch>> epochs;  // the base product's own when absent
   std::string out;
   std::string err;
+  int status = 0;  // 3 when no epoch is compared
 };
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
@@ -82,7 +83,7 @@ TEST_P(ReportCases, WholeOutput) {
       run_report(straight_orbit(c.orbit), c.epochs ? product_with(*c.epochs) : base_product());
   EXPECT_EQ(run.out, c.out);
   EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, c.status);
 }
 
 // Records 0 ... 29 of the straight-line orbit with record 6 missing (a 20 s
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Product, ReportCases,
     ::testing::Values(
         ReportCase{"NoEpochs", first_records(12), std::vector<Epoch>{}, kOrbitRead12 + kNoRms,
-                   nothing_compared(0, 0, 0, 0, 0, 0)},
+                   nothing_compared(0, 0, 0, 0, 0, 0), 3},
 
         ReportCase{"AllEpochsBeforeTheOrbit",
                    first_records(12),
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "WARNING: netCDF file time is before first time on orbit file: ttai = 516715218.500000\n"
                        "WARNING: netCDF file time is before first time on orbit file: ttai = 516715000.000000\n" +
                        kNoRms,
-                   nothing_compared(2, 2, 0, 0, 0, 0)},
+                   nothing_compared(2, 2, 0, 0, 0, 0), 3},
 
         // Epochs equal to the first and last orbit epochs are compared; half a
         // second beyond them they are not. Skipped epochs keep their index.
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "WARNING: netCDF file time is before first time on orbit file: ttai = 516715307.000000\n"
                    "WARNING: netCDF file time is before first time on orbit file: ttai = 516715320.500000\n" +
                        kNoRms,
-                   nothing_compared(6, 6, 0, 0, 0, 0)},
+                   nothing_compared(6, 6, 0, 0, 0, 0), 3},
 
         // A missing product altitude skips the epoch right after its
         // interpolation, with no other warning; the earlier skips come first.
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "WARNING: Altitude missing on product at ttai = 516715269.000000\n"
                    "WARNING: netCDF file time is after last time on orbit file: ttai = 516716010.000000\n" +
                        kNoRms,
-                   "interporb: Error interpolating orbit: t = nan\n" + nothing_compared(6, 1, 2, 1, 1, 1)},
+                   "interporb: Error interpolating orbit: t = nan\n" + nothing_compared(6, 1, 2, 1, 1, 1), 3},
 
         // Seven records are too few for an 8-point interpolation anywhere.
         ReportCase{"OrbitOfSevenRecords",
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "*** SUCCESS reading pos-vek file. 7 records\n"
                    "WARNING: Error interpolating orbit at tai = 516715269.000000\n" +
                        kNoRms,
-                   "interporb: Error interpolating orbit: t = 516672050.000000\n" + nothing_compared(1, 0, 0, 0, 1, 0)},
+                   "interporb: Error interpolating orbit: t = 516672050.000000\n" + nothing_compared(1, 0, 0, 0, 1, 0), 3},
 
         // Epochs at s = 55 (in the 20 s interval), 125 (window indices 8-15),
         // 135 (window 9-16, across the hole), 175 (in the hole), 215 (window

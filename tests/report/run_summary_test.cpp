@@ -298,7 +298,7 @@ TEST(RunSummaryEndToEnd, NothingComparedWholeDocument) {
   EXPECT_EQ(run.err,
             "WARNING: No epoch was compared: product epochs 1, before the orbit 1, after the orbit 0, orbit gap 0, "
             "interpolation failed 0, altitude missing 0\n");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(read_file(dir.path() / "run.json"),
             "{\n"
             "  \"quelmar_version\": \"" + std::string(kQuelmarVersion) + "\",\n"

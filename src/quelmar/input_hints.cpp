@@ -1,0 +1,187 @@
+#include "quelmar/input_hints.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "io/content_start.hpp"
+#include "io/process_exit.hpp"
+#include "orbit/posvek_record.hpp"
+
+namespace {
+
+// Bytes of a file's content read to tell its kind: an SP3 or pos_vek file's
+// first line, a netCDF or HDF5 signature, an Earth Explorer file's XML
+// declaration, comments and root element all lie within them.
+constexpr std::size_t kSniffBytes = 4096;
+
+// The signature an HDF5 file (and so a netCDF-4 file) begins with.
+constexpr std::string_view kHdf5Signature("\x89HDF\r\n\x1a\n", 8);
+// A netCDF classic file begins with "CDF" and its version byte: 1 (classic),
+// 2 (64-bit offsets) or 5 (64-bit data).
+constexpr std::string_view kNetcdfSignature = "CDF";
+// The root element of an Earth Explorer file, as it opens.
+constexpr std::string_view kEofRoot = "<Earth_Explorer_File";
+// The UTF-8 byte order mark an XML file may begin with.
+constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
+// The two bytes a gzip stream begins with.
+constexpr std::string_view kGzipMagic = "\x1f\x8b";
+
+bool is_netcdf(std::string_view start) {
+  if (start.size() <= kNetcdfSignature.size() || start.substr(0, kNetcdfSignature.size()) != kNetcdfSignature) {
+    return false;
+  }
+  const char version = start[kNetcdfSignature.size()];
+  return version == 1 || version == 2 || version == 5;
+}
+
+// The first line of an SP3 file: '#', the version letter, and P (positions)
+// or V (positions and velocities).
+bool is_sp3(std::string_view start) {
+  return start.size() >= 3 && start[0] == '#' && start[1] >= 'a' && start[1] <= 'd' &&
+         (start[2] == 'P' || start[2] == 'V');
+}
+
+// XML (after a byte order mark and white space, it opens with '<') whose
+// root element, after any declaration and comments, is Earth_Explorer_File.
+bool is_eof(std::string_view start) {
+  if (start.substr(0, kUtf8Bom.size()) == kUtf8Bom) start.remove_prefix(kUtf8Bom.size());
+  const std::size_t first = start.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && start[first] == '<' && start.find(kEofRoot) != std::string_view::npos;
+}
+
+// The first line that is not blank is a pos_vek record. `whole`: `start` is
+// the file's whole content, so that its last line is complete too.
+bool is_posvek(std::string_view start, bool whole) {
+  while (!start.empty()) {
+    const std::size_t end = start.find('\n');
+    if (end == std::string_view::npos && !whole) return false;  // a line cut by the sniffing
+    std::string_view line = start.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    PosvekRecord record;
+    switch (parse_posvek_line(line, &record)) {
+      case PosvekLine::kRecord:
+        return true;
+      case PosvekLine::kInvalid:
+        return false;
+      case PosvekLine::kBlank:
+        break;
+    }
+    if (end == std::string_view::npos) return false;
+    start.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+// What a kind of file is called in a hint, and the option that reads it.
+struct KindName {
+  const char* name;
+  const char* option;
+};
+
+KindName kind_name(FileKind kind) {
+  switch (kind) {
+    case FileKind::kNetcdf:
+      return {"a netCDF file", "-netcdf"};
+    case FileKind::kHdf5:
+      return {"an HDF5 (netCDF-4) file", "-netcdf"};
+    case FileKind::kSp3:
+      return {"an SP3 orbit file", "-sp3"};
+    case FileKind::kEof:
+      return {"an Earth Explorer orbit file (EOF)", "-eof"};
+    case FileKind::kPosvek:
+      return {"a pos_vek orbit file", "-posvek"};
+    case FileKind::kUnknown:
+    case FileKind::kDirectory:
+      break;
+  }
+  return {nullptr, nullptr};
+}
+
+bool is_orbit_option(std::string_view option) { return option == "-posvek" || option == "-sp3" || option == "-eof"; }
+
+// The file the run works on, and why its reading failed (a pos_vek file).
+const char* working_option = nullptr;
+const char* working_path = nullptr;
+PosvekFault working_fault = PosvekFault::kNone;
+
+// The exit note: the hint for the file the run works on, when it fails.
+void write_hint(int status) {
+  if (status == kExitSuccess || status == kExitNothingCompared || working_path == nullptr) return;
+  std::string hint = posvek_fault_hint(working_fault, working_path);
+  if (hint.empty()) hint = file_hint(working_option, working_path);
+  std::fputs(hint.c_str(), stderr);
+}
+
+}  // namespace
+
+FileKind file_kind(const char* path) {
+  std::string start;
+  const ContentStart read = read_content_start(path, kSniffBytes, &start);
+  if (read == ContentStart::kDirectory) return FileKind::kDirectory;
+  if (start.substr(0, kHdf5Signature.size()) == kHdf5Signature) return FileKind::kHdf5;
+  if (is_netcdf(start)) return FileKind::kNetcdf;
+  if (is_sp3(start)) return FileKind::kSp3;
+  if (is_eof(start)) return FileKind::kEof;
+  if (is_posvek(start, read == ContentStart::kRead && start.size() < kSniffBytes)) return FileKind::kPosvek;
+  return FileKind::kUnknown;
+}
+
+std::string file_hint(const char* option, const char* path) {
+  const FileKind kind = file_kind(path);
+  // A product may be given as its folder: the folder's own message says what it lacks.
+  if (kind == FileKind::kDirectory) {
+    if (std::strcmp(option, "-netcdf") == 0) return "";
+    return std::string("HINT: ") + path + " is a directory: " + option + " takes a file\n";
+  }
+  const KindName name = kind_name(kind);
+  if (name.option == nullptr || std::strcmp(name.option, option) == 0) return "";
+  const bool orbit_given = is_orbit_option(option);
+  const bool orbit_found = is_orbit_option(name.option);
+  if (orbit_given && orbit_found) {
+    return std::string("HINT: ") + path + " is " + name.name + ": give it with " + name.option + ", not " + option +
+           "\n";
+  }
+  if (orbit_given) {
+    return std::string("HINT: ") + path + " is " + name.name + ", not an orbit file: give it with " + name.option +
+           ", and the orbit with -posvek, -sp3 or -eof\n";
+  }
+  if (std::strcmp(option, "-netcdf") == 0 && orbit_found) {
+    return std::string("HINT: ") + path + " is " + name.name + ", not a product: give it with " + name.option +
+           ", and the product with -netcdf\n";
+  }
+  return "";
+}
+
+std::string posvek_fault_hint(PosvekFault fault, const char* path) {
+  switch (fault) {
+    case PosvekFault::kRead: {
+      // A plain file that cannot be read is the system's fault, told by the
+      // message itself; a gzip stream that cannot is most often cut short.
+      char magic[2] = {};
+      std::FILE* file = std::fopen(path, "rb");
+      const bool gzip = file != nullptr && std::fread(magic, 1, sizeof magic, file) == sizeof magic &&
+                        std::string_view(magic, sizeof magic) == kGzipMagic;
+      if (file != nullptr) std::fclose(file);
+      if (!gzip) return "";
+      return std::string("HINT: The gzip stream of ") + path +
+             " ends early or is damaged (cut short in a download or a copy?): fetch the file again\n";
+    }
+    case PosvekFault::kTooManyRecords:
+      return "HINT: A pos_vek orbit file holds at most " + std::to_string(kPosvekMaxRecords) +
+             " records here; an SP3 (-sp3) or EOF (-eof) orbit file has no such limit\n";
+    case PosvekFault::kNone:
+    case PosvekFault::kOpen:
+    case PosvekFault::kInvalidRecord:
+    case PosvekFault::kOrder:
+      break;
+  }
+  return "";
+}
+
+void hint_on_failure(const char* option, const char* path, PosvekFault fault) {
+  set_exit_note(write_hint);
+  working_option = option;
+  working_path = path;
+  working_fault = fault;
+}

@@ -1,0 +1,41 @@
+// Hints at the fix when a run fails on one of the files of its command line:
+// one more line on standard error, "HINT: ...", after the failure's own
+// messages, which stay as they are.
+#pragma once
+
+#include <string>
+
+#include "orbit/readposvekfile.hpp"
+
+// What a file holds, as far as the start of its content tells (a compressed
+// file's uncompressed content).
+enum class FileKind {
+  kUnknown,    // none of the kinds below, or unreadable
+  kDirectory,  // not a file at all
+  kNetcdf,     // a netCDF classic file (signature "CDF" and version 1, 2 or 5)
+  kHdf5,       // an HDF5 file, as netCDF-4 files are (the HDF5 signature at its start)
+  kSp3,        // an SP3 orbit file (first line "#a" to "#d", then P or V)
+  kEof,        // an Earth Explorer orbit file: XML whose root element is Earth_Explorer_File
+  kPosvek,     // a pos_vek orbit file (its first line that is not blank is a pos_vek record)
+};
+
+// The kind of the file `path`, from the first few kilobytes of its content.
+FileKind file_kind(const char* path);
+
+// The hint for the file `path` given with the option `option` ("-posvek",
+// "-sp3", "-eof", "-netcdf", "-summary" or "-diffs") when the run failed on
+// it: that it is a directory (but for -netcdf, which takes a product folder
+// too), or a file of a kind that goes with another option. A whole line,
+// "HINT: ...\n"; empty when the file's kind suggests nothing.
+std::string file_hint(const char* option, const char* path);
+
+// The hint for a pos_vek orbit file `path` that could not be read for
+// `fault`: a compressed stream that ends early or is damaged, or more
+// records than the format allows here. A whole line; empty for other faults.
+std::string posvek_fault_hint(PosvekFault fault, const char* path);
+
+// Records `path`, given with `option`, as the file the run works on from now
+// on (null: none): an exit with a status other than 0 and 3 (exit_process)
+// then writes its hint to standard error, if there is one. `fault`: for a
+// pos_vek orbit file whose reading failed, why.
+void hint_on_failure(const char* option, const char* path, PosvekFault fault = PosvekFault::kNone);
