@@ -14,10 +14,12 @@
 //
 // The encoder and the chunk length, measured with bench/bench_diffs_deflate
 // on the 20 Hz day's series (one thread; README, "The differences file"):
-// libdeflate at level 1 makes the same streams' worth of bytes as zlib at
-// level 1 in a third of the time; 16384 epochs per chunk compress within
-// 0.2 % of 65536 and keep the chunks in flight small (some 1.5 MB of values
-// each); shorter chunks cost more per byte.
+// zlib at level 1 takes 2.2 s of processor time for 71.3 MB; libdeflate at
+// level 2 1.35 s for 69.0 MB; with the leading byte planes that are noise
+// stored as they are (shuffle_deflate.hpp), 0.69 s for the same 69.0 MB.
+// Chunks of 16384 epochs: 8192 and 32768 take the same time and give 0.4 %
+// more and 0.5 % less, and the chunks in flight stay small (some 1.5 MB of
+// values each).
 #include "report/diffs_file.hpp"
 
 #include <hdf5.h>
@@ -48,8 +50,8 @@ static_assert(std::is_same_v<hid_t, std::int64_t>, "HDF5 ids are kept as 64-bit 
 
 namespace {
 
-// Deflate level 1: the fastest, and on these series within a few per cent of
-// the size of the higher levels once shuffled.
+// Deflate level 2 of libdeflate: 3 to 4 % smaller than level 1 on these series,
+// and as fast once the noise is stored (see above).
 constexpr int kDeflateLevel = 2;
 constexpr DeflateEncoder kEncoder = DeflateEncoder::kLibdeflateNoiseStored;
 constexpr double kDoubleFill = NC_FILL_DOUBLE;

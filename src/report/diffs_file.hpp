@@ -22,7 +22,7 @@
 inline constexpr const char* kThroughFiltersVariable = "QUELMAR_DIFFS_THROUGH_FILTERS";
 
 // Epochs per chunk of each variable (the last chunk may hold fewer). Chosen
-// by bench/bench_diffs_deflate on the 20 Hz day: see diffs_file.cpp.
+// with bench/bench_diffs_deflate on the 20 Hz day: see diffs_file.cpp.
 inline constexpr std::size_t kDiffsChunkEpochs = 16384;
 
 // The file's variables, in the order they are defined and their chunks written.
