@@ -32,7 +32,7 @@ gzip -c "$root/tests/fixtures/sp3/ja2_tai_4h.sp3" | head -c 3000 >cut.sp3.gz
 # user should know what it checks.
 valgrind_options=(--quiet --error-exitcode=99 --suppressions="$root/scripts/valgrind.supp" --leak-check=full --errors-for-leak-kinds=definite,indirect,possible
   --track-origins=yes)
-echo "valgrind-check: memcheck of $build/quelmar on five runs in $work, each with"
+echo "valgrind-check: memcheck of $build/quelmar on six runs in $work, each with"
 echo "valgrind-check:   valgrind ${valgrind_options[*]} --log-file=NAME.valgrind quelmar ARGUMENTS"
 
 failed=0
@@ -57,4 +57,5 @@ check missing_attribute 2 -posvek orbit.pos -netcdf no_fill.nc     # the product
 check invalid_orbit 1 -posvek header.pos -netcdf product.nc        # the orbit's first line is no record
 check sp3_compress 3 -sp3 orbit.sp3.Z -netcdf product.nc           # the orbit as a compress-compressed SP3 file (nothing compared)
 check sp3_cut_gzip 1 -sp3 cut.sp3.gz -netcdf product.nc            # an SP3 file whose gzip stream is cut short
+check diffs 0 -posvek orbit.pos -netcdf product.nc -diffs d.nc    # the -diffs file: chunks made on the threads, written through HDF5
 exit $failed

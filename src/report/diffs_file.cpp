@@ -26,11 +26,9 @@
 #include <malloc.h>
 #include <netcdf.h>
 #include <sys/stat.h>
-#include <tbb/parallel_for.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -409,15 +407,14 @@ void DiffsFile::compress(DiffsChunk* chunk) const {
   // length all the same; its values past the product's end are zeros, which
   // no reader sees.
   for_each_series(c, [this](auto& v) { v.resize(chunk_epochs_); });
-  std::atomic<bool> made = true;
-  tbb::parallel_for(0, static_cast<int>(kDiffsVariables), [&](int v) {
-    thread_local std::vector<unsigned char> shuffled;
+  bool made = true;
+  thread_local std::vector<unsigned char> shuffled;
+  for (int v = 0; v < kDiffsVariables; ++v) {
     std::size_t size = 0;
     const void* values = c.values(static_cast<DiffsVariable>(v), &size);
-    if (!shuffle_deflate(values, chunk_epochs_ * size, size, kDeflateLevel, kEncoder, &shuffled, &c.stored[v])) {
-      made = false;
-    }
-  });
+    made = made && shuffle_deflate(values, chunk_epochs_ * size, size, kDeflateLevel, kEncoder, &shuffled,
+                                   &c.stored[v]);
+  }
   c.compressed = made;
 }
 

@@ -113,8 +113,7 @@ class DiffsFile {
   std::unique_ptr<DiffsChunk> add(const EpochOutcome& outcome, const EpochDifferences& differences);
 
   // Fills the chunk's UTC times and makes its stored chunks. Safe on any
-  // number of threads at once, each with a chunk of its own; splits its
-  // variables over the threads of the caller's oneTBB arena.
+  // number of threads at once, each with a chunk of its own.
   void compress(DiffsChunk* chunk) const;
 
   // Writes the compressed chunk, which must be the next in product order,

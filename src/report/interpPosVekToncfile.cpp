@@ -62,8 +62,16 @@ constexpr std::size_t kReportBytesPerEpoch = 192;
 
 // Slices in flight for `threads` threads: one being compared on each, and
 // one more being read or written meanwhile; a single thread does one thing
-// at a time and needs one.
-std::size_t slices_in_flight(std::size_t threads) { return threads == 1 ? 1 : threads + 1; }
+// at a time and needs one. With a -diffs file, a slice that completes one of
+// its chunks holds the slices after it in the pipeline while the chunk is
+// compressed (some 7 ms, the comparison of four or five slices): with
+// kDiffsSlicesPerThread more per thread, the other threads go on comparing
+// meanwhile (some 0.7 MB each).
+constexpr std::size_t kDiffsSlicesPerThread = 4;
+std::size_t slices_in_flight(std::size_t threads, bool diffs) {
+  if (threads == 1) return 1;
+  return threads + 1 + (diffs ? kDiffsSlicesPerThread * threads : 0);
+}
 
 // Running totals over the product's epochs.
 struct Totals {
@@ -224,7 +232,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const std::size_t slices = std::max<std::size_t>((header.count + per_slice - 1) / per_slice, 1);
     const std::size_t threads = std::min(static_cast<std::size_t>(std::max(settings.threads, 1)), slices);
     reader.cache_for_slices(per_slice);
-    const std::size_t in_flight = slices_in_flight(threads);
+    const std::size_t in_flight = slices_in_flight(threads, diffs != nullptr);
     SlicePool pool(in_flight, per_slice * kReportBytesPerEpoch);
     std::mutex reading;                  // held by stage 1
     std::size_t next_epoch = 0;          // stage 1 only
