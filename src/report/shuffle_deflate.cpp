@@ -37,8 +37,10 @@ void shuffle_bytes(const unsigned char* in, std::size_t bytes, std::size_t eleme
         for (std::size_t b = 0; b < element_size; ++b) out[b * values + i] = in[i * element_size + b];
       }
   }
+  // The bytes past the last whole value, as they are. (None for an empty
+  // input, whose pointers may be null, which memcpy may not be given.)
   const std::size_t whole = values * element_size;
-  std::memcpy(out + whole, in + whole, bytes - whole);
+  if (bytes > whole) std::memcpy(out + whole, in + whole, bytes - whole);
 }
 
 namespace {
