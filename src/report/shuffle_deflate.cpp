@@ -138,7 +138,7 @@ bool stored_then_deflated(const unsigned char* in, std::size_t stored, std::size
     o[2] = static_cast<unsigned char>(n >> 8);
     o[3] = static_cast<unsigned char>(~n & 0xff);
     o[4] = static_cast<unsigned char>((~n >> 8) & 0xff);
-    std::memcpy(o + kStoredHeader, from, n);
+    if (n > 0) std::memcpy(o + kStoredHeader, from, n);  // `from` may be null when n is 0
     o += kStoredHeader + n;
   };
   for (std::size_t at = 0; at < stored; at += kMaxStored) stored_block(in + at, std::min(kMaxStored, stored - at), false);
