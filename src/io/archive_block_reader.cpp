@@ -46,16 +46,8 @@ ArchiveBlockReader::~ArchiveBlockReader() { close(); }
 
 bool ArchiveBlockReader::open(const char* path) {
   close();
-  fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
-  struct stat st;
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close();
-    return false;
-  }
-  // An empty file has no format for libarchive to recognise: it is an empty content.
-  if (S_ISREG(st.st_mode) && st.st_size == 0) at_end_ = true;
-  return true;
+  fd_ = open_archive_file(path, &at_end_);
+  return fd_ >= 0;
 }
 
 void ArchiveBlockReader::close() {

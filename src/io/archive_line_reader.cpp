@@ -22,15 +22,10 @@ ArchiveLineReader::~ArchiveLineReader() { close(); }
 
 bool ArchiveLineReader::open(const char* path) {
   close();
-  fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+  bool empty = false;
+  fd_ = open_archive_file(path, &empty);
   if (fd_ < 0) return false;
-  struct stat st;
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close();
-    return false;
-  }
-  // An empty file has no format for libarchive to recognise: it is an empty text.
-  if (S_ISREG(st.st_mode) && st.st_size == 0) {
+  if (empty) {
     at_end_ = true;
     return true;
   }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// The netCDF classic format, as its specification gives it:
+// The netCDF classic format, as its grammar reads:
 //   header    = magic numrecs dim_list gatt_list var_list
 //   magic     = 'C' 'D' 'F' VERSION        (1: classic, 2: 64-bit offset)
 //   numrecs   = NON_NEG | STREAMING
