@@ -1,5 +1,6 @@
 #include "io/process_exit.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +9,15 @@
 namespace {
 
 void (*exit_note)(int status) = nullptr;
+
+// Whether a run_contained is under way: exit_process then ends the run.
+std::atomic<bool> contained{false};
+
+// The report's buffer first: stdio is not written to while it holds bytes.
+void flush_standard_output() {
+  stdout_flush();
+  std::fflush(stdout);
+}
 
 }  // namespace
 
@@ -19,8 +29,25 @@ void exit_process(int status) {
     exit_note = nullptr;
     note(status);
   }
-  // The report's buffer first: stdio is not written to while it holds bytes.
-  stdout_flush();
-  std::fflush(stdout);
+  flush_standard_output();
+  if (contained.load()) throw RunEnded{status};
   std::exit(status);
+}
+
+int run_contained(const std::function<int()>& run) {
+  // Ends the containment however the run ends (another exception too).
+  struct Containment {
+    Containment() { contained.store(true); }
+    ~Containment() {
+      contained.store(false);
+      exit_note = nullptr;
+      flush_standard_output();
+      std::fflush(stderr);
+    }
+  } containment;
+  try {
+    return run();
+  } catch (const RunEnded& ended) {
+    return ended.status;
+  }
 }

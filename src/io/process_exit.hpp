@@ -1,5 +1,8 @@
-// The process exit statuses of quelmar and the one place that ends the process.
+// The process exit statuses of quelmar and the one place that ends the process
+// (or, within a contained run, the run).
 #pragma once
+
+#include <functional>
 
 // Exit statuses a calling script can rely on.
 inline constexpr int kExitSuccess = 0;  // success, or the usage text was asked for
@@ -12,6 +15,10 @@ inline constexpr int kExitNothingCompared = 3;
 // Ends the process with `status` after flushing standard output, so that
 // everything reported so far reaches the caller before the exit status does.
 // A note registered with set_exit_note is called first.
+//
+// Within run_contained, it ends the contained run instead of the process:
+// the same note and flush, then it unwinds to run_contained (the RunEnded
+// exception), whose callers' destructors close what the run had open.
 [[noreturn]] void exit_process(int status);
 
 // Registers `note` (null: none) to be called by exit_process with its status
@@ -19,3 +26,16 @@ inline constexpr int kExitNothingCompared = 3;
 // fix of a failure). It is called at most once: an exit_process called from
 // within it ends the process without it.
 void set_exit_note(void (*note)(int status));
+
+// What exit_process throws within run_contained; nothing else catches it.
+struct RunEnded {
+  int status;
+};
+
+// Calls `run` as if it were a process of its own: returns the status that
+// `run` returns, or the status of the exit_process that ended it. Standard
+// output is flushed and the exit note cleared either way, so that the next
+// run starts as a fresh process would. Not reentrant: one contained run at a
+// time, in one thread (exit_process may be called on any of its threads; the
+// thread pools of the run pass the exception back to their caller).
+int run_contained(const std::function<int()>& run);
