@@ -10,6 +10,7 @@ packages=(
   libgeographiclib-dev libboost-dev nlohmann-json3-dev
   clang libclang-rt-14-dev valgrind
   python3 python3-matplotlib python3-numpy python3-xarray python3-netcdf4 python3-h5py
+  python3-pytest
   parallel jq time ncompress
   slurm-wlm munge
   chromium chromium-driver python3-selenium
