@@ -1,0 +1,346 @@
+"""The archive check (scripts/quelmar-check-archive) on a mixed folder of generated products.
+
+The folder holds products of the three layouts, a compressed one, pos_vek days
+joined across midnight (the second day compress-compressed, both holding the
+midnight record), an SP3 day, an EOF file that covers no product, a product
+without orbit, a product that fails in the middle of a batch (its latitude
+variable renamed), one that compares nothing and a Jason-named product.
+The archive script before this program (scripts/check-archive.sh at f9b11bb,
+taken from git) checks the same folder: every row, report, summary and
+standard error must be the same, where that script could find the orbit from
+the name.
+
+Environment: QUELMAR_EXE (quelmar), QUELMAR_SAMPLEGEN. Where quelmar has no
+--describe yet, tests/archive/support/fake_quelmar.py stands in for it.
+Run: /usr/bin/python3 -m pytest tests/archive/test_check_archive.py
+"""
+
+import importlib.machinery
+import importlib.util
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+PROGRAM = os.path.join(ROOT, "scripts", "quelmar-check-archive")
+FAKE = os.path.join(HERE, "support", "fake_quelmar.py")
+FIXTURES = os.path.join(ROOT, "tests", "fixtures")
+OLD_SCRIPT_COMMIT = "f9b11bb"
+
+QUELMAR = os.environ.get("QUELMAR_EXE", "")
+SAMPLEGEN = os.environ.get("QUELMAR_SAMPLEGEN", "")
+needs_programs = pytest.mark.skipif(not (QUELMAR and SAMPLEGEN), reason="QUELMAR_EXE and QUELMAR_SAMPLEGEN not set")
+
+
+def load_planner():
+    loader = importlib.machinery.SourceFileLoader("quelmar_check_archive", PROGRAM)
+    spec = importlib.util.spec_from_loader(loader.name, loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+planner = load_planner()
+
+
+def has_describe(program):
+    """Whether quelmar itself describes files (else the stand-in does)."""
+    result = subprocess.run([program, "--describe", os.path.join(FIXTURES, "sp3", "ja2_tai_20min.sp3")],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return result.returncode == 0 and result.stdout.startswith(b'{"path"')
+
+
+def quelmar_env(tmp):
+    """QUELMAR for the new program: quelmar itself, or the stand-in in front of it."""
+    env = dict(os.environ)
+    if has_describe(QUELMAR) and subprocess.run([QUELMAR, "--batch", "-"], input=b"",
+                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+        env["QUELMAR"] = QUELMAR
+    else:
+        env["QUELMAR"] = FAKE
+        env["QUELMAR_REAL"] = QUELMAR
+    return env
+
+
+def run(args, env, cwd=None):
+    return subprocess.run(args, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          universal_newlines=True)
+
+
+def generate(date, orbit, product, *options, duration=7200):
+    subprocess.run([SAMPLEGEN, "--date", date, "--orbit-duration", str(duration), "--orbit", orbit,
+                    "--product", product] + list(options), check=True, stdout=subprocess.DEVNULL)
+
+
+def posvek_to_sp3(posvek, sp3, satellite="L39"):
+    """An SP3-c file (GPS time, km) of the records of a pos_vek file (GPS, Earth-fixed km)."""
+    records = [line.split() for line in open(posvek) if len(line.split()) >= 7]
+    y, mo, d = records[0][0].split("-")
+    h, mi, s = records[0][1].split(":")
+    lines = ["#cP%4d %2d %2d %2d %2d %11.8f %7d ORBIT IGS08 FIT  TST" % (
+        int(y), int(mo), int(d), int(h), int(mi), float(s), len(records)),
+        "## %4d %15.8f %14.8f %5d %15.13f" % (0, 0.0, 10.0, 0, 0.0),
+        "+    1   %s  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0" % satellite]
+    lines += ["+          0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0"] * 4
+    lines += ["++         0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0  0"] * 5
+    lines += ["%c L  cc GPS ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc",
+              "%c cc cc ccc ccc cccc cccc cccc cccc ccccc ccccc ccccc ccccc",
+              "%f  0.0000000  0.000000000  0.00000000000  0.000000000000000",
+              "%f  0.0000000  0.000000000  0.00000000000  0.000000000000000",
+              "%i    0    0    0    0      0      0      0      0         0",
+              "%i    0    0    0    0      0      0      0      0         0"]
+    lines += ["/* generated from a pos_vek file for the archive test"] * 4
+    for r in records:
+        y, mo, d = r[0].split("-")
+        h, mi, s = r[1].split(":")
+        lines.append("*  %4d %2d %2d %2d %2d %11.8f" % (int(y), int(mo), int(d), int(h), int(mi), float(s)))
+        lines.append("P%s%14.6f%14.6f%14.6f%14.6f" % (satellite, float(r[4]), float(r[5]), float(r[6]), 999999.999999))
+    lines.append("EOF")
+    with open(sp3, "w") as stream:
+        stream.write("\n".join(lines) + "\n")
+
+
+def make_mixed_folder(root):
+    products, orbits = os.path.join(root, "in products"), os.path.join(root, "orbit files")
+    os.makedirs(products)
+    os.makedirs(orbits)
+    P = lambda name: os.path.join(products, name)
+    O = lambda name: os.path.join(orbits, name)
+    scratch = os.path.join(root, "scratch.pos")
+    generate("2024-03-01", O("2024-03-01.pos"), P("ALT_2024-03-01_A.nc"), "--product-start", "600",
+             "--product-duration", "60")
+    generate("2024-03-01", scratch, P("ALT_2024-03-01_B.nc"), "--product-start", "3600", "--product-duration", "60",
+             "--outside", "2", "--layout", "sentinel3")
+    subprocess.run(["gzip", P("ALT_2024-03-01_B.nc")], check=True)
+    # Fails in its run, in the middle of the batch: its latitude is not where the layout has it.
+    generate("2024-03-01", scratch, P("ALT_2024-03-01_E.nc"), "--product-start", "1200", "--product-duration", "60")
+    import netCDF4
+    with netCDF4.Dataset(P("ALT_2024-03-01_E.nc"), "a") as ds:
+        ds["data_01"].renameVariable("latitude", "not_latitude")
+    generate("2024-03-02", O("2024-03-02.pos"), P("ALT_2024-03-02_A.nc"), "--product-start", "600",
+             "--product-duration", "60", "--bias", "0.01", "--layout", "jason")
+    subprocess.run(["gzip", O("2024-03-02.pos")], check=True)
+    # The same Jason product under a Jason name, which holds no date the old script read.
+    shutil.copy(P("ALT_2024-03-02_A.nc"), P("JA3_GPN_2PfP001_001_20240302_001000_20240302_001100.nc"))
+    generate("2024-03-04", scratch, P("ALT_2024-03-04_A.nc"), "--product-duration", "60")  # no orbit
+    # An SP3 day.
+    generate("2024-03-10", os.path.join(root, "sp3.pos"), P("ALT_2024-03-10_S.nc"), "--product-start", "3000",
+             "--product-duration", "120")
+    posvek_to_sp3(os.path.join(root, "sp3.pos"), O("2024-03-10.sp3"))
+    # An EOF file, which covers none of the products.
+    shutil.copy(os.path.join(FIXTURES, "eof", "s1a_resorb_10min.EOF"), O("S1A_RESORB.EOF"))
+    # pos_vek days joined across midnight: 26 h split into two day files that share the midnight record.
+    long_pos = os.path.join(root, "long.pos")
+    for name, start, duration in (("MIS_2_20240305T235500_20240306T000500_0001.nc", 86100, 600),
+                                  ("MIS_2_20240305T235000_20240305T235959_0001.nc", 85800, 200),
+                                  ("MIS_2_20240306T000005_20240306T000500_0001.nc", 86405, 295)):
+        generate("2024-03-05", long_pos, P(name), "--product-start", str(start), "--product-duration",
+                 str(duration), duration=93600)
+    lines = open(long_pos).read().splitlines(keepends=True)
+    day1 = [l for l in lines if l.startswith("2024-03-05") or l.split()[1] == "00:00:00.000000"][:8641]
+    open(O("2024-03-05.pos"), "w").writelines(day1)
+    open(O("2024-03-06.pos"), "w").writelines(l for l in lines if l.startswith("2024-03-06"))
+    subprocess.run(["compress", "-f", O("2024-03-06.pos")], check=True)
+    open(os.path.join(orbits, "README"), "w").write("not an orbit\n")
+    return products, orbits
+
+
+@pytest.fixture(scope="module")
+def checked(tmp_path_factory):
+    """The mixed folder, checked by the old script and by the new program."""
+    root = str(tmp_path_factory.mktemp("archive"))
+    products, orbits = make_mixed_folder(root)
+    old_script = os.path.join(root, "check-archive.sh")
+    with open(old_script, "wb") as stream:
+        stream.write(subprocess.run(["git", "-C", ROOT, "show", OLD_SCRIPT_COMMIT + ":scripts/check-archive.sh"],
+                                    stdout=subprocess.PIPE, check=True).stdout)
+    env = dict(os.environ, QUELMAR=QUELMAR)
+    old = run(["bash", old_script, products, orbits, os.path.join(root, "old"), "--jobs", "2"], env)
+    new = run([sys.executable, PROGRAM, products, orbits, os.path.join(root, "new"), "--jobs", "2"],
+              quelmar_env(root))
+    return root, old, new
+
+
+def rows(path):
+    with open(path) as stream:
+        lines = stream.read().splitlines()
+    return {line.split("\t")[0]: line.split("\t") for line in lines[1:]}
+
+
+# Products whose orbit the old script took from the name, as the new one takes it from the content.
+SAME = ["ALT_2024-03-01_A.nc", "ALT_2024-03-01_B.nc.gz", "ALT_2024-03-01_E.nc", "ALT_2024-03-02_A.nc",
+        "ALT_2024-03-10_S.nc", "MIS_2_20240305T235500_20240306T000500_0001.nc",
+        "MIS_2_20240305T235000_20240305T235959_0001.nc", "MIS_2_20240306T000005_20240306T000500_0001.nc"]
+
+
+@needs_programs
+def test_same_rows_reports_and_summaries_as_the_old_script(checked):
+    root, old, new = checked
+    assert old.returncode == 1, old.stderr
+    assert new.returncode == 1, new.stdout + new.stderr
+    old_rows, new_rows = rows(os.path.join(root, "old", "summary.tsv")), rows(os.path.join(root, "new", "summary.tsv"))
+    assert open(os.path.join(root, "new", "summary.tsv")).readline() == planner.HEADER + "\n"
+    for product in SAME:
+        assert new_rows[product] == old_rows[product], product
+        name = planner.product_name(product)
+        for suffix in (".report.txt", ".errors.txt", ".row.tsv"):
+            assert open(os.path.join(root, "new", name + suffix), "rb").read() == \
+                open(os.path.join(root, "old", name + suffix), "rb").read(), name + suffix
+        old_summary, new_summary = (read_json(os.path.join(root, side, name + ".summary.json")) for side in ("old", "new"))
+        if "+" in new_rows[product][1] and new_summary:  # a joined orbit is a file of the run's own
+            old_summary.pop("orbit_file")
+            new_summary.pop("orbit_file")
+        assert new_summary == old_summary, name
+    # The results the checks came to (the ok ones in the table above).
+    results = {p: (r[2], r[3]) for p, r in new_rows.items()}
+    assert results["ALT_2024-03-01_E.nc"][1] == "failed" and results["ALT_2024-03-01_E.nc"][0] != "0"
+    assert results["MIS_2_20240305T235500_20240306T000500_0001.nc"] == ("0", "ok")
+    assert new_rows["MIS_2_20240305T235500_20240306T000500_0001.nc"][1] == "2024-03-05.pos+2024-03-06.pos.Z"
+    assert new_rows["ALT_2024-03-10_S.nc"][1:4] == ["2024-03-10.sp3", "0", "ok"]
+    # Content, not names: the Jason-named product is checked as its twin; the old script found no date.
+    jason = new_rows["JA3_GPN_2PfP001_001_20240302_001000_20240302_001100.nc"]
+    assert jason[1:] == new_rows["ALT_2024-03-02_A.nc"][1:]
+    assert old_rows["JA3_GPN_2PfP001_001_20240302_001000_20240302_001100.nc"][3] == "failed"
+    # Without an orbit: failed before running, with a message naming the product and the orbit folder.
+    no_orbit = new_rows["ALT_2024-03-04_A.nc"]
+    assert no_orbit[2:4] == ["1", "failed"] and no_orbit[-1].startswith("ERROR: No orbit in ")
+    assert os.path.join(root, "orbit files") in no_orbit[-1]
+    assert set(new_rows) == set(old_rows)
+    assert not os.path.exists(os.path.join(root, "new", "joined-orbits"))
+
+
+def read_json(path):
+    text = open(path).read()
+    return json.loads(text) if text.strip() else {}
+
+
+@needs_programs
+def test_closing_note_page_and_plan(checked):
+    root, _, new = checked
+    out = os.path.join(root, "new")
+    lines = new.stdout.splitlines()
+    assert lines[0] == "10 products: 8 checked, 0 nothing compared, 2 failed"
+    assert lines[1].startswith("  ALT_2024-03-01_E.nc: ERROR: ")
+    assert lines[2].startswith("  ALT_2024-03-04_A.nc: ERROR: No orbit in ")
+    assert "page: %s/index.html" % out in lines
+    assert any(line.startswith("time: describe ") and "batch" in line and "gather" in line for line in lines)
+    # The plan: product, orbit and why, as the page shows it.
+    plan = rows(os.path.join(out, "plan.tsv"))
+    assert plan["MIS_2_20240305T235500_20240306T000500_0001.nc"][1:] == [
+        "2024-03-05.pos+2024-03-06.pos.Z",
+        "precise pos_vek, 2 files joined; covers the product with 86100 s before and 6901 s after"]
+    page = open(os.path.join(out, "index.html")).read()
+    assert "precise pos_vek, 2 files joined; covers the product with 86100 s before" in page
+    # Links only to files that hold something: a product failed before its run has only its errors.
+    row = page[page.index('data-product="ALT_2024-03-04_A"'):]
+    row = row[:row.index("</tr>")]
+    assert "ALT_2024-03-04_A.errors.txt" in row and "report.txt" not in row and "summary.json" not in row
+
+
+@needs_programs
+def test_plan_alone_runs_nothing(checked, tmp_path):
+    root, _, _ = checked
+    result = run([sys.executable, PROGRAM, "--plan", os.path.join(root, "in products"),
+                  os.path.join(root, "orbit files"), str(tmp_path / "never")], quelmar_env(root))
+    assert result.returncode == 1  # a product has no orbit
+    assert not (tmp_path / "never").exists()
+    plan = {line.split("\t")[0]: line.split("\t")[1:] for line in result.stdout.splitlines()}
+    assert plan["product"] == ["orbit", "reason"]
+    assert plan["ALT_2024-03-01_A.nc"][0] == "2024-03-01.pos"
+    assert plan["ALT_2024-03-01_B.nc.gz"] == ["2024-03-01.pos", "precise pos_vek; only part covered: covers 7200 s of the product's 7204 s"]
+    assert plan["ALT_2024-03-04_A.nc"][0] == "-"
+
+
+def orbit(path, fmt, cls, first, last, sats=()):
+    return planner.Orbit(path, fmt, list(sats), cls, 100, first, last)
+
+
+PRODUCT = {"kind": "product", "mission": "S6A", "first_tai": 10000.0, "last_tai": 13600.0}
+
+
+@pytest.mark.parametrize("orbits, chosen, partly", [
+    # precise over restituted, though the restituted has the longer margin
+    ([orbit("/o/res.EOF", "eof", "restituted", 0, 50000), orbit("/o/poe.EOF", "eof", "precise", 9000, 15000)],
+     "poe.EOF", False),
+    # of two precise ones, the longer margin
+    ([orbit("/o/a.sp3", "sp3", "precise", 9300, 14300), orbit("/o/b.sp3", "sp3", "precise", 8000, 16000)],
+     "b.sp3", False),
+    # covering the margin first, whatever the class
+    ([orbit("/o/p.sp3", "sp3", "precise", 9900, 14000), orbit("/o/r.EOF", "eof", "restituted", 9000, 15000)],
+     "r.EOF", False),
+    # covering the span before covering a part
+    ([orbit("/o/part.sp3", "sp3", "precise", 11000, 90000), orbit("/o/u.sp3", "sp3", "unknown", 9999, 13601)],
+     "u.sp3", False),
+    # a part when nothing covers it, and the note says so
+    ([orbit("/o/part.sp3", "sp3", "precise", 11000, 90000)], "part.sp3", True),
+    # pos_vek files that follow each other are joined; the day after within the margin
+    ([orbit("/o/d1.pos", "posvek", "precise", 0, 12000), orbit("/o/d2.pos", "posvek", "precise", 12000, 20000),
+      orbit("/o/d3.pos", "posvek", "precise", 20000, 30000)], "d1.pos+d2.pos", False),
+])
+def test_orbit_choice(orbits, chosen, partly):
+    planned = planner.plan_product("/p/P.nc", PRODUCT, orbits, "/o")
+    assert (planned.orbit_names, "only part covered" in planned.reason) == (chosen, partly), planned.reason
+
+
+def test_orbit_choice_none_and_satellite():
+    planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/x.sp3", "sp3", "precise", 20000, 30000)], "/o")
+    assert planned.args == [] and planned.error == \
+        "ERROR: No orbit in /o covers /p/P.nc (TAI 10000.000000 to 13600.000000)"
+    planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/m.sp3", "sp3", "precise", 0, 90000, ("L39", "S6A"))],
+                                   "/o")
+    assert planned.args == ["-sp3", "/o/m.sp3", "-sat", "S6A", "-netcdf", "/p/P.nc", "-threads", "1"]
+
+
+def test_join_keeps_the_margin_and_drops_the_repeated_record(tmp_path):
+    def day(name, start, count):
+        path = tmp_path / name
+        path.write_text("".join("2024-03-05 00:00:00.000000 %d 0.000000 1.0 2.0 3.0\n" % (start + 10 * i)
+                                for i in range(count)))
+        return str(path)
+    first, second = day("a.pos", 1000, 101), day("b.pos", 2000, 101)  # share the record at 2000
+    planner.join_posvek(str(tmp_path / "j.pos"), [(first, 1500.0, None), (second, None, 2100.0)])
+    epochs = [int(line.split()[2]) for line in open(tmp_path / "j.pos")]
+    assert epochs == list(range(1500, 2101, 10))
+
+
+@needs_programs
+@pytest.mark.parametrize("program, message", [
+    ("no-such-quelmar", "ERROR: Cannot find no-such-quelmar on the PATH: install it, or set QUELMAR to the program's path"),
+    ("/no/such/quelmar", "ERROR: Cannot run /no/such/quelmar (from QUELMAR): no such executable file"),
+    ("false", "ERROR: false does not run (exit status 1)"),
+])
+def test_quelmar_must_run_before_anything_is_done(tmp_path, program, message):
+    (tmp_path / "p").mkdir()
+    result = run([sys.executable, PROGRAM, str(tmp_path / "p"), str(tmp_path / "p"), str(tmp_path / "never")],
+                 dict(os.environ, QUELMAR=program))
+    assert (result.returncode, result.stdout, result.stderr) == (2, "", message + "\n")
+    assert not (tmp_path / "never").exists()
+
+
+def test_options_of_the_old_script(tmp_path):
+    (tmp_path / "p").mkdir()
+    folders = [str(tmp_path / "p")] * 2 + [str(tmp_path / "out")]
+    result = run([sys.executable, PROGRAM] + folders + ["--sshloginfile", "nodes.txt"],
+                 dict(os.environ, QUELMAR="true"))
+    assert result.returncode == 2
+    assert result.stderr == ("ERROR: --sshloginfile is no option of a local check: the products run on this "
+                             "machine's cores (--jobs N); for several machines use --slurm\n")
+    result = run([sys.executable, PROGRAM, "--task", "list", "orbits", "out", "2"], dict(os.environ))
+    assert result.returncode == 2 and "use --slurm" in result.stderr
+
+
+@needs_programs
+def test_gather_lists_products_not_run(checked, tmp_path):
+    root, _, _ = checked
+    out = tmp_path / "gathered"
+    out.mkdir()
+    shutil.copy(os.path.join(root, "new", "ALT_2024-03-01_A.row.tsv"), str(out))
+    (tmp_path / "list.txt").write_text("/x/ALT_2024-03-01_A.nc\n/x/Z_2024-03-09.nc.gz\n")
+    result = run([sys.executable, PROGRAM, "--gather", str(out), str(tmp_path / "list.txt")], dict(os.environ))
+    assert result.returncode == 1
+    assert open(out / "summary.tsv").read().splitlines()[-1] == "Z_2024-03-09.nc.gz\t\t\tnot run" + "\t" * 17
