@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # The archive check at scale, run by hand (not in CI): an archive of one-hour
 # 1 Hz products, 24 a day against each day's orbit (21 days: 504 products by
-# default), checked by scripts/check-archive.sh on one core and on two, and
-# the gathering step (the table, the trend plots and the page) timed alone.
+# default), checked by scripts/quelmar-check-archive with one job and with
+# two, and the gathering step (the table, the trend plots and the page) timed
+# alone.
 #
 #   bash bench/archive_bench.sh BUILD_DIR [DAYS] [DATA_DIR]
 #
-# BUILD_DIR holds quelmar and src/samplegen/quelmar-samplegen. The products
-# and orbits go to DATA_DIR (default bench-data/archive), made once and kept;
-# the check's outputs go to a scratch folder that is removed at the end.
-# Prints the wall time of each run, its throughput in products per second
-# and the speed-up of two jobs over one (GNU parallel keeps both cores busy;
-# the aim is 1.8 or better on an otherwise idle machine), then the time of
-# each part of the gathering step. The load average is printed too: other
-# work on the machine lowers the speed-up.
+# BUILD_DIR holds quelmar (with --describe and --batch) and
+# src/samplegen/quelmar-samplegen; QUELMAR, when set, is used instead of
+# BUILD_DIR/quelmar. The products and orbits go to DATA_DIR (default
+# bench-data/archive), made once and kept; the check's outputs go to a
+# scratch folder that is removed at the end.
+# Prints, for each number of jobs, the wall time of the whole check and its
+# throughput in products per second (the aim: 15 or more with two jobs), when
+# the first product's row was written (the aim: within 2 s), and the split
+# the program's closing note gives: describe, plan, batch and gather; then
+# the processor time and the parts of the gathering step. The load average
+# is printed too: other work on the machine lowers the throughput.
 set -euo pipefail
 
 [ $# -ge 1 ] || { echo "usage: archive_bench.sh BUILD_DIR [DAYS] [DATA_DIR]" >&2; exit 2; }
@@ -22,8 +26,8 @@ days=${2:-21}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 data=${3:-$root/bench-data/archive}
-script=$root/scripts/check-archive.sh
-export QUELMAR=$build/quelmar
+program=$root/scripts/quelmar-check-archive
+export QUELMAR=${QUELMAR:-$build/quelmar}
 generator=$build/src/samplegen/quelmar-samplegen
 hours_per_day=24
 products=$((days * hours_per_day))
@@ -61,40 +65,27 @@ seconds() {  # COMMAND...: runs it, prints its wall time in seconds
   echo "$end - $start" | bc -l
 }
 
-# The processor time (user + system, s) of a command and all it waited for.
-cpu_seconds() {  # COMMAND...
-  /usr/bin/time -f '%U %S' -o "$work/time.txt" "$@" > /dev/null
-  awk '{ print $1 + $2 }' "$work/time.txt"
-}
-
 echo "load average before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
-declare -A wall span cpu
+declare -A wall cpu
 for jobs in 1 2; do
   out=$work/out-$jobs
   start=$(date +%s.%N)
-  cpu[$jobs]=$(cpu_seconds bash "$script" "$data/products" "$data/orbits" "$out" --jobs "$jobs")
+  /usr/bin/time -f '%U %S' -o "$work/time.txt" "$program" "$data/products" "$data/orbits" "$out" --jobs "$jobs" \
+    > "$work/note-$jobs.txt"
   wall[$jobs]=$(echo "$(date +%s.%N) - $start" | bc -l)
-  # The checks alone: from the first job's start to the last job's end.
-  span[$jobs]=$(awk -F '\t' 'NR > 1 { s = $3 + 0; e = $3 + $4; if (!n++ || s < lo) lo = s; if (e > hi) hi = e }
-                             END { printf "%.3f", hi - lo }' "$out/joblog.tsv")
-  failed=$(awk -F '\t' 'NR > 1 && $7 != 0' "$out/joblog.tsv" | wc -l)
-  [ "$failed" -eq 0 ] || { echo "$failed checks failed with --jobs $jobs" >&2; exit 1; }
-  printf '%d job(s): %d products, whole run %.1f s, checks %.1f s: %.1f products/s; processor time %.1f s\n' \
-    "$jobs" "$products" "${wall[$jobs]}" "${span[$jobs]}" "$(echo "$products / ${span[$jobs]}" | bc -l)" "${cpu[$jobs]}"
+  cpu[$jobs]=$(awk '{ print $1 + $2 }' "$work/time.txt")
+  checked=$(awk -F '\t' 'NR > 1 && $4 == "ok"' "$out/summary.tsv" | wc -l)
+  [ "$checked" -eq "$products" ] || { echo "$checked of $products products checked with --jobs $jobs" >&2; exit 1; }
+  printf '%d job(s): %d products in %.1f s: %.1f products/s; processor time %.1f s\n' \
+    "$jobs" "$products" "${wall[$jobs]}" "$(echo "$products / ${wall[$jobs]}" | bc -l)" "${cpu[$jobs]}"
+  sed -n 's/^\(time\|first row\)/  \1/p' "$work/note-$jobs.txt"
 done
-printf 'two jobs against one: %.2f times the throughput (checks alone), %.2f (whole run)\n' \
-  "$(echo "${span[1]} / ${span[2]}" | bc -l)" "$(echo "${wall[1]} / ${wall[2]}" | bc -l)"
-# On a loaded machine the wall times say little; the processor time does not
-# depend on the load. Two jobs that cost no more processor time than one can
-# at best halve the wall time of one job on an idle machine.
-printf 'processor time of two jobs against one: %.2f; one job used %.0f %% of a core\n' \
-  "$(echo "${cpu[2]} / ${cpu[1]}" | bc -l)" "$(echo "100 * ${cpu[1]} / ${wall[1]}" | bc -l)"
+printf 'two jobs against one: %.2f times the throughput\n' "$(echo "${wall[1]} / ${wall[2]}" | bc -l)"
 
 out=$work/out-2
 tools=$root/tools
-# The table's part is what the whole takes beyond the plots and the page:
-# each is timed three times and its fastest run kept, so that the noise of
-# single runs does not swamp the difference.
+# The gathering alone, each part timed three times and its fastest run kept,
+# so that the noise of single runs does not swamp the difference.
 fastest() {  # COMMAND...: the least wall time of three runs, s
   local best='' t
   for _ in 1 2 3; do
@@ -103,7 +94,7 @@ fastest() {  # COMMAND...: the least wall time of three runs, s
   done
   echo "$best"
 }
-gather=$(fastest bash "$script" --gather "$out")
+gather=$(fastest "$program" --gather "$out")
 trends=$(fastest "$tools/quelmar-plot" --archive "$out" -o "$out")
 page=$(fastest "$tools/quelmar-archive-page" "$out")
 table=$(echo "$gather - $trends - $page" | bc -l)

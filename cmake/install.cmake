@@ -13,8 +13,7 @@ endif()
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/quelmar-plot ${CMAKE_SOURCE_DIR}/tools/quelmar-archive-page
                  ${CMAKE_SOURCE_DIR}/tools/quelmar-archive-trends DESTINATION ${CMAKE_INSTALL_BINDIR})
 # On the PATH under the project's name; it finds quelmar there too.
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/check-archive.sh DESTINATION ${CMAKE_INSTALL_BINDIR}
-  RENAME quelmar-check-archive)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/quelmar-check-archive DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The licence in the form Debian's policy asks for (share/doc/quelmar/copyright).
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

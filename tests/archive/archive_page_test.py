@@ -3,7 +3,7 @@
 
 Generates products of several days (one plain, one compressed with epochs
 outside its orbit, one with a radial bias, one whose orbit is missing, one
-wholly outside its orbit), runs scripts/check-archive.sh --plots on them,
+whose epochs all fall in a gap of its orbit), runs scripts/quelmar-check-archive --plots on them,
 then sets the bias estimates of two summaries by hand (a product late by a
 known time, and the biased one) and takes them out of a third, and runs the
 gathering step alone (--gather), which draws the trends and writes the page.
@@ -33,7 +33,9 @@ import urllib.request
 
 SKIPPED = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCRIPT = os.path.join(HERE, "..", "..", "scripts", "check-archive.sh")
+SCRIPT = os.path.join(HERE, "..", "..", "scripts", "quelmar-check-archive")
+sys.path.insert(0, os.path.join(HERE, "support"))
+from planner_quelmar import planner_env  # noqa: E402
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -99,17 +101,16 @@ def make_archive(work, quelmar, samplegen):
     generate("2024-03-03", os.path.join(orbits, "2024-03-03.pos"), "ALT_2024-03-03_A.nc",
              "--product-start", "1000", "--product-duration", "120")
     generate("2024-03-04", scratch, "ALT_2024-03-04_A.nc", "--product-duration", "60")  # its orbit is missing
-    # Named for 2024-03-05, but a day later than its orbit: every epoch lies after it.
-    generate("2024-03-05", os.path.join(orbits, "2024-03-05.pos"), "unused.nc", "--product-duration", "60")
-    os.remove(os.path.join(products, "unused.nc"))
-    generate("2024-03-06", scratch, "ALT_2024-03-05_A.nc", "--product-duration", "60")
+    # Every epoch falls in a gap of its orbit: nothing compared.
+    generate("2024-03-05", os.path.join(orbits, "2024-03-05.pos"), "ALT_2024-03-05_A.nc",
+             "--product-start", "1000", "--product-duration", "60", "--gap-start", "900", "--gap-duration", "300")
 
     global OUT
     OUT = out
-    env = dict(os.environ, QUELMAR=quelmar)
-    run = subprocess.run(["bash", SCRIPT, "--plots", products, orbits, out, "--jobs", "2"], env=env,
+    env = planner_env(quelmar)
+    run = subprocess.run([sys.executable, SCRIPT, "--plots", products, orbits, out, "--jobs", "2"], env=env,
                          capture_output=True, text=True)
-    check(run.returncode == 1, "check-archive.sh exit status %d, expected 1\n%s" % (run.returncode, run.stderr))
+    check(run.returncode == 1, "quelmar-check-archive exit status %d, expected 1\n%s" % (run.returncode, run.stderr))
 
     # The estimates that this build's quelmar may not write yet, set by hand.
     def edit_summary(name, change):
@@ -133,7 +134,7 @@ def make_archive(work, quelmar, samplegen):
         diffs.write(b"CDF\x01")
 
     os.remove(os.path.join(out, "index.html"))
-    run = subprocess.run(["bash", SCRIPT, "--gather", out], env=env, capture_output=True, text=True)
+    run = subprocess.run([sys.executable, SCRIPT, "--gather", out], env=env, capture_output=True, text=True)
     check(run.returncode == 1, "--gather exit status %d, expected 1 (a product failed)\n%s" % (
         run.returncode, run.stderr))
     check(run.stderr == "", "--gather wrote to standard error:\n" + run.stderr)
@@ -251,11 +252,13 @@ def check_in_browser(driver, out, expected, screenshot):
             # Its report is empty: no link to it.
             check(row["links"] == ["errors"], "%s: links %s" % (row["product"], row["links"]))
     by_name = {row["product"]: row["cells"] for row in rows}
-    check(by_name["ALT_2024-03-04_A"]["note"].startswith("ERROR: No orbit for 2024-03-04 in "),
+    check(by_name["ALT_2024-03-04_A"]["note"].startswith("ERROR: No orbit in "),
           "the failed row's note: %r" % by_name["ALT_2024-03-04_A"]["note"])
     check(by_name["ALT_2024-03-05_A"]["note"] != "", "the empty row has no note")
     check(by_name["ALT_2024-03-04_A"]["RMS (mm)"] == "", "the failed row has an RMS")
-    check(by_name["ALT_2024-03-05_A"]["compared"] == "0" and by_name["ALT_2024-03-05_A"]["skipped: after orbit"] == "60",
+    check(by_name["ALT_2024-03-01_A"]["orbit plan"].startswith("precise pos_vek; covers the product with "),
+          "the plan's reason: %r" % by_name["ALT_2024-03-01_A"]["orbit plan"])
+    check(by_name["ALT_2024-03-05_A"]["compared"] == "0" and by_name["ALT_2024-03-05_A"]["skipped: orbit gap"] == "60",
           "the empty row's counts: %s" % by_name["ALT_2024-03-05_A"])
     check(by_name["ALT_2024-03-01_B"]["skipped: before orbit"] == "2" and by_name["ALT_2024-03-01_B"]["skipped: after orbit"] == "2",
           "the skips of the product outside its orbit: %s" % by_name["ALT_2024-03-01_B"])

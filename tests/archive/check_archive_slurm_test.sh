@@ -2,7 +2,7 @@
 # The archive script on a real Slurm cluster: starts a cluster of one node on
 # this machine (munged, slurmctld and slurmd as root, each with its own
 # configuration, socket, ports and state in a scratch folder, so that it
-# meets no other Slurm on the machine), runs check-archive.sh --slurm --wait
+# meets no other Slurm on the machine), runs quelmar-check-archive --slurm --wait
 # --plots on generated products, and checks that the job array and the
 # gathering job made the same table and page as a run with GNU parallel on the
 # same products, with the trends, and the pictures that --plots asks for. The
@@ -14,9 +14,12 @@ set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: check_archive_slurm_test.sh QUELMAR SAMPLEGEN" >&2; exit 2; }
 QUELMAR=$(realpath "$1")
-export QUELMAR
 generator=$(realpath "$2")
-script=$(cd "$(dirname "$0")/../../scripts" && pwd)/check-archive.sh
+here=$(cd "$(dirname "$0")" && pwd)
+script=$here/../../scripts/quelmar-check-archive
+# quelmar itself once it runs batch lists, else a stand-in in front of it.
+{ read -r QUELMAR; read -r QUELMAR_REAL || true; } < <(/usr/bin/python3 "$here/support/planner_quelmar.py" "$QUELMAR")
+export QUELMAR QUELMAR_REAL
 
 SKIPPED=77
 skip() {
@@ -121,7 +124,7 @@ generate 2024-03-02 "$orbits/2024-03-02.pos" "$products/ALT_2024-03-02_A.nc" --p
 generate 2024-03-04 scratch.pos "$products/ALT_2024-03-04_A.nc" --product-duration 60  # its orbit is missing
 
 status=0
-bash "$script" --plots --slurm "$products" "$orbits" "on slurm" --wait --time=5 > slurm.out 2> slurm.err || status=$?
+"$script" --plots --slurm "$products" "$orbits" "on slurm" --wait --time=5 > slurm.out 2> slurm.err || status=$?
 [ "$status" -eq 1 ] || fail "--slurm --wait: exit status $status, expected 1 (a product failed)
 $(cat slurm.out slurm.err)"
 [ "$(sed 's/[0-9]\+/N/' slurm.out)" = "Submitted job array N: 4 products in 2 tasks
@@ -131,7 +134,7 @@ tasks=$(cd "on slurm" && ls slurm-*_0.out slurm-*_1.out slurm-gather-*.out | wc 
 [ "$tasks" -eq 3 ] || fail "$tasks job outputs, expected two tasks and the gathering: $(ls "on slurm")"
 
 status=0
-bash "$script" "$products" "$orbits" "on parallel" > parallel.out 2>&1 || status=$?
+"$script" "$products" "$orbits" "on parallel" > parallel.out 2>&1 || status=$?
 [ "$status" -eq 1 ] || fail "parallel: exit status $status: $(cat parallel.out)"
 cmp -s "on slurm/summary.tsv" "on parallel/summary.tsv" || fail "the tables differ:
 $(diff "on slurm/summary.tsv" "on parallel/summary.tsv")"

@@ -6,7 +6,7 @@ midnight record), an SP3 day, an EOF file that covers no product, a product
 without orbit, a product that fails in the middle of a batch (its latitude
 variable renamed), one that compares nothing and a Jason-named product.
 The archive script before this program (scripts/check-archive.sh at f9b11bb,
-taken from git) checks the same folder: every row, report, summary and
+kept in tests/archive/before) checks the same folder: every row, report, summary and
 standard error must be the same, where that script could find the orbit from
 the name.
 
@@ -28,9 +28,8 @@ import pytest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 PROGRAM = os.path.join(ROOT, "scripts", "quelmar-check-archive")
-FAKE = os.path.join(HERE, "support", "fake_quelmar.py")
 FIXTURES = os.path.join(ROOT, "tests", "fixtures")
-OLD_SCRIPT_COMMIT = "f9b11bb"
+OLD_SCRIPT = os.path.join(HERE, "before", "check-archive.sh")
 
 QUELMAR = os.environ.get("QUELMAR_EXE", "")
 SAMPLEGEN = os.environ.get("QUELMAR_SAMPLEGEN", "")
@@ -46,25 +45,13 @@ def load_planner():
 
 
 planner = load_planner()
-
-
-def has_describe(program):
-    """Whether quelmar itself describes files (else the stand-in does)."""
-    result = subprocess.run([program, "--describe", os.path.join(FIXTURES, "sp3", "ja2_tai_20min.sp3")],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    return result.returncode == 0 and result.stdout.startswith(b'{"path"')
+sys.path.insert(0, os.path.join(HERE, "support"))
+from planner_quelmar import planner_env  # noqa: E402
 
 
 def quelmar_env(tmp):
     """QUELMAR for the new program: quelmar itself, or the stand-in in front of it."""
-    env = dict(os.environ)
-    if has_describe(QUELMAR) and subprocess.run([QUELMAR, "--batch", "-"], input=b"",
-                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-        env["QUELMAR"] = QUELMAR
-    else:
-        env["QUELMAR"] = FAKE
-        env["QUELMAR_REAL"] = QUELMAR
-    return env
+    return planner_env(QUELMAR)
 
 
 def run(args, env, cwd=None):
@@ -155,10 +142,7 @@ def checked(tmp_path_factory):
     """The mixed folder, checked by the old script and by the new program."""
     root = str(tmp_path_factory.mktemp("archive"))
     products, orbits = make_mixed_folder(root)
-    old_script = os.path.join(root, "check-archive.sh")
-    with open(old_script, "wb") as stream:
-        stream.write(subprocess.run(["git", "-C", ROOT, "show", OLD_SCRIPT_COMMIT + ":scripts/check-archive.sh"],
-                                    stdout=subprocess.PIPE, check=True).stdout)
+    old_script = OLD_SCRIPT
     env = dict(os.environ, QUELMAR=QUELMAR)
     old = run(["bash", old_script, products, orbits, os.path.join(root, "old"), "--jobs", "2"], env)
     new = run([sys.executable, PROGRAM, products, orbits, os.path.join(root, "new"), "--jobs", "2"],
@@ -245,10 +229,11 @@ def test_closing_note_page_and_plan(checked):
 @needs_programs
 def test_plan_alone_runs_nothing(checked, tmp_path):
     root, _, _ = checked
-    result = run([sys.executable, PROGRAM, "--plan", os.path.join(root, "in products"),
-                  os.path.join(root, "orbit files"), str(tmp_path / "never")], quelmar_env(root))
+    result = subprocess.run([sys.executable, PROGRAM, "--plan", os.path.join(root, "in products"),
+                             os.path.join(root, "orbit files"), str(tmp_path / "never")], env=quelmar_env(root),
+                            cwd=str(tmp_path), stdout=subprocess.PIPE, universal_newlines=True)
     assert result.returncode == 1  # a product has no orbit
-    assert not (tmp_path / "never").exists()
+    assert os.listdir(str(tmp_path)) == []  # nothing written, not even a joined orbit
     plan = {line.split("\t")[0]: line.split("\t")[1:] for line in result.stdout.splitlines()}
     assert plan["product"] == ["orbit", "reason"]
     assert plan["ALT_2024-03-01_A.nc"][0] == "2024-03-01.pos"
