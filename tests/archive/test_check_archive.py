@@ -104,10 +104,22 @@ def make_mixed_folder(root):
     generate("2024-03-01", scratch, P("ALT_2024-03-01_B.nc"), "--product-start", "3600", "--product-duration", "60",
              "--outside", "2", "--layout", "sentinel3")
     subprocess.run(["gzip", P("ALT_2024-03-01_B.nc")], check=True)
-    # Fails in its run, in the middle of the batch: its latitude is not where the layout has it.
-    generate("2024-03-01", scratch, P("ALT_2024-03-01_E.nc"), "--product-start", "1200", "--product-duration", "60")
+    # Fails in its run, in the middle of the batch: an altitude in the middle does not fit 32 bits.
+    generate("2024-03-01", scratch, os.path.join(root, "e.nc"), "--product-start", "1200", "--product-duration", "60")
+    cdl = subprocess.run(["ncdump", os.path.join(root, "e.nc")], stdout=subprocess.PIPE, check=True,
+                         universal_newlines=True).stdout
+    cdl = cdl.replace("int altitude(time)", "int64 altitude(time)").replace(
+        "altitude:_FillValue = 2147483647 ;", "altitude:_FillValue = 2147483647LL ;")
+    head, values = cdl.split("   altitude = ", 1)
+    values = values.split(",", 31)
+    values[30] = " 3372639247"
+    with open(os.path.join(root, "e.cdl"), "w") as stream:
+        stream.write(head + "   altitude = " + ",".join(values))
+    subprocess.run(["ncgen", "-4", "-o", P("ALT_2024-03-01_E.nc"), os.path.join(root, "e.cdl")], check=True)
+    # Its latitude is not where the layout has it: quelmar cannot describe it (nor run it).
+    shutil.copy(os.path.join(root, "e.nc"), P("ALT_2024-03-01_F.nc"))
     import netCDF4
-    with netCDF4.Dataset(P("ALT_2024-03-01_E.nc"), "a") as ds:
+    with netCDF4.Dataset(P("ALT_2024-03-01_F.nc"), "a") as ds:
         ds["data_01"].renameVariable("latitude", "not_latitude")
     generate("2024-03-02", O("2024-03-02.pos"), P("ALT_2024-03-02_A.nc"), "--product-start", "600",
              "--product-duration", "60", "--bias", "0.01", "--layout", "jason")
@@ -182,7 +194,12 @@ def test_same_rows_reports_and_summaries_as_the_old_script(checked):
         assert new_summary == old_summary, name
     # The results the checks came to (the ok ones in the table above).
     results = {p: (r[2], r[3]) for p, r in new_rows.items()}
-    assert results["ALT_2024-03-01_E.nc"][1] == "failed" and results["ALT_2024-03-01_E.nc"][0] != "0"
+    assert results["ALT_2024-03-01_E.nc"] == ("2", "failed")
+    assert new_rows["ALT_2024-03-01_E.nc"][-1] == "ERROR: NetCDF: Numeric conversion not representable"
+    # Not described: status 2 and quelmar's message, as its run gives (where the stand-in describes it,
+    # the run fails as the old script's did).
+    unreadable = new_rows["ALT_2024-03-01_F.nc"]
+    assert unreadable[2:4] == ["2", "failed"] and unreadable[-1].startswith("ERROR: ")
     assert results["MIS_2_20240305T235500_20240306T000500_0001.nc"] == ("0", "ok")
     assert new_rows["MIS_2_20240305T235500_20240306T000500_0001.nc"][1] == "2024-03-05.pos+2024-03-06.pos.Z"
     assert new_rows["ALT_2024-03-10_S.nc"][1:4] == ["2024-03-10.sp3", "0", "ok"]
@@ -208,9 +225,10 @@ def test_closing_note_page_and_plan(checked):
     root, _, new = checked
     out = os.path.join(root, "new")
     lines = new.stdout.splitlines()
-    assert lines[0] == "10 products: 8 checked, 0 nothing compared, 2 failed"
+    assert lines[0] == "11 products: 8 checked, 0 nothing compared, 3 failed"
     assert lines[1].startswith("  ALT_2024-03-01_E.nc: ERROR: ")
-    assert lines[2].startswith("  ALT_2024-03-04_A.nc: ERROR: No orbit in ")
+    assert lines[2].startswith("  ALT_2024-03-01_F.nc: ERROR: ")
+    assert lines[3].startswith("  ALT_2024-03-04_A.nc: ERROR: No orbit in ")
     assert "page: %s/index.html" % out in lines
     assert any(line.startswith("time: describe ") and "batch" in line and "gather" in line for line in lines)
     # The plan: product, orbit and why, as the page shows it.
