@@ -347,3 +347,18 @@ def test_gather_lists_products_not_run(checked, tmp_path):
     result = run([sys.executable, PROGRAM, "--gather", str(out), str(tmp_path / "list.txt")], dict(os.environ))
     assert result.returncode == 1
     assert open(out / "summary.tsv").read().splitlines()[-1] == "Z_2024-03-09.nc.gz\t\t\tnot run" + "\t" * 17
+
+
+@needs_programs
+@pytest.mark.parametrize("product, status", [("MIS_2_20240305T235500_20240306T000500_0001.nc", 0),
+                                             ("ALT_2024-03-04_A.nc", 1), ("ALT_2024-03-01_E.nc", 2)])
+def test_one_product(checked, tmp_path, product, status):
+    root, _, _ = checked
+    out = tmp_path / "one"
+    result = run([sys.executable, PROGRAM, "--one", os.path.join(root, "in products", product),
+                  os.path.join(root, "orbit files"), str(out)], quelmar_env(root))
+    assert result.returncode == status, result.stderr
+    name = planner.product_name(product)
+    assert open(out / (name + ".row.tsv")).read() == open(os.path.join(root, "new", name + ".row.tsv")).read()
+    assert sorted(os.listdir(str(out))) == sorted(name + suffix for suffix in (
+        ".errors.txt", ".report.txt", ".row.tsv", ".summary.json") + ((".status",) if status != 1 else ()))
