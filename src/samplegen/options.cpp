@@ -89,7 +89,8 @@ const OptionEntry kOptions[] = {
     {"--product-start", "S", "first product epoch (default 0)", number(&Options::product_start)},
     {"--product-duration", "S",
      "product span: epochs start + i/rate below start + S,\n"
-     "inside the orbit span (default: up to its end)",
+     "inside the orbit span (default: up to its end, and\n"
+     "along a real orbit with its last record)",
      number(&Options::product_duration)},
     {"--outside", "N",
      "add N product epochs before the first orbit epoch\n"
