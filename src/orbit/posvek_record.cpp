@@ -62,6 +62,46 @@ bool parse_finite(std::string_view word, double* out) {
   return true;
 }
 
+// The powers of ten that a double holds exactly: 10^22 < 2^53 * 2^22 is the
+// largest (5^22 < 2^53).
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPowerOfTen = 22;
+// The largest integer below which every integer is a double: 2^53.
+constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
+// More decimal digits than this might overflow the 64-bit accumulator.
+constexpr int kMaxAccumulatedDigits = 19;
+
+// Reads a plain decimal number "[-]DIGITS[.DIGITS]" at p, the spelling of
+// every pos_vek file, when it is exactly one correctly rounded division
+// (W. D. Clinger, "How to read floating point numbers accurately", 1990):
+// its digits, the point removed, form an integer M <= 2^53 and it has k <=
+// 22 decimals, so that M and 10^k are doubles exactly and M / 10^k, one IEEE
+// operation, is the double nearest the decimal, as strtod gives it (the sign
+// is exact too). Some 30 instructions, against 230 for std::from_chars.
+// Returns the end of the number, or null when the spelling is any other (the
+// caller then reads it the general way), `out` untouched.
+const char* read_plain_decimal(const char* p, const char* end, double* out) {
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  const char* q = p;
+  for (; q != end && *q >= '0' && *q <= '9'; ++q, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+  if (q == p) return nullptr;
+  if (q != end && *q == '.') {
+    const char* const first_decimal = ++q;
+    for (; q != end && *q >= '0' && *q <= '9'; ++q, ++digits)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+    decimals = static_cast<int>(q - first_decimal);
+    if (decimals == 0) return nullptr;
+  }
+  if (digits > kMaxAccumulatedDigits || mantissa > kMaxExactInteger || decimals > kMaxExactPowerOfTen) return nullptr;
+  const double value = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  *out = negative ? -value : value;
+  return q;
+}
+
 // Reads the number at the start of the rest of the line [*p, end), after
 // any white space, into `out` and moves *p past its field. The common case
 // costs one from_chars: a number that ends at white space or at the line's
@@ -73,6 +113,13 @@ bool next_number(const char** p, const char* end, T* out) {
   const char* q = *p;
   while (q != end && is_space(*q)) ++q;
   if (q == end) return false;
+  if constexpr (std::is_floating_point_v<T>) {
+    const char* const plain_end = read_plain_decimal(q, end, out);
+    if (plain_end != nullptr && (plain_end == end || is_space(*plain_end))) {
+      *p = plain_end;
+      return true;
+    }
+  }
   const std::from_chars_result r = std::from_chars(q, end, *out);
   bool finite = true;
   if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(*out);
