@@ -75,6 +75,18 @@ done
 diff <(grep '^ ' eof_report.txt) <(grep '^ ' posvek_report.txt) > /dev/null ||
   fail "the pos_vek copy of the EOF orbit gives other rows than the EOF file"
 
+# Epochs with a fraction of a second (the Jason-2 excerpt's moved by 0.25 s)
+# keep it in the pos_vek copy, which then gives the SP3 file's rows.
+sed 's/^\(\*  .*\) 0\.00000000$/\1 0.25000000/' "$fixtures/sp3/ja2_tai_20min.sp3" > fraction.sp3
+generate --sp3 fraction.sp3 --orbit o.pos --product p.nc
+[ "$(head -n 1 o.pos)" = "2008-08-30 20:59:41.250000 273401981 0.250000000 4568.999996000 -1248.011684000 -6092.098073000" ] ||
+  fail "fractional epochs: the pos_vek copy begins: $(head -n 1 o.pos)"
+"$quelmar" -sp3 fraction.sp3 -netcdf p.nc > sp3_report.txt 2>&1
+"$quelmar" -posvek o.pos -netcdf p.nc > posvek_report.txt 2>&1
+diff <(grep '^ ' sp3_report.txt) <(grep '^ ' posvek_report.txt) > /dev/null ||
+  fail "the pos_vek copy of an orbit with fractional epochs gives other rows than the SP3 file"
+grep -q '^     0    273445200.250000 ' sp3_report.txt || fail "fractional epochs: the product does not start at the first record"
+
 # Faults. A radial bias of 5 mm: every altitude difference 5 mm (orbit above
 # the product), to the packing.
 sp3=$fixtures/sp3/ja2_tai_4h.sp3
