@@ -174,7 +174,9 @@ std::vector<double> epochs_along_orbit(const Options& o, const OrbitTable& orbit
          "span 0 to %.9g s)",
          start, end, path.c_str(), span);
   }
-  const auto inside_span = [&](double offset) { return offset >= start && (to_last_record ? offset <= end : offset < end); };
+  const auto inside_span = [&](double offset) {
+    return offset >= start && (to_last_record ? offset <= end : offset < end);
+  };
   const double first_tai = tai_from_gps(t0);
   std::vector<double> tai;
   if (o.at_records) {
@@ -196,8 +198,8 @@ std::vector<double> epochs_along_orbit(const Options& o, const OrbitTable& orbit
   for (const double epoch : tai) {
     const double t = gps_from_tai(epoch) - late;
     if (!(t >= t0 && t <= orbit.t.back())) {
-      fail("the product epoch %.9g s after the first record (its position taken at %.9g s) lies outside the orbit of %s "
-           "(its records span 0 to %.9g s)",
+      fail("the product epoch %.9g s after the first record (its position taken at %.9g s) lies outside the "
+           "orbit of %s (its records span 0 to %.9g s)",
            epoch - first_tai, t - t0, path.c_str(), span);
     }
   }
