@@ -17,6 +17,7 @@
 #include "io/process_exit.hpp"
 #include "numerics/interporb.hpp"
 #include "orbit/eof_reader.hpp"
+#include "orbit/orbit_gap.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "orbit/sp3_reader.hpp"
 #include "packed_product.hpp"
@@ -195,6 +196,12 @@ std::vector<double> epochs_along_orbit(const Options& o, const OrbitTable& orbit
   }
   if (tai.empty()) fail("the product span holds no product epoch along the orbit of %s", path.c_str());
   const double late = o.late_us * kSecondsPerMicrosecond;
+  // Where the 8 records around an epoch reach across a hole of the orbit (a
+  // missing stretch of records), its polynomial runs far from the true orbit:
+  // such epochs are left out, as quelmar leaves them out of its comparison.
+  const OrbitGapCheck holes(orbit.t.data(), orbit.size());
+  std::vector<double> kept;
+  std::vector<double> left_out;  // s after the first record
   for (const double epoch : tai) {
     const double t = gps_from_tai(epoch) - late;
     if (!(t >= t0 && t <= orbit.t.back())) {
@@ -202,8 +209,20 @@ std::vector<double> epochs_along_orbit(const Options& o, const OrbitTable& orbit
            "orbit of %s (its records span 0 to %.9g s)",
            epoch - first_tai, t - t0, path.c_str(), span);
     }
+    if (holes.spans_gap(t)) {
+      left_out.push_back(epoch - first_tai);
+    } else {
+      kept.push_back(epoch);
+    }
   }
-  return tai;
+  if (!left_out.empty()) {
+    std::fprintf(stderr,
+                 "quelmar-samplegen: %zu product epochs (%.9g to %.9g s after the first record) left out: the orbit "
+                 "of %s has a hole there\n",
+                 left_out.size(), left_out.front(), left_out.back(), path.c_str());
+  }
+  if (kept.empty()) fail("every product epoch lies at a hole in the orbit of %s", path.c_str());
+  return kept;
 }
 
 void write_along_real_orbit(const Options& o) {

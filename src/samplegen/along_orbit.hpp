@@ -22,6 +22,9 @@ namespace samplegen {
 //   o.at_records, the epochs of every o.record_step-th record inside the span
 //   (from the first), each moved by o.record_offset.
 // Each epoch, with its time tag o.late_us late, must lie inside the orbit.
+// The epochs whose interpolation would reach across a hole in the orbit
+// (orbit/orbit_gap.hpp, as quelmar tells them) are left out, with a line
+// on standard error saying how many and where.
 // Ends the process with kExitFailure, after a message naming the file on
 // standard error, when the span is not inside the orbit, holds no epoch, or
 // an epoch lies outside the orbit.

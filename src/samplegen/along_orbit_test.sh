@@ -87,6 +87,20 @@ diff <(grep '^ ' sp3_report.txt) <(grep '^ ' posvek_report.txt) > /dev/null ||
   fail "the pos_vek copy of an orbit with fractional epochs gives other rows than the SP3 file"
 grep -q '^     0    273445200.250000 ' sp3_report.txt || fail "fractional epochs: the product does not start at the first record"
 
+# A hole in the orbit (the Jason-2 excerpt's positions at 21:08 to 21:10
+# missing): the epochs whose interpolation reaches across it are left out,
+# with a line saying so, and quelmar compares all the others.
+awk '/^\*  / { m = $6 } /^PL27/ && m >= 8 && m <= 10 { $0 = "PL27      0.000000      0.000000      0.000000 999999.999999" } { print }' \
+  "$fixtures/sp3/ja2_tai_20min.sp3" > hole.sp3
+generate --sp3 hole.sp3 --product p.nc
+[ "$gen_out" = "$(printf '*** SUCCESS reading SP3 file. 17 records\nquelmar-samplegen: 542 product epochs in p.nc, along hole.sp3')" ] ||
+  fail "hole: generator wrote: $gen_out"
+[ "$gen_err" = "quelmar-samplegen: 599 product epochs (241 to 839 s after the first record) left out: the orbit of hole.sp3 has a hole there" ] ||
+  fail "hole: generator's stderr: $gen_err"
+"$quelmar" -sp3 hole.sp3 -netcdf p.nc > report.txt 2>&1
+grep -q WARNING report.txt && fail "hole: warnings in the report: $(grep -m 3 WARNING report.txt)"
+check_rows hole 0 0.00006 0.02 0.035
+
 # Faults. A radial bias of 5 mm: every altitude difference 5 mm (orbit above
 # the product), to the packing.
 sp3=$fixtures/sp3/ja2_tai_4h.sp3
@@ -118,6 +132,7 @@ errors=(
   "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --product-start 1000 --product-duration 500|quelmar-samplegen: the product span (1000 to 1500 s after the first record) must lie inside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s)"
   "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --at-records 30|quelmar-samplegen: the product epoch 1170 s after the first record (its position taken at 1170 s) lies outside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s)"
   "--eof $fixtures/eof/s1a_resorb_10min.EOF --late-us 100|quelmar-samplegen: the product epoch 0 s after the first record (its position taken at -0.000100016594 s) lies outside the orbit of eof/s1a_resorb_10min.EOF (its records span 0 to 590 s)"
+  "--sp3 hole.sp3 --product-start 400 --product-duration 100|quelmar-samplegen: 100 product epochs (400 to 499 s after the first record) left out: the orbit of hole.sp3 has a hole there\nquelmar-samplegen: every product epoch lies at a hole in the orbit of hole.sp3"
   "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --orbit o.pos --gap-start 1000 --gap-duration 140|quelmar-samplegen: the orbit gap must lie inside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s), keeping its first and last records"
   "--sp3 a.sp3 --eof b.EOF|quelmar-samplegen: give the orbit with --sp3 or with --eof, not both\nTry 'quelmar-samplegen --help'."
   "--eof b.EOF --sat L27|quelmar-samplegen: --sat chooses the satellite of an --sp3 orbit\nTry 'quelmar-samplegen --help'."
