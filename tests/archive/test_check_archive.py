@@ -2,7 +2,7 @@
 
 The folder holds products of the three layouts, a compressed one, pos_vek days
 joined across midnight (the second day compress-compressed, both holding the
-midnight record), an SP3 day, an EOF file that covers no product, a product
+midnight record), an SP3 day, an EOF file and a product along it, a product
 without orbit, a product that fails in the middle of a batch (its latitude
 variable renamed), one that compares nothing and a Jason-named product.
 The archive script before this program (scripts/check-archive.sh at f9b11bb,
@@ -131,8 +131,10 @@ def make_mixed_folder(root):
     generate("2024-03-10", os.path.join(root, "sp3.pos"), P("ALT_2024-03-10_S.nc"), "--product-start", "3000",
              "--product-duration", "120")
     posvek_to_sp3(os.path.join(root, "sp3.pos"), O("2024-03-10.sp3"))
-    # An EOF file, which covers none of the products.
+    # An EOF file (10 min of a restituted orbit), and a product along it.
     shutil.copy(os.path.join(FIXTURES, "eof", "s1a_resorb_10min.EOF"), O("S1A_RESORB.EOF"))
+    subprocess.run([SAMPLEGEN, "--eof", O("S1A_RESORB.EOF"), "--product", P("S1A_ALONG_EOF.nc"),
+                    "--product-start", "60", "--product-duration", "300"], check=True, stdout=subprocess.DEVNULL)
     # pos_vek days joined across midnight: 26 h split into two day files that share the midnight record.
     long_pos = os.path.join(root, "long.pos")
     for name, start, duration in (("MIS_2_20240305T235500_20240306T000500_0001.nc", 86100, 600),
@@ -203,6 +205,7 @@ def test_same_rows_reports_and_summaries_as_the_old_script(checked):
     assert results["MIS_2_20240305T235500_20240306T000500_0001.nc"] == ("0", "ok")
     assert new_rows["MIS_2_20240305T235500_20240306T000500_0001.nc"][1] == "2024-03-05.pos+2024-03-06.pos.Z"
     assert new_rows["ALT_2024-03-10_S.nc"][1:4] == ["2024-03-10.sp3", "0", "ok"]
+    assert new_rows["S1A_ALONG_EOF.nc"][1:4] == ["S1A_RESORB.EOF", "0", "ok"]  # the old script found no date
     # Content, not names: the Jason-named product is checked as its twin; the old script found no date.
     jason = new_rows["JA3_GPN_2PfP001_001_20240302_001000_20240302_001100.nc"]
     assert jason[1:] == new_rows["ALT_2024-03-02_A.nc"][1:]
@@ -225,7 +228,7 @@ def test_closing_note_page_and_plan(checked):
     root, _, new = checked
     out = os.path.join(root, "new")
     lines = new.stdout.splitlines()
-    assert lines[0] == "11 products: 8 checked, 0 nothing compared, 3 failed"
+    assert lines[0] == "12 products: 9 checked, 0 nothing compared, 3 failed"
     assert lines[1].startswith("  ALT_2024-03-01_E.nc: ERROR: ")
     assert lines[2].startswith("  ALT_2024-03-01_F.nc: ERROR: ")
     assert lines[3].startswith("  ALT_2024-03-04_A.nc: ERROR: No orbit in ")
