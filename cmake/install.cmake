@@ -38,7 +38,7 @@ install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian package. Its library dependencies come from dpkg-shlibdeps (in
 # dpkg-dev); the plot tool needs the Debian interpreter and its plotting libraries,
-# the archive script GNU parallel and jq (and Slurm's sbatch only for --slurm).
+# the archive check Python 3's standard library alone (and Slurm's sbatch only for --slurm).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quelmar)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -51,11 +51,12 @@ set(CPACK_PACKAGE_DESCRIPTION
 altimetry product, compares the geodetic latitude, longitude and height
 with the product's, and reports one row per epoch and the RMS of the
 altitude differences. quelmar-plot draws such a report as one picture;
-quelmar-check-archive checks a folder of products on every core or as a
-Slurm job array and gathers one table.")
+quelmar-check-archive checks an archive of products against the orbits that
+cover them, in batches on every core or as a Slurm job array, and gathers
+one table.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-matplotlib, python3-numpy, python3-netcdf4, parallel, jq")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, python3-matplotlib, python3-numpy, python3-netcdf4")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "slurm-client")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
