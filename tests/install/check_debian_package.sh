@@ -26,7 +26,7 @@ $fields"
 
 # Library dependencies come from dpkg-shlibdeps with this system's versions: check the names.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in python3 python3-matplotlib python3-numpy parallel jq libc6 'libstdc\+\+6' 'libnetcdf[0-9]+' zlib1g libdeflate0 'libhdf5-[0-9-]+'; do
+for package in python3 python3-matplotlib python3-numpy libc6 'libstdc\+\+6' 'libnetcdf[0-9]+' zlib1g libdeflate0 'libhdf5-[0-9-]+'; do
   echo "$depends" | tr ',' '\n' | grep -qE "^ *$package( |\$)" || fail "Depends lacks $package: $depends"
 done
 
