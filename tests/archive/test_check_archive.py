@@ -365,3 +365,12 @@ def test_one_product(checked, tmp_path, product, status):
     assert open(out / (name + ".row.tsv")).read() == open(os.path.join(root, "new", name + ".row.tsv")).read()
     assert sorted(os.listdir(str(out))) == sorted(name + suffix for suffix in (
         ".errors.txt", ".report.txt", ".row.tsv", ".summary.json") + ((".status",) if status != 1 else ()))
+
+
+def test_day_files_sharing_the_midnight_record():
+    # The product starts at the midnight record both days hold: the day before is joined for its
+    # last ORBIT_MARGIN_S alone, as an adjacent day, and the product's own day whole.
+    days = [orbit("/o/d1.pos", "posvek", "precise", 0, 86400), orbit("/o/d2.pos", "posvek", "precise", 86400, 172800)]
+    planned = planner.plan_product("/p/P.nc", dict(PRODUCT, first_tai=86400.0, last_tai=89999.0), days, "/o")
+    low = 86400.0 - planner.ORBIT_MARGIN_S - planner.POSVEK_TO_TAI_S
+    assert planned.join == [("/o/d1.pos", low, None), ("/o/d2.pos", None, None)]
