@@ -374,3 +374,19 @@ def test_day_files_sharing_the_midnight_record():
     planned = planner.plan_product("/p/P.nc", dict(PRODUCT, first_tai=86400.0, last_tai=89999.0), days, "/o")
     low = 86400.0 - planner.ORBIT_MARGIN_S - planner.POSVEK_TO_TAI_S
     assert planned.join == [("/o/d1.pos", low, None), ("/o/d2.pos", None, None)]
+
+
+@needs_programs
+def test_output_folder_inside_the_archive_is_left_out(tmp_path):
+    # Products and orbits in one folder, the check's output below it, checked twice: the second
+    # check finds the same product, not the files the first wrote.
+    archive = tmp_path / "archive"
+    archive.mkdir()
+    generate("2024-03-01", str(archive / "2024-03-01.pos"), str(archive / "ALT_2024-03-01_A.nc"),
+             "--product-start", "600", "--product-duration", "60")
+    (archive / "checked" / "old").mkdir(parents=True)
+    shutil.copy(str(archive / "ALT_2024-03-01_A.nc"), str(archive / "checked" / "ALT_2024-03-01_A.diffs.nc"))
+    for _ in range(2):
+        result = run([sys.executable, PROGRAM, str(archive), str(archive), str(archive / "checked")],
+                     quelmar_env(str(tmp_path)))
+        assert (result.returncode, result.stdout.splitlines()[0]) == (0, "1 product: 1 checked, 0 nothing compared, 0 failed")
