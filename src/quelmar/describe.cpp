@@ -162,5 +162,11 @@ int describe_files(const std::vector<const char*>& files) {
     }
     std::fputs(description_line(d).c_str(), stdout);
   }
+  // Descriptions lost to a full disk or a closed pipe are a failure, not a
+  // short list.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fputs("ERROR: Could not write the descriptions to standard output\n", stderr);
+    return kExitFailure;
+  }
   return kExitSuccess;
 }

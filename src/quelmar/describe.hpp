@@ -24,5 +24,6 @@
 // only the file's description (run_contained). Returns kExitSuccess; or
 // kExitFailure, after one "ERROR: ..." line on standard error and before
 // any file is read, when `files` is empty or the messages cannot be taken
-// aside.
+// aside; kExitFailure too, after "ERROR: Could not write the descriptions to
+// standard output", when they could not all be written.
 int describe_files(const std::vector<const char*>& files);

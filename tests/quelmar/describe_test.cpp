@@ -134,6 +134,10 @@ TEST(Describe, EveryKindOfFileInOneCall) {
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(none.err, "ERROR: --describe needs at least one FILE\n");
   EXPECT_EQ(none.status, 1);
+
+  const ToolRun full = run_quelmar({"--describe", "orbit.pos"}, dir.path(), "/dev/full");
+  EXPECT_EQ(full.err, "ERROR: Could not write the descriptions to standard output\n");
+  EXPECT_EQ(full.status, 1);
 }
 
 // A product's first and last epoch are those a run reads: a run against an
