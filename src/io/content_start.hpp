@@ -14,6 +14,7 @@ enum class ContentStart {
 // Reads up to `size` bytes from the start of the content of the file `path`
 // into `start` (replacing what it held): the uncompressed content for a file
 // compressed with gzip, Unix compress, bzip2 or xz (recognised by its magic
-// bytes), the bytes themselves for any other. On kDirectory and
+// bytes), the content of the one member ArchiveBlockReader reads for a zip
+// archive, the bytes themselves for any other. On kDirectory and
 // kUnreadable, `start` holds what could be read, possibly nothing.
 ContentStart read_content_start(const char* path, std::size_t size, std::string* start);

@@ -41,6 +41,9 @@ enum class Node : std::uint8_t {
   kHeader,          // Earth_Explorer_Header
   kVariableHeader,  // Earth_Explorer_Header/Variable_Header
   kRefFrame,        // .../Variable_Header/Ref_Frame
+  kFixedHeader,     // Earth_Explorer_Header/Fixed_Header
+  kMission,         // .../Fixed_Header/Mission
+  kFileType,        // .../Fixed_Header/File_Type
   kDataBlock,       // Data_Block
   kList,            // Data_Block/List_of_OSVs
   kOsv,             // List_of_OSVs/OSV: one record
@@ -58,6 +61,8 @@ constexpr const char* kPositionUnit = "m";
 constexpr std::string_view kEarthFixed = "EARTH_FIXED";
 
 bool is_field(Node n) { return n >= Node::kTai; }
+// Elements whose text the reader keeps: the record's fields and the header's.
+bool keeps_text(Node n) { return is_field(n) || n == Node::kRefFrame || n == Node::kMission || n == Node::kFileType; }
 Field field_of(Node n) { return static_cast<Field>(static_cast<int>(n) - static_cast<int>(Node::kTai)); }
 
 // The node of a child element named `name` of an element at node `parent`.
@@ -69,6 +74,11 @@ Node child_node(Node parent, const char* name) {
       break;
     case Node::kHeader:
       if (std::strcmp(name, "Variable_Header") == 0) return Node::kVariableHeader;
+      if (std::strcmp(name, "Fixed_Header") == 0) return Node::kFixedHeader;
+      break;
+    case Node::kFixedHeader:
+      if (std::strcmp(name, "Mission") == 0) return Node::kMission;
+      if (std::strcmp(name, "File_Type") == 0) return Node::kFileType;
       break;
     case Node::kVariableHeader:
       if (std::strcmp(name, "Ref_Frame") == 0) return Node::kRefFrame;
@@ -126,7 +136,7 @@ struct Record {
 
 class EofReader {
  public:
-  EofReader(OrbitTable* orbit, const char* path) : orbit_(orbit), path_(path) {}
+  EofReader(OrbitTable* orbit, const char* path, EofHeader* header) : orbit_(orbit), path_(path), header_(header) {}
   int read();
 
  private:
@@ -157,6 +167,7 @@ class EofReader {
 
   OrbitTable* orbit_;
   const char* path_;
+  EofHeader* header_;  // null: not asked for
   XML_Parser parser_ = nullptr;
   bool failed_ = false;
 
@@ -225,7 +236,7 @@ void EofReader::start_element(const XML_Char* name, const XML_Char** attributes)
       record_line_ = line();
       break;
     default:
-      if (!is_field(node) && node != Node::kRefFrame) break;
+      if (!keeps_text(node)) break;
       text_.clear();
       text_cut_ = false;
       if (!is_field(node)) break;
@@ -249,7 +260,7 @@ void EofReader::start_element(const XML_Char* name, const XML_Char** attributes)
 void EofReader::text(const XML_Char* text, int length) {
   if (failed_ || open_.empty()) return;
   const Node node = open_.back();
-  if (!is_field(node) && node != Node::kRefFrame) return;
+  if (!keeps_text(node)) return;
   const std::size_t room = kMaxFieldBytes - text_.size();
   const std::size_t n = static_cast<std::size_t>(length);
   text_.append(text, std::min(n, room));
@@ -269,6 +280,12 @@ void EofReader::end_element() {
       have_frame_ = true;
       break;
     }
+    case Node::kMission:
+      if (header_ != nullptr) header_->mission = trim_xml_space(text_);
+      break;
+    case Node::kFileType:
+      if (header_ != nullptr) header_->file_type = trim_xml_space(text_);
+      break;
     case Node::kOsv:
       return end_record();
     case Node::kList:
@@ -426,4 +443,7 @@ int EofReader::read() {
 
 }  // namespace
 
-int readeoffile(OrbitTable* orbit, const char* path) { return EofReader(orbit, path).read(); }
+int readeoffile(OrbitTable* orbit, const char* path, EofHeader* header) {
+  if (header != nullptr) *header = EofHeader{};
+  return EofReader(orbit, path, header).read();
+}

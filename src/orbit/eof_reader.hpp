@@ -3,7 +3,16 @@
 // compressed or zipped.
 #pragma once
 
+#include <string>
+
 #include "orbit/orbit_table.hpp"
+
+// What an EOF file's Earth_Explorer_Header/Fixed_Header says about the file,
+// each text with the XML white space around it removed ("" when absent).
+struct EofHeader {
+  std::string mission;    // Mission: "Sentinel-1A"
+  std::string file_type;  // File_Type: "AUX_POEORB", "AUX_RESORB"
+};
 
 // Reads the orbit state vectors of the EOF file `path` into the orbit table
 // `orbit`.
@@ -40,4 +49,6 @@
 // unit is not m, UTC and TAI disagree, an epoch cannot be converted, or the
 // epochs do not increase strictly. What was stored before the fault stays in
 // the table.
-int readeoffile(OrbitTable* orbit, const char* path);
+// header: optional out; when not null, emptied first, then given the texts
+// as the parser passes them, so that those before a fault are there too.
+int readeoffile(OrbitTable* orbit, const char* path, EofHeader* header = nullptr);

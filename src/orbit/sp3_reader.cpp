@@ -23,8 +23,8 @@ constexpr double kMetresPerKilometre = 1000.0;
 // One pass over the lines of one file.
 class Sp3Reader {
  public:
-  Sp3Reader(OrbitTable* orbit, const char* path, const char* satellite)
-      : orbit_(orbit), path_(path), satellite_(satellite) {}
+  Sp3Reader(OrbitTable* orbit, const char* path, const char* satellite, Sp3Header* header)
+      : orbit_(orbit), path_(path), satellite_(satellite), header_(header) {}
 
   int read();
 
@@ -46,6 +46,8 @@ class Sp3Reader {
   OrbitTable* orbit_;
   const char* path_;
   const char* satellite_;
+  Sp3Header* header_;  // null: not asked for
+  std::string orbit_type_;  // of the first line
 
   long long line_number_ = 0;
   Part part_ = Part::kFirstLine;
@@ -102,6 +104,7 @@ int Sp3Reader::header_line(std::string_view line) {
       if (line[1] != 'c' && line[1] != 'd')
         return fault("SP3 version '%c' is not supported (only SP3-c and SP3-d are)", line[1]);
       if (f == Sp3FirstLineFault::kEpochCount) return fault("Invalid number of epochs (columns 33-39) in the SP3 header");
+      orbit_type_ = sp3_orbit_type_field(line);
       part_ = Part::kSecondLine;
       return 0;
     }
@@ -156,6 +159,12 @@ int Sp3Reader::end_of_header() {
   if (static_cast<std::int32_t>(satellites_.size()) != satellite_count_)
     return fault("SP3 header lists %zu of its %d satellites", satellites_.size(), satellite_count_);
   if (!have_time_system_) return fault("SP3 header without its time system (%%c line)");
+  if (header_ != nullptr) {
+    header_->read = true;
+    header_->satellites.clear();
+    for (const Sp3SatelliteId& id : satellites_) header_->satellites.push_back(id.text());
+    header_->orbit_type = orbit_type_;
+  }
   if (satellite_ == nullptr) {
     if (satellites_.size() > 1)
       return plain_fault("File " + std::string(path_) + " holds several satellites (" + satellite_list() +
@@ -277,6 +286,7 @@ int Sp3Reader::read() {
 
 }  // namespace
 
-int readsp3file(OrbitTable* orbit, const char* path, const char* satellite) {
-  return Sp3Reader(orbit, path, satellite).read();
+int readsp3file(OrbitTable* orbit, const char* path, const char* satellite, Sp3Header* header) {
+  if (header != nullptr) *header = Sp3Header{};
+  return Sp3Reader(orbit, path, satellite, header).read();
 }

@@ -1,7 +1,17 @@
 // Reader of SP3 orbit files (SP3-c and SP3-d), plain or compressed.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "orbit/orbit_table.hpp"
+
+// What an SP3 file's header says about the file as a whole.
+struct Sp3Header {
+  bool read = false;                    // the header was read whole (the rest below is set)
+  std::vector<std::string> satellites;  // the satellite list ("L27"), in the header's order
+  std::string orbit_type;               // columns 53-55 of the first line, as written ("FIT")
+};
 
 // Reads the positions of one satellite from the SP3 file `path` into the
 // orbit table `orbit`.
@@ -38,4 +48,7 @@
 // missing, or the satellite choice fails (several satellites and no
 // `satellite`, or a `satellite` the file does not list). What was stored
 // before the fault stays in the table.
-int readsp3file(OrbitTable* orbit, const char* path, const char* satellite);
+// header: optional out; when not null, filled as soon as the header is read
+// (before the satellite is chosen), so that it is there even when the
+// choice or the data fail; `read` stays false when the header itself does.
+int readsp3file(OrbitTable* orbit, const char* path, const char* satellite, Sp3Header* header = nullptr);

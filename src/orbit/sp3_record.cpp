@@ -211,6 +211,8 @@ std::string_view sp3_satellite_slot(std::string_view line, std::int32_t k) {
 
 std::string_view sp3_time_system_field(std::string_view line) { return columns(line, 10, 12); }
 
+std::string_view sp3_orbit_type_field(std::string_view first_line) { return columns(first_line, 53, 55); }
+
 bool parse_sp3_epoch_line(std::string_view line, CalendarEpoch* epoch) {
   if (line.empty() || line[0] != '*') return false;
   CalendarEpoch e{};

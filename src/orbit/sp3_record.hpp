@@ -54,6 +54,10 @@ inline constexpr std::int32_t kSp3SlotsPerLine = 17;
 // line is).
 std::string_view sp3_time_system_field(std::string_view line);
 
+// The orbit type of the first header line: columns 53-55 ("FIT", "EXT",
+// "BCT", "HLM"; shorter or empty when the line is).
+std::string_view sp3_orbit_type_field(std::string_view first_line);
+
 // Parses an epoch line "*  YYYY MM DD hh mm ss.ssssssss": '*' in column 1
 // and six fields separated by blanks: year (1..9999), month, day (a day of
 // that month), hour (0..23), minute (0..59), and the seconds (0 to below 61,

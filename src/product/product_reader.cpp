@@ -118,10 +118,7 @@ void ProductReader::find_groups(const ProductLayout& layout, const RateItems& it
   // A product of one rate asked for the other is told so, rather than
   // described by the first item the other rate lacks.
   if (header_.rate_hz == kRate20Hz) {
-    int id = -1;
-    const bool there = items.group[0] != '\0' ? file_.has_group(root, items.group, &id)
-                                              : file_.has_variable(root, items.time);
-    if (!there) {
+    if (!holds_rate(kRate20Hz)) {
       std::fprintf(stderr, "ERROR: The product has no %d Hz positions: no %s %s (%s layout)\n", kRate20Hz,
                    items.group[0] != '\0' ? "group" : "variable", items.group[0] != '\0' ? items.group : items.time,
                    layout.name);
@@ -345,20 +342,35 @@ int ProductReader::read_variable(std::size_t k, std::size_t first, std::size_t c
   return status;
 }
 
-int ProductReader::read(std::size_t first, std::size_t count, const ProductValues& into) {
+bool ProductReader::holds_rate(int rate_hz) {
+  const RateItems& items = rate_items(*header_.layout, rate_hz);
+  if (items.time == nullptr) return false;
+  int id = -1;
+  return items.group[0] != '\0' ? file_.has_group(file_.root(), items.group, &id)
+                                : file_.has_variable(file_.root(), items.time);
+}
+
+int ProductReader::read_epochs(std::size_t first, std::size_t count, double tai[]) {
   if (count == 0) return NC_NOERR;
-  // In the order the whole product used to be read, so that the failure
-  // named is the one of the first variable that fails. The variable that
-  // fails is recorded as the item being read, which the failure's message names.
-  int status = read_variable(kTime, first, count, into.time_tai, row_doubles_);
+  const int status = read_variable(kTime, first, count, tai, row_doubles_);
   if (status == NC_NOERR && utc_) {
-    const std::size_t done = utc_->convert(into.time_tai, count, time_fill_, &conversion_fault_);
+    const std::size_t done = utc_->convert(tai, count, time_fill_, &conversion_fault_);
     if (done < count) {
       conversion_fault_ += " at epoch " + std::to_string(first + done);
       file_.reading_variable(groups_[kTime], ids_[kTime]);
       return kEpochNotConverted;
     }
   }
+  return status;
+}
+
+int ProductReader::read(std::size_t first, std::size_t count, const ProductValues& into) {
+  if (count == 0) return NC_NOERR;
+  // In the order the whole product used to be read, so that the failure
+  // named is the one of the first variable that fails. The variable that
+  // fails is recorded as the item being read, which the failure's message names.
+  int status = read_epochs(first, count, into.time_tai);
+  if (status == kEpochNotConverted) return status;
   if (status == NC_NOERR) status = read_variable(kLatitude, first, count, into.latitude, row_ints_);
   if (status == NC_NOERR) status = read_variable(kLongitude, first, count, into.longitude, row_ints_);
   if (status == NC_NOERR) status = read_variable(kAltitude, first, count, into.altitude, row_ints_);

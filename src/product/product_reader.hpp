@@ -79,6 +79,19 @@ class ProductReader {
   // to fail().
   int read(std::size_t first, std::size_t count, const ProductValues& into);
 
+  // Reads the epochs first ... first + count - 1 (within header().count)
+  // alone, in TAI as read() gives them, into `tai` (room for `count`), for a
+  // look at a product's span without its positions. Returns as read() does,
+  // and a failure is reported the same way, through fail().
+  int read_epochs(std::size_t first, std::size_t count, double tai[]);
+
+  // Whether the product holds positions at `rate_hz` (kRate1Hz or
+  // kRate20Hz) in the layout it is read as: the layout has that rate, and
+  // the file has the rate's group (for a rate kept in the root group, its
+  // epochs variable). Nothing else of the rate is checked; a library failure
+  // counts as not holding it.
+  bool holds_rate(int rate_hz);
+
   // The status read() returns for an epoch that could not be converted to
   // TAI: none of the library's, which are 0 or negative below 1000 in magnitude.
   static constexpr int kEpochNotConverted = -100000;

@@ -16,8 +16,8 @@ using Request = CommandLine::Request;
 // without a value) ends the scan with its request.
 struct Option {
   std::array<const char*, 3> words;  // its spellings, the first ones; unused places are null
-  const char* value_name;            // the value's placeholder in the help texts; null for a request
-  const char* CommandLine::*value;   // where a value option's value goes
+  const char* value_name;            // the value's placeholder in the help texts ("--describe": its files)
+  const char* CommandLine::*value;   // where a value option's value goes; null for a request
   bool value_is_also_a_word;         // examined as a word of its own too (only "-posvek"'s is, as always)
   Request request;                   // what a request option asks for
   bool listed_after_usage;           // the usage text of -h does not describe it: listed after that text
@@ -52,6 +52,8 @@ constexpr Option kOptions[] = {
      "print the usage text and the options it does not describe"},
     {{"--help"}, nullptr, nullptr, false, Request::kHelp, false, "print this help"},
     {{"--version"}, nullptr, nullptr, false, Request::kVersion, false, "print \"quelmar VERSION\""},
+    {{"--describe"}, "FILE...", nullptr, false, Request::kDescribe, true,
+     "describe each FILE (product, product folder or orbit) as one line of JSON"},
 };
 
 // Width of the option column of both help texts, characters.
@@ -103,8 +105,9 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
   }
   for (std::int32_t i = 1; i < argc;) {
     for (const Option& option : kOptions) {
-      if (option.value_name == nullptr && spelled(option, option_word(argv[i]))) {
+      if (option.value == nullptr && spelled(option, option_word(argv[i]))) {
         line.request = option.request;
+        if (option.request == Request::kDescribe) line.describe_files.assign(argv + i + 1, argv + argc);
         return line;
       }
     }
@@ -112,7 +115,7 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
     const char* word = argv[i];
     bool known = false;
     for (const Option& option : kOptions) {
-      if (option.value_name == nullptr || !spelled(option, option_word(word))) continue;
+      if (option.value == nullptr || !spelled(option, option_word(word))) continue;
       known = true;
       if (next >= argc) {  // the last word: no value
         line.warnings.push_back(std::string("WARNING: Option ") + word + " without a value ignored\n");
@@ -171,6 +174,7 @@ void help() {
       "               [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar -eof EOF_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
       "               [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "       quelmar --describe FILE...\n"
       "       quelmar -h | --help | --version\n"
       "\n"
       "Compares a satellite altimetry product with a precise orbit: interpolates the orbit\n"

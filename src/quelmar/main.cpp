@@ -24,6 +24,7 @@
 #include "product/product_folder.hpp"
 #include "product/product_layout.hpp"
 #include "quelmar/command_line.hpp"
+#include "quelmar/describe.hpp"
 #include "quelmar/input_hints.hpp"
 #include "report/diffs_file.hpp"
 #include "report/interpPosVekToncfile.hpp"
@@ -68,6 +69,8 @@ int main(int argc, char* argv[]) {
     case CommandLine::Request::kVersion:
       version();
       exit_process(kExitSuccess);
+    case CommandLine::Request::kDescribe:
+      exit_process(describe_files(options.describe_files));
   }
   ComparisonSettings settings;
   settings.threads = available_cpus();

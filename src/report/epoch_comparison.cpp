@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kTaiMinusGps = 19.0;          // s, TAI minus GPS time
-constexpr double kNoonShift = 43200.0;         // s, from 2000-01-01 00:00:00 to the orbit's origin at 12:00:00
 constexpr double kAngleTolerance = 5e-6;       // deg, largest unreported latitude or longitude difference
 constexpr double kAltitudeTolerance = 1.0;     // m, largest unreported altitude difference
 constexpr double kMissingSsha = 9999999999.0;  // m, printed for the ssha and its correction when the product has none
@@ -54,7 +52,7 @@ bool compare_epoch(const ProductHeader& header, const ProductSlice& product, std
                    const OrbitGapCheck& gaps, const DiagnosticSink& sink, TextBuffer& out, EpochOutcome& outcome,
                    EpochDifferences* differences) {
   const double ttai = product.time_tai[k];
-  const double t = ttai - kTaiMinusGps - kNoonShift;  // (ttai - 19) - 43200, in this order
+  const double t = ttai - kOrbitTaiMinusGps - kOrbitNoonShift;  // (ttai - 19) - 43200, in this order
   ReportRow& row = outcome.row;
   row.index = static_cast<int>(product.first + k);  // below count <= kMaxProductEpochs: fits
   row.ttai = ttai;

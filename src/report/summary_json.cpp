@@ -75,3 +75,7 @@ std::string summary_json(const RunSummary& summary, const char* orbit_path, cons
   // keeps the document valid JSON instead of failing.
   return json.dump(kIndent, ' ', false, Json::error_handler_t::replace) + "\n";
 }
+
+std::string json_string(std::string_view text) {
+  return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}

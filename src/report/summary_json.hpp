@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "report/run_summary.hpp"
 
@@ -36,3 +37,8 @@
 // written with the fewest digits that read back to the same double. Bytes
 // of a path that are not UTF-8 are replaced by U+FFFD.
 std::string summary_json(const RunSummary& summary, const char* orbit_path, const char* product_path);
+
+// `text` as a JSON string, escaped as the summary escapes its texts: in
+// quotes, with no space or line end added; bytes that are not UTF-8 are
+// replaced by U+FFFD.
+std::string json_string(std::string_view text);

@@ -43,6 +43,7 @@ const std::string kUsage =
     "   -threads N       worker threads (default: the CPUs available to the process)\n"
     "   -layout NAME     read the product as this layout (sentinel3, jason, grouped) instead of the one its content shows\n"
     "   -rate HZ         compare the product's 1 Hz (default) or 20 Hz positions\n"
+    "   --describe FILE... describe each FILE (product, product folder or orbit) as one line of JSON\n"
     "Both input files may be gzip-compressed. The complete help: quelmar --help\n";
 
 const std::string kPosvekRequired = "-posvek option is required.\n";

@@ -1,0 +1,172 @@
+#include "quelmar/describe.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "io/captured_output.hpp"
+#include "io/process_exit.hpp"
+#include "orbit/eof_reader.hpp"
+#include "orbit/orbit_class.hpp"
+#include "orbit/orbit_table.hpp"
+#include "orbit/readposvekfile.hpp"
+#include "orbit/sp3_reader.hpp"
+#include "product/ncerr.hpp"
+#include "product/product_folder.hpp"
+#include "product/product_reader.hpp"
+#include "quelmar/file_description.hpp"
+#include "quelmar/input_hints.hpp"
+
+namespace {
+
+// The lines of the messages that go into an error line, and what joins them.
+constexpr std::string_view kErrorPrefix = "ERROR: ";
+constexpr std::string_view kErrorSeparator = "; ";
+
+// The "ERROR: " lines of `messages`, without their line ends, joined by
+// kErrorSeparator.
+std::string error_lines(std::string_view messages) {
+  std::string joined;
+  while (!messages.empty()) {
+    const std::size_t end = messages.find('\n');
+    const std::string_view line = messages.substr(0, end);
+    if (line.starts_with(kErrorPrefix)) {
+      if (!joined.empty()) joined += kErrorSeparator;
+      joined += line;
+    }
+    if (end == std::string_view::npos) break;
+    messages.remove_prefix(end + 1);
+  }
+  return joined;
+}
+
+// Ends the description of an orbit file whose reader failed, with the line a
+// run ends with.
+[[noreturn]] void orbit_unreadable(const char* path) {
+  std::fprintf(stderr, "ERROR: Could not read file %s\n", path);
+  exit_process(kExitFailure);
+}
+
+void describe_orbit(const char* format, OrbitClass orbit_class, const OrbitTable& orbit, FileDescription* d) {
+  d->kind = FileDescription::Kind::kOrbit;
+  d->format = format;
+  d->orbit_class = orbit_class_name(orbit_class);
+  d->count = orbit.t.size();
+  if (!orbit.t.empty()) {
+    d->first_tai = orbit_epoch_tai(orbit.t.front());
+    d->last_tai = orbit_epoch_tai(orbit.t.back());
+  }
+}
+
+void describe_sp3(const char* path, OrbitTable* orbit, CapturedOutput* capture, FileDescription* d) {
+  Sp3Header header;
+  int read = readsp3file(orbit, path, nullptr, &header);
+  if (read != 0 && header.read && header.satellites.size() > 1) {
+    // Without a satellite chosen, the reader refuses a file of several; the
+    // first one's positions are read instead, and only their faults told.
+    const std::string first = header.satellites.front();
+    capture->end();
+    capture->begin();
+    read = readsp3file(orbit, path, first.c_str(), &header);
+  }
+  if (read != 0) orbit_unreadable(path);
+  describe_orbit("sp3", sp3_orbit_class(header.orbit_type), *orbit, d);
+  d->satellites = header.satellites;
+}
+
+void describe_product(const char* path, FileDescription* d) {
+  std::string file;
+  std::string fault;
+  if (!product_measurement_file(path, &file, &fault)) {
+    std::fprintf(stderr, "ERROR: %s\n", fault.c_str());
+    product_unreadable(path);
+  }
+  ProductReader reader(file.c_str());
+  const ProductHeader& header = reader.header();
+  d->layout = header.layout->name;
+  for (const int rate : {kRate1Hz, kRate20Hz}) {
+    if (reader.holds_rate(rate)) d->rates.push_back(rate);
+  }
+  d->rate = header.rate_hz;
+  d->mission = header.mission;
+  d->count = header.count;
+  if (header.count > 0) {
+    int status = reader.read_epochs(0, 1, &d->first_tai);
+    if (status == 0) status = reader.read_epochs(header.count - 1, 1, &d->last_tai);
+    if (status != 0) reader.fail(status);
+  }
+  reader.close();
+  d->kind = FileDescription::Kind::kProduct;
+}
+
+// Describes `path` into `d`, reading an orbit into `orbit` (whose memory
+// serves every orbit file in turn). A failure ends the process, as in a run.
+void describe_file(const char* path, OrbitTable* orbit, CapturedOutput* capture, FileDescription* d) {
+  switch (file_kind(path)) {
+    case FileKind::kPosvek:
+      if (readposvekfile(orbit, path, kPosvekMaxRecords) != 0) orbit_unreadable(path);
+      describe_orbit("posvek", OrbitClass::kPrecise, *orbit, d);
+      return;
+    case FileKind::kSp3:
+      describe_sp3(path, orbit, capture, d);
+      return;
+    case FileKind::kEof: {
+      EofHeader header;
+      if (readeoffile(orbit, path, &header) != 0) orbit_unreadable(path);
+      describe_orbit("eof", eof_orbit_class(header.file_type), *orbit, d);
+      if (!header.mission.empty()) d->satellites.push_back(header.mission);
+      return;
+    }
+    case FileKind::kNetcdf:
+    case FileKind::kHdf5:
+    case FileKind::kDirectory:
+    case FileKind::kUnknown:
+      describe_product(path, d);
+      return;
+  }
+}
+
+}  // namespace
+
+int describe_files(const std::vector<const char*>& files) {
+  if (files.empty()) {
+    std::fputs("ERROR: --describe needs at least one FILE\n", stderr);
+    return kExitFailure;
+  }
+  CapturedOutput capture;
+  if (!capture.ok()) {
+    std::fprintf(stderr, "ERROR: Could not take the readers' messages aside: %s\n", capture.error().c_str());
+    return kExitFailure;
+  }
+  OrbitTable orbit;
+  for (const char* path : files) {
+    FileDescription d;
+    d.path = path;
+    capture.begin();
+    const int status = run_contained([&] {
+      try {
+        describe_file(path, &orbit, &capture, &d);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "ERROR: %s while reading %s\n", e.what(), path);
+        return kExitFailure;
+      }
+      return kExitSuccess;
+    });
+    const std::string messages = capture.end();
+    if (status != kExitSuccess || d.kind == FileDescription::Kind::kError) {
+      const std::string error = error_lines(messages);
+      d = FileDescription{};
+      d.path = path;
+      d.error = error.empty() ? "ERROR: Could not describe file " + std::string(path) : error;
+    }
+    std::fputs(description_line(d).c_str(), stdout);
+  }
+  // Descriptions lost to a full disk or a closed pipe are a failure, not a
+  // short list.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fputs("ERROR: Could not write the descriptions to standard output\n", stderr);
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}

@@ -1,0 +1,29 @@
+// quelmar --describe: what each of many files holds, one line of JSON each,
+// found from its content and read by the readers of a run.
+#pragma once
+
+#include <vector>
+
+// Describes each of `files` in the order given, writing one description_line
+// per file to standard output:
+//   - an orbit file (pos_vek, SP3 or EOF, as file_kind tells from the
+//     content) is read whole by its run's reader: its format, satellites
+//     (pos_vek: none; SP3: the header's list; EOF: its Mission), class
+//     (pos_vek: precise; SP3: sp3_orbit_class; EOF: eof_orbit_class),
+//     records, and first and last record in TAI (orbit_epoch_tai). An SP3
+//     file of several satellites is described by the positions of the first
+//     it lists (a run reads them with -sat of that satellite);
+//   - anything else is read as the product a run's -netcdf reads (a product
+//     folder through its measurement file): only its header, as
+//     ProductReader checks it, and its first and last epoch at the rate a
+//     run reads by default;
+//   - a file that cannot be read so is an error line holding the "ERROR: "
+//     lines its reading wrote (those of a run that reads it), joined by "; ".
+// Whatever a reader writes is kept off the process's standard output and
+// standard error (CapturedOutput), and a reader's end of the process ends
+// only the file's description (run_contained). Returns kExitSuccess; or
+// kExitFailure, after one "ERROR: ..." line on standard error and before
+// any file is read, when `files` is empty or the messages cannot be taken
+// aside; kExitFailure too, after "ERROR: Could not write the descriptions to
+// standard output", when they could not all be written.
+int describe_files(const std::vector<const char*>& files);

@@ -1,0 +1,45 @@
+#include "quelmar/file_description.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "report/summary_json.hpp"
+
+namespace {
+
+// A TAI figure: "%.6f", as the report prints epochs; null when there is none.
+std::string tai_figure(bool defined, double seconds) {
+  if (!defined || !std::isfinite(seconds)) return "null";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", seconds);
+  return text;
+}
+
+}  // namespace
+
+std::string description_line(const FileDescription& d) {
+  std::string line = "{\"path\":" + json_string(d.path);
+  switch (d.kind) {
+    case FileDescription::Kind::kError:
+      line += ",\"kind\":\"error\",\"error\":" + json_string(d.error);
+      return line + "}\n";
+    case FileDescription::Kind::kProduct: {
+      line += ",\"kind\":\"product\",\"layout\":" + json_string(d.layout) + ",\"rates\":[";
+      for (std::size_t i = 0; i < d.rates.size(); ++i) line += (i == 0 ? "" : ",") + std::to_string(d.rates[i]);
+      line += "],\"rate\":" + std::to_string(d.rate);
+      line += ",\"mission\":" + (d.mission.empty() ? std::string("null") : json_string(d.mission));
+      line += ",\"epochs\":" + std::to_string(d.count);
+      break;
+    }
+    case FileDescription::Kind::kOrbit: {
+      line += ",\"kind\":\"orbit\",\"format\":" + json_string(d.format) + ",\"satellites\":[";
+      for (std::size_t i = 0; i < d.satellites.size(); ++i) line += (i == 0 ? "" : ",") + json_string(d.satellites[i]);
+      line += "],\"orbit_class\":" + json_string(d.orbit_class);
+      line += ",\"records\":" + std::to_string(d.count);
+      break;
+    }
+  }
+  line += ",\"first_tai\":" + tai_figure(d.count > 0, d.first_tai);
+  line += ",\"last_tai\":" + tai_figure(d.count > 0, d.last_tai);
+  return line + "}\n";
+}

@@ -1,0 +1,47 @@
+// What `quelmar --describe` tells of one file, and its line of JSON.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// One file's description: a product, an orbit, or why it is neither.
+struct FileDescription {
+  enum class Kind { kError, kProduct, kOrbit };
+
+  std::string path;  // as given
+  Kind kind = Kind::kError;
+
+  // A product: its layout's name, the rates it holds (Hz, ascending), the
+  // rate a run reads by default, its mission attribute ("" when it names none).
+  std::string layout;
+  std::vector<int> rates;
+  int rate = 0;
+  std::string mission;
+
+  // An orbit: "posvek", "sp3" or "eof"; the satellites the file names; its
+  // class (orbit_class_name).
+  std::string format;
+  std::vector<std::string> satellites;
+  std::string orbit_class;
+
+  // Both: the product's epochs at `rate`, or the orbit's records, and the
+  // first and last of them in TAI s since 2000-01-01 00:00:00 (meaningless
+  // when `count` is 0).
+  std::size_t count = 0;
+  double first_tai = 0.0;
+  double last_tai = 0.0;
+
+  // An error: the messages about the file, "ERROR: ..." lines joined by "; ".
+  std::string error;
+};
+
+// The JSON line of `d`, with its line end, keys in this order:
+//   product: {"path","kind":"product","layout","rates":[...],"rate",
+//             "mission" (null when ""),"epochs","first_tai","last_tai"}
+//   orbit:   {"path","kind":"orbit","format","satellites":[...],
+//             "orbit_class","records","first_tai","last_tai"}
+//   error:   {"path","kind":"error","error"}
+// No spaces; texts escaped as json_string escapes them; the TAI figures
+// printed "%.6f", null when there is no epoch or the figure is not finite.
+std::string description_line(const FileDescription& d);
