@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A stand-in for quelmar's --describe and --batch, for the planner's tests while
-quelmar itself has neither: it follows the interface the planner builds on.
+quelmar itself lacks either: it follows the interface the planner builds on.
 
-  fake_quelmar.py --describe FILE...   one JSON line per FILE, read with netCDF4
+  fake_quelmar.py --describe FILE...   the real quelmar's descriptions when it gives them,
+                                        else one JSON line per FILE, read with netCDF4
                                         (products of the three sample layouts) and
                                         by hand (pos_vek, SP3, EOF; plain or gzip)
   fake_quelmar.py --batch LIST          each line run by the real quelmar
@@ -108,6 +109,11 @@ def main(args):
     if args and args[0] == "--describe":
         if len(args) == 1:
             return 1
+        # quelmar's own descriptions once it gives them.
+        real = subprocess.run([REAL] + args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if real.returncode == 0 and real.stdout.startswith(b'{"path"'):
+            sys.stdout.buffer.write(real.stdout)
+            return 0
         for path in args[1:]:
             d = describe(path)
             for key in ("first_tai", "last_tai"):
