@@ -76,3 +76,9 @@ bool stdout_write(const char* data, std::size_t size) {
   write_all(data, size);  // a large piece goes out as it is, without a copy
   return !state.failed;
 }
+
+void stdout_restart() {
+  state.used = 0;
+  state.failed = false;
+  if (state.data) state.interactive = isatty(STDOUT_FILENO) != 0;
+}

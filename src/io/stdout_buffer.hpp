@@ -29,3 +29,9 @@ bool stdout_flush();
 // committed so far. Returns false when this or any earlier write failed.
 // Never used while a stdout_room position is open.
 bool stdout_write(const char* data, std::size_t size);
+
+// Starts afresh on whatever file descriptor 1 is now (another file, made so
+// with dup2 for the next run of a batch): forgets an earlier write failure
+// and looks again whether it is a terminal. Call stdout_flush first: bytes
+// still held are dropped.
+void stdout_restart();

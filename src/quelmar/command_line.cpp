@@ -13,10 +13,10 @@ using Request = CommandLine::Request;
 
 // One option of the command line: the scan and both help texts read it from
 // here. A value option stores the word after it; a request option (one
-// without a value) ends the scan with its request.
+// without a value, or "--batch" with one) ends the scan with its request.
 struct Option {
   std::array<const char*, 3> words;  // its spellings, the first ones; unused places are null
-  const char* value_name;            // the value's placeholder in the help texts; null for a request
+  const char* value_name;            // the value's placeholder in the help texts; null for a request without one
   const char* CommandLine::*value;   // where a value option's value goes
   bool value_is_also_a_word;         // examined as a word of its own too (only "-posvek"'s is, as always)
   Request request;                   // what a request option asks for
@@ -52,6 +52,8 @@ constexpr Option kOptions[] = {
      "print the usage text and the options it does not describe"},
     {{"--help"}, nullptr, nullptr, false, Request::kHelp, false, "print this help"},
     {{"--version"}, nullptr, nullptr, false, Request::kVersion, false, "print \"quelmar VERSION\""},
+    {{"--batch"}, "LIST", &CommandLine::batch, false, Request::kBatch, true,
+     "run each line of LIST (- for standard input) as a run of its own, in this process"},
 };
 
 // Width of the option column of both help texts, characters.
@@ -103,8 +105,9 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
   }
   for (std::int32_t i = 1; i < argc;) {
     for (const Option& option : kOptions) {
-      if (option.value_name == nullptr && spelled(option, option_word(argv[i]))) {
+      if (option.request != Request::kRun && spelled(option, option_word(argv[i]))) {
         line.request = option.request;
+        if (option.value != nullptr && i + 1 < argc) line.*option.value = argv[i + 1];
         return line;
       }
     }
@@ -112,7 +115,7 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
     const char* word = argv[i];
     bool known = false;
     for (const Option& option : kOptions) {
-      if (option.value_name == nullptr || !spelled(option, option_word(word))) continue;
+      if (option.request != Request::kRun || !spelled(option, option_word(word))) continue;
       known = true;
       if (next >= argc) {  // the last word: no value
         line.warnings.push_back(std::string("WARNING: Option ") + word + " without a value ignored\n");
@@ -171,6 +174,7 @@ void help() {
       "               [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar -eof EOF_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
       "               [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "       quelmar --batch LIST\n"
       "       quelmar -h | --help | --version\n"
       "\n"
       "Compares a satellite altimetry product with a precise orbit: interpolates the orbit\n"
@@ -209,6 +213,17 @@ void help() {
       "that begins with '-' and is no option, and an option without its value at the end,\n"
       "are ignored with a warning on standard error. Every option may also be written\n"
       "with two dashes (--posvek, --netcdf, --summary, ...).\n"
+      "\n"
+      "quelmar --batch LIST runs the lines of LIST (a file, or - for standard input) one\n"
+      "after the other in this process. A line holds an output PREFIX, then the words of\n"
+      "one run, all separated by TABs; empty lines and lines that begin with '#' are\n"
+      "skipped. Each run gets \"-summary PREFIX.summary.json\" after its own words and\n"
+      "writes PREFIX.report.txt (its standard output), PREFIX.errors.txt (its standard\n"
+      "error) and PREFIX.status (its exit status, written last), each the same as a run\n"
+      "of its own writes; then the batch prints \"STATUS<TAB>PREFIX\". The batch's own\n"
+      "status: 0 when every line was run, 1 when LIST cannot be read or a line is\n"
+      "malformed (the other lines still run), 2 when LIST is missing or other words\n"
+      "come with it.\n"
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"

@@ -15,6 +15,7 @@ struct CommandLine {
     kUsage,    // no arguments at all, or "-h", "-H" or "-help": the usage text
     kHelp,     // "--help": the complete help
     kVersion,  // "--version": "quelmar VERSION"
+    kBatch,    // "--batch LIST": the runs listed in LIST (batch.hpp)
   };
 
   const char* posvek = nullptr;   // "-posvek FILE": the pos_vek orbit file
@@ -27,6 +28,7 @@ struct CommandLine {
   const char* threads = nullptr;  // "-threads N": the number of worker threads, as given
   const char* layout = nullptr;   // "-layout NAME": the product layout, as given
   const char* rate = nullptr;     // "-rate HZ": the rate of the product's positions, as given
+  const char* batch = nullptr;    // "--batch LIST": the list of runs, as given ("-": standard input)
   Request request = Request::kRun;
   // Warnings about words the scan ignored, each a whole line with its line
   // end ("WARNING: ...\n"), in the order of the words; for standard error.
@@ -38,7 +40,8 @@ struct CommandLine {
 // Words are read from the left. An option may also be spelled with two
 // dashes ("--posvek" for "-posvek"), unless that spelling is an option of
 // its own ("--help", "--version"). A request word ("-h", "-H", "-help",
-// "--help", "--version") ends the scan with `request` set, whatever follows.
+// "--help", "--version") ends the scan with `request` set, whatever follows;
+// "--batch" too, its value (the next word, if there is one) in `batch`.
 // An option word takes the next word as its value, however that is spelled,
 // and the scan goes on after it; the value of "-posvek" is also examined as
 // a word itself, so an orbit file named "-netcdf" acts as that option too. A
