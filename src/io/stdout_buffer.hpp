@@ -31,7 +31,8 @@ bool stdout_flush();
 bool stdout_write(const char* data, std::size_t size);
 
 // Starts afresh on whatever file descriptor 1 is now (another file, made so
-// with dup2 for the next run of a batch): forgets an earlier write failure
-// and looks again whether it is a terminal. Call stdout_flush first: bytes
+// with dup2 for the next run of a batch), as a new process would: forgets
+// an earlier write failure, and the next bytes asked for flush stdio first
+// and look again whether it is a terminal. Call stdout_flush first: bytes
 // still held are dropped.
 void stdout_restart();
