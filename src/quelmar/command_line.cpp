@@ -52,7 +52,8 @@ constexpr Option kOptions[] = {
      "print the usage text and the options it does not describe"},
     {{"--help"}, nullptr, nullptr, false, Request::kHelp, false, "print this help"},
     {{"--version"}, nullptr, nullptr, false, Request::kVersion, false, "print \"quelmar VERSION\""},
-    {{"--batch"}, "LIST", &CommandLine::batch, false, Request::kBatch, true,
+    // Not listed after the usage text, which stays as it was: --help describes it.
+    {{"--batch"}, "LIST", &CommandLine::batch, false, Request::kBatch, false,
      "run each line of LIST (- for standard input) as a run of its own, in this process"},
 };
 
