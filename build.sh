@@ -3,14 +3,19 @@
 #   ./build.sh demo       install what is missing, build quelmar and the sample generator, make the
 #                         sample data, run quelmar on it and show a short summary of its outputs
 #   ./build.sh test       install what is missing, build, run all tests
-#   ./build.sh sanitize   build and run all tests under AddressSanitizer and UndefinedBehaviorSanitizer
-#   ./build.sh tsan       build and run the tests under ThreadSanitizer (all but the long
-#                         formatter sweep and the packaging checks, which run no threads)
+#   ./build.sh sanitize   build and run the tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#                         (all but the plot tool's and the packaging checks, which are Python and
+#                         shell work around one or two runs of quelmar that other tests make too)
+#   ./build.sh tsan       the same under ThreadSanitizer, without the long formatter sweep either,
+#                         which runs no threads
 #   ./build.sh bench      build the benchmarks and run them
 set -euo pipefail
 cd "$(dirname "$0")"
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# The tests that the sanitizer builds leave out.
+not_sanitized='quelmar_plot|install_tree|debian_package'
 
 configure_and_build() {  # build-dir, extra cmake args...
   local dir=$1
@@ -37,14 +42,14 @@ case "${1:-}" in
     configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELMAR_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-      ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+      ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E "^($not_sanitized)\$"
     ;;
   tsan)
     bash scripts/install-deps.sh
     configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELMAR_TSAN=ON
     TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1" \
       ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
-        -E '^(FormatFixed\.MillionsOfRandomValues|install_tree|debian_package)$'
+        -E "^(FormatFixed\\.MillionsOfRandomValues|$not_sanitized)\$"
     ;;
   bench)
     bash scripts/install-deps.sh

@@ -7,14 +7,12 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace {
 
 // pos_vek positions are in kilometres; the orbit table holds metres.
 constexpr double kMetresPerKilometre = 1000.0;
-
-// Number of fields a record must have; further fields are ignored.
-constexpr int kFieldCount = 7;
 
 // isspace() of the C locale, in which the tool runs (it never sets another):
 // ' ', '\t', '\n', '\v', '\f' and '\r', without a library call per character.
@@ -64,26 +62,97 @@ bool parse_finite(std::string_view word, double* out) {
   return true;
 }
 
+// The powers of ten that a double holds exactly: 10^22 < 2^53 * 2^22 is the
+// largest (5^22 < 2^53).
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPowerOfTen = 22;
+// The largest integer below which every integer is a double: 2^53.
+constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
+// More decimal digits than this might overflow the 64-bit accumulator.
+constexpr int kMaxAccumulatedDigits = 19;
+
+// Reads a plain decimal number "[-]DIGITS[.DIGITS]" at p, the spelling of
+// every pos_vek file, when it is exactly one correctly rounded division
+// (W. D. Clinger, "How to read floating point numbers accurately", 1990):
+// its digits, the point removed, form an integer M <= 2^53 and it has k <=
+// 22 decimals, so that M and 10^k are doubles exactly and M / 10^k, one IEEE
+// operation, is the double nearest the decimal, as strtod gives it (the sign
+// is exact too). Some 30 instructions, against 230 for std::from_chars.
+// Returns the end of the number, or null when the spelling is any other (the
+// caller then reads it the general way), `out` untouched.
+const char* read_plain_decimal(const char* p, const char* end, double* out) {
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  const char* q = p;
+  for (; q != end && *q >= '0' && *q <= '9'; ++q, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+  if (q == p) return nullptr;
+  if (q != end && *q == '.') {
+    const char* const first_decimal = ++q;
+    for (; q != end && *q >= '0' && *q <= '9'; ++q, ++digits)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+    decimals = static_cast<int>(q - first_decimal);
+    if (decimals == 0) return nullptr;
+  }
+  if (digits > kMaxAccumulatedDigits || mantissa > kMaxExactInteger || decimals > kMaxExactPowerOfTen) return nullptr;
+  const double value = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  *out = negative ? -value : value;
+  return q;
+}
+
+// Reads the number at the start of the rest of the line [*p, end), after
+// any white space, into `out` and moves *p past its field. The common case
+// costs one from_chars: a number that ends at white space or at the line's
+// end is its whole field (a number has no white space in it). Otherwise the
+// field is cut out and read as above. False when the line has no further
+// field or the field is no valid number.
+template <typename T>
+bool next_number(const char** p, const char* end, T* out) {
+  const char* q = *p;
+  while (q != end && is_space(*q)) ++q;
+  if (q == end) return false;
+  if constexpr (std::is_floating_point_v<T>) {
+    const char* const plain_end = read_plain_decimal(q, end, out);
+    if (plain_end != nullptr && (plain_end == end || is_space(*plain_end))) {
+      *p = plain_end;
+      return true;
+    }
+  }
+  const std::from_chars_result r = std::from_chars(q, end, *out);
+  bool finite = true;
+  if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(*out);
+  if (r.ec == std::errc{} && (r.ptr == end || is_space(*r.ptr)) && finite) {
+    *p = r.ptr;
+    return true;
+  }
+  const char* field_end = q;
+  while (field_end != end && !is_space(*field_end)) ++field_end;
+  *p = field_end;
+  const std::string_view word(q, static_cast<std::size_t>(field_end - q));
+  if constexpr (std::is_floating_point_v<T>)
+    return parse_finite(word, out);
+  else
+    return parse_int32(word, out);
+}
+
 }  // namespace
 
 PosvekLine parse_posvek_line(std::string_view line, PosvekRecord* record) {
-  std::string_view fields[kFieldCount];
-  int found = 0;
-  std::size_t i = 0;
-  while (found < kFieldCount) {
-    while (i < line.size() && is_space(line[i])) ++i;
-    if (i == line.size()) break;
-    const std::size_t start = i;
-    while (i < line.size() && !is_space(line[i])) ++i;
-    fields[found++] = line.substr(start, i - start);
+  // The two words of the date and time are skipped, then the five numbers
+  // are read where they stand, with no pass that splits the line first.
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (int word = 0; word < 2; ++word) {
+    while (p != end && is_space(*p)) ++p;
+    if (p == end) return word == 0 ? PosvekLine::kBlank : PosvekLine::kInvalid;
+    while (p != end && !is_space(*p)) ++p;
   }
-  if (found == 0) return PosvekLine::kBlank;
-  if (found < kFieldCount) return PosvekLine::kInvalid;
-
   std::int32_t seconds;
   double fraction, x_km, y_km, z_km;
-  if (!parse_int32(fields[2], &seconds) || !parse_finite(fields[3], &fraction) ||
-      !parse_finite(fields[4], &x_km) || !parse_finite(fields[5], &y_km) || !parse_finite(fields[6], &z_km))
+  if (!next_number(&p, end, &seconds) || !next_number(&p, end, &fraction) || !next_number(&p, end, &x_km) ||
+      !next_number(&p, end, &y_km) || !next_number(&p, end, &z_km))
     return PosvekLine::kInvalid;
 
   const PosvekRecord r{static_cast<double>(seconds) + fraction, x_km * kMetresPerKilometre,

@@ -3,10 +3,12 @@
 // Both come from one numerically integrated trajectory: the orbit file holds
 // its 10 s samples, the product the geodetic position at each product epoch,
 // so that interpolating the orbit file reproduces the product's positions.
+// With --sp3 or --eof the product follows a real orbit instead (along_orbit.hpp).
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
+#include "along_orbit.hpp"
 #include "gps_time.hpp"
 #include "io/process_exit.hpp"
 #include "j2_trajectory.hpp"
@@ -21,6 +23,7 @@ using namespace samplegen;
 
 int main(int argc, char* argv[]) {
   const Options o = parse_options(argc, argv);
+  if (o.along_real_orbit()) write_along_real_orbit(o);
 
   const std::vector<std::int32_t> offsets = orbit_offsets(o);
   // quelmar refuses a pos_vek file of more records: none is written.

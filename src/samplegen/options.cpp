@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "gps_time.hpp"
 #include "io/process_exit.hpp"
@@ -57,8 +58,14 @@ std::function<bool(std::string_view, Options&)> number(T Options::*field) {
 }
 
 const OptionEntry kOptions[] = {
-    {"--orbit", "PATH", "pos_vek orbit file to write (default orbit.pos)",
-     [](std::string_view text, Options& o) { o.orbit_path = text; return !text.empty(); }},
+    {"--orbit", "PATH",
+     "pos_vek orbit file to write (default orbit.pos; along\n"
+     "--sp3 or --eof, written only when given)",
+     [](std::string_view text, Options& o) {
+       o.orbit_path = text;
+       o.orbit_given = true;
+       return !text.empty();
+     }},
     {"--product", "PATH", "netCDF-4 product file to write (default product.nc)",
      [](std::string_view text, Options& o) { o.product_path = text; return !text.empty(); }},
     {"--date", "YYYY-MM-DD",
@@ -82,7 +89,8 @@ const OptionEntry kOptions[] = {
     {"--product-start", "S", "first product epoch (default 0)", number(&Options::product_start)},
     {"--product-duration", "S",
      "product span: epochs start + i/rate below start + S,\n"
-     "inside the orbit span (default: up to its end)",
+     "inside the orbit span (default: up to its end, and\n"
+     "along a real orbit with its last record)",
      number(&Options::product_duration)},
     {"--outside", "N",
      "add N product epochs before the first orbit epoch\n"
@@ -106,6 +114,24 @@ const OptionEntry kOptions[] = {
        o.layout = text;
        return text == "grouped" || text == "sentinel3" || text == "jason";
      }},
+    {"--sp3", "FILE",
+     "write the product along this SP3 orbit (plain or compressed)\n"
+     "instead of the synthetic one: positions interpolated as\n"
+     "quelmar interpolates them; times S count from its first record",
+     [](std::string_view text, Options& o) { o.sp3_path = text; return !text.empty(); }},
+    {"--sat", "ID", "the satellite of the SP3 file (L27; default: its only one)",
+     [](std::string_view text, Options& o) { o.satellite = text; return !text.empty(); }},
+    {"--eof", "FILE", "the same along this EOF orbit (XML, compressed or zipped)",
+     [](std::string_view text, Options& o) { o.eof_path = text; return !text.empty(); }},
+    {"--at-records", "S",
+     "along --sp3 or --eof: product epochs at the orbit's records\n"
+     "in the product span, each moved by S (0: the records)",
+     [](std::string_view text, Options& o) {
+       o.at_records = true;
+       return parse_number(text, o.record_offset);
+     }},
+    {"--record-step", "N", "with --at-records: every N-th of these records (default 1)",
+     number(&Options::record_step)},
     {"--longitudes", "RANGE",
      "product longitudes in 0..360 ([0, 360), the default)\n"
      "or -180..180 ([-180, 180))",
@@ -125,6 +151,9 @@ void print_help() {
       "product whose WGS 84 latitude, longitude and altitude come from the same trajectory\n"
       "at the product epochs, with a synthetic ssha and a few missing ssha values.\n"
       "The same options always give the same files.\n"
+      "With --sp3 or --eof the product follows that real orbit instead, at the same\n"
+      "product epochs (or at its records), and no orbit file is written unless --orbit\n"
+      "is given; the faults (--gap-*, --bias, --radial-bias-mm, --late-us) apply alike.\n"
       "\n"
       "Options (times S in seconds after the first orbit epoch):\n",
       stdout);
@@ -165,6 +194,34 @@ void check(Options& o) {
   }
 }
 
+// Checks the options that choose between the synthetic and a real orbit
+// against those given (`given`: the option names, as in kOptions); ends the
+// process on a conflict.
+void check_orbit_choice(const Options& o, const std::vector<std::string_view>& given) {
+  const auto was_given = [&given](std::string_view name) {
+    return std::find(given.begin(), given.end(), name) != given.end();
+  };
+  if (!o.sp3_path.empty() && !o.eof_path.empty()) fail("give the orbit with --sp3 or with --eof, not both");
+  if (!o.satellite.empty() && o.sp3_path.empty()) fail("--sat chooses the satellite of an --sp3 orbit");
+  if (!o.along_real_orbit()) {
+    for (const char* name : {"--at-records", "--record-step"}) {
+      if (was_given(name)) fail(std::string(name) + " applies only along a real orbit (--sp3 or --eof)");
+    }
+    return;
+  }
+  // These shape the synthetic orbit; a real one has its own span and records.
+  for (const char* name : {"--date", "--orbit-duration", "--outside"}) {
+    if (was_given(name)) fail(std::string(name) + " applies only to the synthetic orbit, not along --sp3 or --eof");
+  }
+  if (o.at_records && was_given("--rate")) fail("give the product epochs with --rate or with --at-records, not both");
+  if (!o.at_records && was_given("--record-step")) fail("--record-step applies only with --at-records");
+  if (!(o.rate > 0.0 && o.rate <= kMaxRate)) fail("--rate must be above 0 and at most 20");
+  if (o.record_step < 1) fail("--record-step must be at least 1");
+  if (o.gap_duration != 0.0 && !o.orbit_given) {
+    fail("along --sp3 or --eof the gap is left out of the orbit written with --orbit: give --orbit");
+  }
+}
+
 }  // namespace
 
 Options parse_options(int argc, char* argv[]) {
@@ -175,6 +232,7 @@ Options parse_options(int argc, char* argv[]) {
   o.seed = kDefaultSeed;
   // Not given yet: a given value is always finite.
   o.product_duration = std::numeric_limits<double>::quiet_NaN();
+  std::vector<std::string_view> given;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
     if (word == "-h" || word == "--help") {
@@ -189,8 +247,10 @@ Options parse_options(int argc, char* argv[]) {
     if (i + 1 >= argc) fail("missing value after " + std::string(word));
     const std::string_view value = argv[++i];
     if (!entry->store(value, o)) fail("bad value '" + std::string(value) + "' for " + std::string(word));
+    given.push_back(entry->name);
   }
-  check(o);
+  check_orbit_choice(o, given);
+  if (!o.along_real_orbit()) check(o);
   return o;
 }
 

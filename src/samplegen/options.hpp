@@ -32,10 +32,32 @@ struct Options {
   // grouped layout with the epochs in data_01 whatever their rate, as the
   // generator always wrote them.
   std::string layout;
+  // A real orbit to write the product along, read with quelmar's readers:
+  // an SP3 file (with the satellite to take, empty for the file's only one)
+  // or an EOF file; both empty: the synthetic orbit above. Along a real
+  // orbit the times S are seconds after its first record, and the orbit is
+  // written as pos_vek only when orbit_given.
+  std::string sp3_path;
+  std::string satellite;
+  std::string eof_path;
+  bool orbit_given = false;
+  // Along a real orbit: the product epochs are the epochs of every
+  // record_step-th record inside the product span, each moved by
+  // record_offset seconds, instead of epochs at the product rate.
+  bool at_records = false;
+  double record_offset = 0.0;
+  std::int64_t record_step = 1;
+
+  bool along_real_orbit() const { return !sp3_path.empty() || !eof_path.empty(); }
+  // The real orbit's file.
+  const std::string& real_orbit_path() const { return sp3_path.empty() ? eof_path : sp3_path; }
 };
 
 // The options given on the command line, checked for consistency (gap inside
 // the orbit span, product span inside it and holding at least one epoch).
+// Along a real orbit (--sp3, --eof) only what needs no orbit is checked here
+// (options of the synthetic orbit refused, rate, record step); the spans are
+// checked against the orbit once it is read (along_orbit.hpp).
 // "-h" or "--help" writes the help text to standard output and ends the
 // process with kExitSuccess; an unknown option, a missing or malformed value or
 // an inconsistent choice writes a message to standard error and ends it with

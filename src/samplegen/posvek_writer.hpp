@@ -6,6 +6,7 @@
 #include <string>
 
 #include "j2_trajectory.hpp"
+#include "orbit/orbit_table.hpp"
 
 namespace samplegen {
 
@@ -18,5 +19,11 @@ namespace samplegen {
 // on standard error, when the file cannot be written (it may then be partial).
 bool write_posvek(const std::string& path, std::span<const std::int32_t> gps_seconds,
                   std::span<const Position> positions);
+
+// Writes the records of `orbit` to `path` in the same form: the epoch
+// orbit.t[i] (GPS s) as its whole seconds and their fraction (9 decimals; the
+// calendar text to the microsecond), the position in km with 9 decimals.
+// Returns as write_posvek above.
+bool write_posvek(const std::string& path, const OrbitTable& orbit);
 
 }  // namespace samplegen
