@@ -23,8 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // What a directory holds: each entry's name and bytes ("<directory>" for a
-// directory). A -diffs file (named *.diffs.nc) has its `history`, which holds
-// the date, replaced by a text of the same length.
+// directory). A -diffs file (named *.diffs.nc) has its `history` ("DATE
+// COMMAND LINE") replaced by a text of the same length, after which its
+// command line is kept.
 using Files = std::map<std::string, std::string>;
 
 std::string diffs_bytes(const fs::path& path) {
@@ -32,11 +33,13 @@ std::string diffs_bytes(const fs::path& path) {
   EXPECT_EQ(nc_open(path.c_str(), NC_WRITE, &ncid), NC_NOERR) << path;
   std::size_t length = 0;
   EXPECT_EQ(nc_inq_attlen(ncid, NC_GLOBAL, "history", &length), NC_NOERR);
+  std::string history(length, '\0');
+  EXPECT_EQ(nc_get_att_text(ncid, NC_GLOBAL, "history", history.data()), NC_NOERR);
   const std::string same(length, 'h');
   EXPECT_EQ(nc_redef(ncid), NC_NOERR);
   EXPECT_EQ(nc_put_att_text(ncid, NC_GLOBAL, "history", same.size(), same.c_str()), NC_NOERR);
   EXPECT_EQ(nc_close(ncid), NC_NOERR);
-  return read_file(path);
+  return read_file(path) + "\ncommand line: " + history.substr(history.find(' ') + 1);
 }
 
 Files snapshot(const fs::path& dir) {
