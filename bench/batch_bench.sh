@@ -12,10 +12,11 @@
 # 1 Hz, with a -diffs file on every tenth line), one line in five a failure
 # (a missing product, a file that is no product, a product without its
 # longitude, a missing orbit, a -diffs file that cannot be created). The
-# list goes in through a pipe held open, so that the batch's peak resident
-# memory (VmHWM), resident memory (VmRSS) and open file descriptors are read
-# after 1000 lines and after all of them, while it still runs: a batch that
-# keeps anything of its runs shows it as growth between the two.
+# list goes in through a pipe held open, so that the peak resident memory
+# (VmHWM), resident memory (VmRSS) and open file descriptors of the batch and
+# of the worker process that runs its lines are read after 990 lines and
+# after all but the last ten, while it still runs: a batch that keeps
+# anything of its runs shows it as growth between the two.
 #
 # Speed: PRODUCTS (default 96) one-hour 1 Hz products against their day's
 # orbit, -threads 1, as one batch and as separate runs (one process each,
@@ -94,20 +95,29 @@ start=$(date +%s.%N)
 pid=$!
 exec 3> "$work/in"
 
-sample() {  # LABEL, LINES: waits for LINES status lines, then prints the batch's memory and descriptors
-  while [ "$(wc -l < "$work/progress")" -lt "$2" ]; do sleep 0.05; done
-  local hwm rss fds
+sample() {  # LINES: waits for LINES status lines, then prints the memory and descriptors of the batch and its worker
+  while [ "$(wc -l < "$work/progress")" -lt "$1" ]; do sleep 0.05; done
+  local worker hwm rss fds whwm wrss
+  worker=$(pgrep -P "$pid" | head -n 1)
   hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status")
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   fds=$(ls "/proc/$pid/fd" | wc -l)
-  printf 'after %6d lines: peak RSS %6d kB, RSS %6d kB, open descriptors %d, %.1f s\n' "$2" "$hwm" "$rss" "$fds" \
-    "$(echo "$(date +%s.%N) - $start" | bc)"
+  whwm=$(awk '/^VmHWM/ {print $2}' "/proc/$worker/status")
+  wrss=$(awk '/^VmRSS/ {print $2}' "/proc/$worker/status")
+  printf 'after %6d lines: batch peak RSS %6d kB, RSS %6d kB, open descriptors %d; ' "$1" "$hwm" "$rss" "$fds"
+  printf 'its worker peak RSS %6d kB, RSS %6d kB; %.1f s\n' "$whwm" "$wrss" "$(echo "$(date +%s.%N) - $start" | bc)"
 }
-first=$((lines < 1000 ? lines : 1000))
+# A worker process runs 1000 lines, then the next starts: the samples are
+# taken 10 lines before a worker's end, after 990 lines and after all but
+# the last 10, when the worker has run as many lines.
+first=$((lines < 1000 ? lines : 990))
 head -n "$first" "$work/list" >&3
-sample first "$first"
-tail -n +$((first + 1)) "$work/list" >&3
-sample all "$lines"
+sample "$first"
+if [ "$lines" -gt 1000 ]; then
+  head -n $((lines - 10)) "$work/list" | tail -n +$((first + 1)) >&3
+  sample $((lines - 10))
+  tail -n 10 "$work/list" >&3
+fi
 exec 3>&-
 wait "$pid"
 echo "statuses: $(cut -f1 "$work/progress" | sort | uniq -c | awk '{printf "%s x%s  ", $2, $1}')"

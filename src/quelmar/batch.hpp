@@ -9,7 +9,10 @@
 // file of the line: once it is there, the run is over). A run that fails
 // ends itself, not the batch (run_contained, process_exit.hpp). After each
 // run the batch prints "STATUS<TAB>PREFIX" and a line end on its own
-// standard output, flushed, for a caller that follows its progress.
+// standard output, flushed, for a caller that follows its progress. The
+// runs are made in a worker process, a new one every 1000 lines: a run that
+// kills its process ends only its line (status 128 + the signal), and what
+// the libraries keep of the files opened is given back.
 #pragma once
 
 // The batch's status when --batch has no LIST or other words come with it.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -233,6 +235,30 @@ TEST(Batch, ListFaults) {
     EXPECT_EQ(r.err, f.err) << f.words.back();
     EXPECT_EQ(r.status, f.status) << f.words.back();
   }
+}
+
+// A run that kills its process (here the file size limit, SIGXFSZ, on the
+// -diffs file; a library crash on a damaged file alike) ends its own line
+// with the status a shell gives a separate run, 128 + the signal, and the
+// lines after it still run.
+TEST(Batch, ARunKilledByASignalEndsOnlyItsLine) {
+  TempDir dir;
+  dir.write("orbit.pos", straight_orbit(first_records(12)));
+  cdl_to_netcdf4(base_product(), dir.path() / "product.nc");
+  const std::string run = "\t-posvek\torbit.pos\t-netcdf\tproduct.nc";
+  dir.write("list.txt", "out1" + run + "\nout2" + run + "\t-diffs\tout2.diffs.nc\nout3" + run + "\n");
+  const std::string limited = "ulimit -f 8; exec " + std::string(QUELMAR_EXE);
+  const ToolRun batch = run_program("/bin/sh", {"-c", limited + " --batch list.txt"}, dir.path());
+  const int killed = 128 + SIGXFSZ;
+  EXPECT_EQ(batch.out, "0\tout1\n" + std::to_string(killed) + "\tout2\n0\tout3\n");
+  EXPECT_EQ(batch.err, "");
+  EXPECT_EQ(batch.status, 0);
+  EXPECT_EQ(read_file(dir.path() / "out2.status"), std::to_string(killed) + "\n");
+  EXPECT_EQ(read_file(dir.path() / "out3.report.txt"), read_file(dir.path() / "out1.report.txt"));
+  const ToolRun separate = run_program(
+      "/bin/sh", {"-c", limited + " -posvek orbit.pos -netcdf product.nc -diffs separate.diffs.nc >/dev/null"},
+      dir.path());
+  EXPECT_EQ(separate.status, killed);
 }
 
 }  // namespace
