@@ -10,8 +10,10 @@ namespace {
 
 void (*exit_note)(int status) = nullptr;
 
-// Whether a run_contained is under way: exit_process then ends the run.
-std::atomic<bool> contained{false};
+// How many run_contained calls are under way (a batch line may describe
+// files, each described in a contained run of its own): exit_process then
+// ends the innermost.
+std::atomic<int> contained{0};
 
 // The report's buffer first: stdio is not written to while it holds bytes.
 void flush_standard_output() {
@@ -30,16 +32,16 @@ void exit_process(int status) {
     note(status);
   }
   flush_standard_output();
-  if (contained.load()) throw RunEnded{status};
+  if (contained.load() > 0) throw RunEnded{status};
   std::exit(status);
 }
 
 int run_contained(const std::function<int()>& run) {
   // Ends the containment however the run ends (another exception too).
   struct Containment {
-    Containment() { contained.store(true); }
+    Containment() { ++contained; }
     ~Containment() {
-      contained.store(false);
+      --contained;
       exit_note = nullptr;
       flush_standard_output();
       std::fflush(stderr);

@@ -35,7 +35,8 @@ struct RunEnded {
 // Calls `run` as if it were a process of its own: returns the status that
 // `run` returns, or the status of the exit_process that ended it. Standard
 // output is flushed and the exit note cleared either way, so that the next
-// run starts as a fresh process would. Not reentrant: one contained run at a
-// time, in one thread (exit_process may be called on any of its threads; the
-// thread pools of the run pass the exception back to their caller).
+// run starts as a fresh process would. Contained runs may nest (an
+// exit_process ends the innermost); they run one at a time, called from one
+// thread (exit_process may be called on any of the run's threads: the thread
+// pools of the run pass the exception back to their caller).
 int run_contained(const std::function<int()>& run);

@@ -17,6 +17,7 @@ struct Buffer {
   std::size_t used = 0;
   bool failed = false;
   bool interactive = false;  // a terminal: each commit is written at once
+  bool started = false;      // bytes were asked for since the start (or stdout_restart)
 };
 
 Buffer state;
@@ -37,13 +38,14 @@ void write_all(const char* data, std::size_t size) {
   }
 }
 
-// Allocates the buffer on first use.
+// Allocates the buffer on first use, and looks at standard output.
 void start() {
-  if (state.data) return;
+  if (state.started) return;
   // Whatever stdio holds for standard output was written before these bytes.
   std::fflush(stdout);
-  state.data = std::make_unique_for_overwrite<char[]>(kCapacity);
+  if (!state.data) state.data = std::make_unique_for_overwrite<char[]>(kCapacity);
   state.interactive = isatty(STDOUT_FILENO) != 0;
+  state.started = true;
 }
 
 }  // namespace
@@ -75,4 +77,10 @@ bool stdout_write(const char* data, std::size_t size) {
   stdout_flush();
   write_all(data, size);  // a large piece goes out as it is, without a copy
   return !state.failed;
+}
+
+void stdout_restart() {
+  state.used = 0;
+  state.failed = false;
+  state.started = false;
 }

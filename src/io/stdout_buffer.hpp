@@ -29,3 +29,10 @@ bool stdout_flush();
 // committed so far. Returns false when this or any earlier write failed.
 // Never used while a stdout_room position is open.
 bool stdout_write(const char* data, std::size_t size);
+
+// Starts afresh on whatever file descriptor 1 is now (another file, made so
+// with dup2 for the next run of a batch), as a new process would: forgets
+// an earlier write failure, and the next bytes asked for flush stdio first
+// and look again whether it is a terminal. Call stdout_flush first: bytes
+// still held are dropped.
+void stdout_restart();

@@ -116,14 +116,22 @@ void ProductReader::find_groups(const ProductLayout& layout, const RateItems& it
     file_.fail();
   }
   // A product of one rate asked for the other is told so, rather than
-  // described by the first item the other rate lacks.
+  // described by the first item the other rate lacks; a product of 20 Hz
+  // positions alone, read at the default 1 Hz, is also told how to read it.
+  const char* const missing_kind = items.group[0] != '\0' ? "group" : "variable";
+  const char* const missing_item = items.group[0] != '\0' ? items.group : items.time;
   if (header_.rate_hz == kRate20Hz) {
     if (!holds_rate(kRate20Hz)) {
       std::fprintf(stderr, "ERROR: The product has no %d Hz positions: no %s %s (%s layout)\n", kRate20Hz,
-                   items.group[0] != '\0' ? "group" : "variable", items.group[0] != '\0' ? items.group : items.time,
-                   layout.name);
+                   missing_kind, missing_item, layout.name);
       file_.fail();
     }
+  } else if (!holds_rate(kRate1Hz) && holds_rate(kRate20Hz)) {
+    std::fprintf(stderr,
+                 "ERROR: The product has no %d Hz positions: no %s %s (%s layout); -rate %d reads its %d Hz "
+                 "positions\n",
+                 kRate1Hz, missing_kind, missing_item, layout.name, kRate20Hz, kRate20Hz);
+    file_.fail();
   }
   data_group_ = items.group[0] != '\0' ? file_.group(root, items.group) : root;
   band_group_ = data_group_;

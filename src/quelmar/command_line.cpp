@@ -13,11 +13,11 @@ using Request = CommandLine::Request;
 
 // One option of the command line: the scan and both help texts read it from
 // here. A value option stores the word after it; a request option (one
-// without a value) ends the scan with its request.
+// without a value, or "--batch" with one) ends the scan with its request.
 struct Option {
   std::array<const char*, 3> words;  // its spellings, the first ones; unused places are null
   const char* value_name;            // the value's placeholder in the help texts ("--describe": its files)
-  const char* CommandLine::*value;   // where a value option's value goes; null for a request
+  const char* CommandLine::*value;   // where a value option's value goes
   bool value_is_also_a_word;         // examined as a word of its own too (only "-posvek"'s is, as always)
   Request request;                   // what a request option asks for
   bool listed_after_usage;           // the usage text of -h does not describe it: listed after that text
@@ -54,6 +54,9 @@ constexpr Option kOptions[] = {
     {{"--version"}, nullptr, nullptr, false, Request::kVersion, false, "print \"quelmar VERSION\""},
     {{"--describe"}, "FILE...", nullptr, false, Request::kDescribe, true,
      "describe each FILE (product, product folder or orbit) as one line of JSON"},
+    // Not listed after the usage text, which stays as it was: --help describes it.
+    {{"--batch"}, "LIST", &CommandLine::batch, false, Request::kBatch, false,
+     "run each line of LIST (- for standard input) as a run of its own, in this process"},
 };
 
 // Width of the option column of both help texts, characters.
@@ -105,9 +108,10 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
   }
   for (std::int32_t i = 1; i < argc;) {
     for (const Option& option : kOptions) {
-      if (option.value == nullptr && spelled(option, option_word(argv[i]))) {
+      if (option.request != Request::kRun && spelled(option, option_word(argv[i]))) {
         line.request = option.request;
         if (option.request == Request::kDescribe) line.describe_files.assign(argv + i + 1, argv + argc);
+        if (option.value != nullptr && i + 1 < argc) line.*option.value = argv[i + 1];
         return line;
       }
     }
@@ -115,7 +119,7 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
     const char* word = argv[i];
     bool known = false;
     for (const Option& option : kOptions) {
-      if (option.value == nullptr || !spelled(option, option_word(word))) continue;
+      if (option.request != Request::kRun || !spelled(option, option_word(word))) continue;
       known = true;
       if (next >= argc) {  // the last word: no value
         line.warnings.push_back(std::string("WARNING: Option ") + word + " without a value ignored\n");
@@ -175,6 +179,7 @@ void help() {
       "       quelmar -eof EOF_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
       "               [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar --describe FILE...\n"
+      "       quelmar --batch LIST\n"
       "       quelmar -h | --help | --version\n"
       "\n"
       "Compares a satellite altimetry product with a precise orbit: interpolates the orbit\n"
@@ -213,6 +218,17 @@ void help() {
       "that begins with '-' and is no option, and an option without its value at the end,\n"
       "are ignored with a warning on standard error. Every option may also be written\n"
       "with two dashes (--posvek, --netcdf, --summary, ...).\n"
+      "\n"
+      "quelmar --batch LIST runs the lines of LIST (a file, or - for standard input) one\n"
+      "after the other in this process. A line holds an output PREFIX, then the words of\n"
+      "one run, all separated by TABs; empty lines and lines that begin with '#' are\n"
+      "skipped. Each run gets \"-summary PREFIX.summary.json\" after its own words and\n"
+      "writes PREFIX.report.txt (its standard output), PREFIX.errors.txt (its standard\n"
+      "error) and PREFIX.status (its exit status, written last), each the same as a run\n"
+      "of its own writes; then the batch prints \"STATUS<TAB>PREFIX\". The batch's own\n"
+      "status: 0 when every line was run, 1 when LIST cannot be read or a line is\n"
+      "malformed (the other lines still run), 2 when LIST is missing or other words\n"
+      "come with it.\n"
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"

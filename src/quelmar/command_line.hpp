@@ -16,6 +16,7 @@ struct CommandLine {
     kHelp,     // "--help": the complete help
     kVersion,  // "--version": "quelmar VERSION"
     kDescribe, // "--describe FILE...": describe the files (describe_files)
+    kBatch,    // "--batch LIST": the runs listed in LIST (batch.hpp)
   };
 
   const char* posvek = nullptr;   // "-posvek FILE": the pos_vek orbit file
@@ -28,6 +29,7 @@ struct CommandLine {
   const char* threads = nullptr;  // "-threads N": the number of worker threads, as given
   const char* layout = nullptr;   // "-layout NAME": the product layout, as given
   const char* rate = nullptr;     // "-rate HZ": the rate of the product's positions, as given
+  const char* batch = nullptr;    // "--batch LIST": the list of runs, as given ("-": standard input)
   Request request = Request::kRun;
   // The words after "--describe", every one a file to describe.
   std::vector<const char*> describe_files;
@@ -41,8 +43,10 @@ struct CommandLine {
 // Words are read from the left. An option may also be spelled with two
 // dashes ("--posvek" for "-posvek"), unless that spelling is an option of
 // its own ("--help", "--version"). A request word ("-h", "-H", "-help",
-// "--help", "--version", "--describe") ends the scan with `request` set,
-// whatever follows; the words after "--describe" are its files.
+// "--help", "--version", "--describe", "--batch") ends the scan with
+// `request` set, whatever follows; the words after "--describe" are its
+// files, and the value of "--batch" (the next word, if there is one) goes
+// to `batch`.
 // An option word takes the next word as its value, however that is spelled,
 // and the scan goes on after it; the value of "-posvek" is also examined as
 // a word itself, so an orbit file named "-netcdf" acts as that option too. A

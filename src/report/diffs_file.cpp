@@ -68,14 +68,17 @@ constexpr const char* kVariableNames[kDiffsVariables] = {
     "orbit_latitude", "orbit_longitude", "orbit_height", "altitude_difference", "ssha", "corrected_ssha",
     "radial_difference", "along_track_difference", "cross_track_difference", "along_track_speed"};
 
-// The temporary that a process ending early removes; empty once renamed.
-// One -diffs file per process.
+// The temporary that a run ending early removes; empty once renamed or
+// removed. One -diffs file at a time.
 std::string g_temporary;
 
-// At exit: runs before the netCDF and HDF5 libraries' own exit handlers,
-// which were registered before it (and close what is still open).
+// At exit, or when the run's DiffsFile goes away unfinished (a run of a
+// batch that failed): removes the temporary. At exit it runs before the
+// netCDF and HDF5 libraries' own exit handlers, which were registered before
+// it (and close what is still open).
 void abandon_file() {
   if (!g_temporary.empty()) unlink(g_temporary.c_str());
+  g_temporary.clear();
 }
 
 [[noreturn]] void fail(const char* format, const std::string& path, const char* why = "") {
@@ -198,11 +201,20 @@ DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* produ
   const int status = nc_create(temporary.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_);
   if (status != NC_NOERR) unlink(temporary.c_str());
   check(status);
-  // After the libraries' initialisation, so that it runs before their exit handlers.
-  std::atexit(abandon_file);
+  // After the libraries' initialisation, so that it runs before their exit
+  // handlers; once for all the runs of the process.
+  static const bool abandon_at_exit = std::atexit(abandon_file) == 0;
+  static_cast<void>(abandon_at_exit);
 }
 
-DiffsFile::~DiffsFile() { close_chunks(); }
+DiffsFile::~DiffsFile() {
+  // A run that ends before finish() (a failed run of a batch, unwinding)
+  // leaves nothing open and nothing on disk, as the end of its process would.
+  close_chunks();
+  if (ncid_ >= 0) nc_abort(ncid_);
+  ncid_ = -1;
+  abandon_file();
+}
 
 bool DiffsFile::close_chunks() {
   bool closed = true;

@@ -73,8 +73,9 @@ struct DiffsChunk {
 // and written in order, finished (after the report). Until finished, the
 // file is a temporary one beside `path` ("<path>.XXXXXX"); finish() renames
 // it to `path`. A process that ends before (through exit_process or any
-// std::exit) removes the temporary, so a failed run leaves nothing at `path`
-// and nothing beside it.
+// std::exit) removes the temporary, and so does the destructor of a file not
+// finished (a run of a batch that ended early), so a failed run leaves
+// nothing at `path` and nothing beside it.
 //
 // The netCDF library defines the file (dimension, variables with their
 // chunking and their shuffle and deflate filters, attributes); the chunks

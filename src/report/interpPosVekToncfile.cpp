@@ -153,30 +153,34 @@ struct SliceInFlight : EpochSlice {
 };
 
 // The slices in flight, recycled so that their memory is allocated once.
+// The pool owns every slice, in flight or not, so that a pipeline that ends
+// by an exception (a run of a batch ending) frees them all too.
 class SlicePool {
  public:
   // `size` slices, each with room for `report_bytes` of report text.
   SlicePool(std::size_t size, std::size_t report_bytes) {
     for (std::size_t i = 0; i < size; ++i) {
-      free_.push_back(std::make_unique<SliceInFlight>());
-      free_.back()->report.room(report_bytes);
+      slices_.push_back(std::make_unique<SliceInFlight>());
+      slices_.back()->report.room(report_bytes);
+      free_.push_back(slices_.back().get());
     }
   }
   // A free slice; the pipeline never has more in flight than the pool holds.
   SliceInFlight* take() {
     std::lock_guard<std::mutex> lock(mutex_);
-    SliceInFlight* slice = free_.back().release();
+    SliceInFlight* slice = free_.back();
     free_.pop_back();
     return slice;
   }
   void give_back(SliceInFlight* slice) {
     std::lock_guard<std::mutex> lock(mutex_);
-    free_.emplace_back(slice);
+    free_.push_back(slice);
   }
 
  private:
   std::mutex mutex_;
-  std::vector<std::unique_ptr<SliceInFlight>> free_;
+  std::vector<std::unique_ptr<SliceInFlight>> slices_;  // every slice
+  std::vector<SliceInFlight*> free_;                    // those not in flight
 };
 
 // How the pipeline stopped short of the product's end, if it did.

@@ -42,6 +42,17 @@ TEST(RunContained, CallsTheExitNoteOnceAndClearsItForTheNextRun) {
   EXPECT_EQ(g_notes, "note 1;");
 }
 
+TEST(RunContained, AnExitEndsTheInnermostOfNestedRuns) {
+  // A batch line that describes files: each file's failure ends its own
+  // description, and the line goes on to its own end.
+  EXPECT_EQ(run_contained([]() -> int {
+              const int inner = run_contained([]() -> int { exit_process(kExitNetcdf); });
+              EXPECT_EQ(inner, kExitNetcdf);
+              exit_process(kExitFailure);
+            }),
+            kExitFailure);
+}
+
 TEST(RunContained, EndsTheContainmentWhenTheRunThrows) {
   EXPECT_THROW(run_contained([]() -> int { throw std::runtime_error("out of memory"); }), std::runtime_error);
   // No longer contained: exit_process ends the process.

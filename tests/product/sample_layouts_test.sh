@@ -2,7 +2,8 @@
 # quelmar-samplegen writes every product layout at 1 Hz and 20 Hz, and
 # quelmar reads each one to the report of the grouped product of the same
 # epochs, byte for byte; the Jason 20 Hz positions have no ssha, so there the
-# ssha columns hold the missing value.
+# ssha columns hold the missing value. A product of 20 Hz positions alone,
+# read at the default 1 Hz, says how to read it.
 # Usage: sample_layouts_test.sh QUELMAR SAMPLEGEN
 set -euo pipefail
 quelmar=$(realpath "$1")
@@ -36,4 +37,18 @@ for rate in 1 20; do
     grep -q "\"layout\": \"$layout\"" "$layout.json" || { echo "FAIL: $layout.json" >&2; failures=$((failures + 1)); }
   done
 done
+
+# The grouped product of 20 Hz positions alone (the last made above), read
+# at the default rate, tells how to read it.
+status=0
+"$quelmar" -posvek orbit.pos -netcdf grouped.nc > /dev/null 2> default_rate.err || status=$?
+cat > expected.err <<'EOF'
+ERROR: The product has no 1 Hz positions: no group data_01 (grouped layout); -rate 20 reads its 20 Hz positions
+ERROR: quelmar could not process grouped.nc
+EOF
+if [ "$status" != 2 ] || ! cmp -s expected.err default_rate.err; then
+  echo "FAIL: the 20 Hz grouped product read at 1 Hz: status $status" >&2
+  diff expected.err default_rate.err >&2 || true
+  failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ]

@@ -1,0 +1,183 @@
+#include "quelmar/run_quelmar.hpp"
+
+#include <charconv>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "io/available_cpus.hpp"
+#include "io/process_exit.hpp"
+#include "orbit/eof_reader.hpp"
+#include "orbit/orbit_table.hpp"
+#include "orbit/readposvekfile.hpp"
+#include "orbit/sp3_reader.hpp"
+#include "product/ncerr.hpp"
+#include "product/product_folder.hpp"
+#include "product/product_layout.hpp"
+#include "quelmar/batch.hpp"
+#include "quelmar/command_line.hpp"
+#include "quelmar/describe.hpp"
+#include "quelmar/input_hints.hpp"
+#include "report/diffs_file.hpp"
+#include "report/interpPosVekToncfile.hpp"
+#include "report/run_summary.hpp"
+#include "report/summary_file.hpp"
+#include "report/summary_json.hpp"
+
+namespace {
+
+// The slice length the test suite asks for through the environment variable
+// QUELMAR_SLICE_EPOCHS (a whole number of epochs from 1), so that its small
+// products go through the pipeline in several slices at once; 0 (the
+// product's own choice) when it is unset or anything else.
+std::size_t slice_epochs_for_testing() {
+  const char* text = std::getenv("QUELMAR_SLICE_EPOCHS");
+  if (text == nullptr) return 0;
+  std::size_t epochs = 0;
+  const char* const end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, epochs);
+  return error == std::errc() && stop == end ? epochs : 0;
+}
+
+// Closes a summary file that a run ending early leaves open (empty, as the
+// end of a process leaves it).
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+int run_quelmar(int argc, const char* const argv[]) {
+  const CommandLine options = scan_command_line(argc, argv);
+  for (const std::string& warning : options.warnings) std::fputs(warning.c_str(), stderr);
+  switch (options.request) {
+    case CommandLine::Request::kRun:
+      break;
+    case CommandLine::Request::kUsage:
+      usage();
+      exit_process(kExitSuccess);
+    case CommandLine::Request::kHelp:
+      help();
+      exit_process(kExitSuccess);
+    case CommandLine::Request::kVersion:
+      version();
+      exit_process(kExitSuccess);
+    case CommandLine::Request::kDescribe:
+      return describe_files(options.describe_files);
+    case CommandLine::Request::kBatch:
+      return run_batch(argc, argv);
+  }
+  ComparisonSettings settings;
+  settings.threads = available_cpus();
+  if (options.threads != nullptr) {
+    settings.threads = thread_count(options.threads);
+    if (settings.threads == 0) {
+      std::fprintf(stderr, "ERROR: -threads takes a whole number of threads from 1 to %d, not \"%s\"\n", kMaxThreads,
+                   options.threads);
+      exit_process(kExitFailure);
+    }
+  }
+  settings.slice_epochs = slice_epochs_for_testing();
+  if (options.layout != nullptr) {
+    settings.product.layout = find_product_layout(options.layout);
+    if (settings.product.layout == nullptr) {
+      std::fprintf(stderr, "ERROR: -layout takes one of %s, not \"%s\"\n", product_layout_names(", ").c_str(),
+                   options.layout);
+      exit_process(kExitFailure);
+    }
+  }
+  if (options.rate != nullptr) {
+    settings.product.rate_hz = product_rate(options.rate);
+    if (settings.product.rate_hz == 0) {
+      std::fprintf(stderr, "ERROR: -rate takes %d or %d (Hz), not \"%s\"\n", kRate1Hz, kRate20Hz, options.rate);
+      exit_process(kExitFailure);
+    }
+  }
+  // At most one orbit option; the message names the first two given, in
+  // the order of this list.
+  const struct {
+    const char* option;
+    const char* file;
+  } orbit_options[] = {{"-posvek", options.posvek}, {"-sp3", options.sp3}, {"-eof", options.eof}};
+  const char* given[2] = {};
+  int orbits_given = 0;
+  for (const auto& o : orbit_options) {
+    if (o.file != nullptr && orbits_given < 2) given[orbits_given++] = o.option;
+  }
+  if (orbits_given == 2) {
+    std::fprintf(stderr, "ERROR: Give the orbit either with %s or with %s, not both\n", given[0], given[1]);
+    exit_process(kExitFailure);
+  }
+  if (options.posvek == nullptr && options.sp3 == nullptr && options.eof == nullptr) {
+    std::fputs("-posvek option is required.\n", stdout);
+    exit_process(kExitFailure);
+  }
+  if (options.sat != nullptr && options.sp3 == nullptr) {
+    if (options.eof != nullptr)
+      std::fputs("ERROR: -sat chooses the satellite of an -sp3 orbit file; an EOF file holds one\n", stderr);
+    else
+      std::fputs("ERROR: -sat chooses the satellite of an -sp3 orbit file; a pos_vek file holds one\n", stderr);
+    exit_process(kExitFailure);
+  }
+  const char* const orbit_file = options.posvek != nullptr ? options.posvek
+                                 : options.sp3 != nullptr  ? options.sp3
+                                                           : options.eof;
+  if (options.netcdf == nullptr) {
+    std::fputs("-netcdf option is required.\n", stdout);
+    exit_process(kExitFailure);
+  }
+  hint_on_failure("-summary", options.summary);
+  std::unique_ptr<std::FILE, CloseFile> summary_file(
+      options.summary != nullptr ? open_summary(options.summary, orbit_file, options.netcdf) : nullptr);
+  std::optional<DiffsFile> diffs;
+  if (options.diffs != nullptr) {
+    std::string command_line = argv[0];
+    for (int i = 1; i < argc; ++i) command_line.append(" ").append(argv[i]);
+    hint_on_failure("-diffs", options.diffs);
+    diffs.emplace(options.diffs, orbit_file, options.netcdf, command_line);
+  }
+
+  OrbitTable orbit;
+  const char* const orbit_option = options.sp3 != nullptr ? "-sp3" : options.eof != nullptr ? "-eof" : "-posvek";
+  hint_on_failure(orbit_option, orbit_file);
+  PosvekFault fault = PosvekFault::kNone;
+  const int read = options.sp3 != nullptr   ? readsp3file(&orbit, options.sp3, options.sat)
+                   : options.eof != nullptr ? readeoffile(&orbit, options.eof)
+                                            : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords, &fault);
+  if (read == 1) {
+    hint_on_failure(orbit_option, orbit_file, fault);
+    std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
+    exit_process(kExitFailure);
+  }
+  // A product folder is read through its measurement file, which every
+  // message then names.
+  hint_on_failure("-netcdf", options.netcdf);
+  std::string product_file;
+  std::string folder_fault;
+  if (!product_measurement_file(options.netcdf, &product_file, &folder_fault)) {
+    std::fprintf(stderr, "ERROR: %s\n", folder_fault.c_str());
+    product_unreadable(options.netcdf);
+  }
+  RunSummary summary;
+  // The -diffs file takes its estimates from the summary's.
+  const bool keep_summary = summary_file != nullptr || diffs.has_value();
+  const int outcome = interpPosVekToncfile(product_file.c_str(), orbit, keep_summary ? &summary : nullptr, settings,
+                                           diffs ? &*diffs : nullptr);
+  if (outcome == kExitFailure) {
+    std::fprintf(stderr, "ERROR: Could not interpolate orbit file to times on netCDF file %s\n", options.netcdf);
+    exit_process(kExitFailure);
+  }
+  // After the report's final line, which has reached standard output.
+  hint_on_failure("-diffs", options.diffs);
+  if (diffs) diffs->finish(summary.estimates);
+  if (summary_file != nullptr) {
+    write_summary(summary_file.release(), summary_json(summary, orbit_file, options.netcdf), options.summary);
+  }
+  // A run that compared nothing ends with a status of its own, after its
+  // summary and -diffs file are written: its RMS of zero is no result.
+  return outcome == kExitNothingCompared ? kExitNothingCompared : kExitSuccess;
+}
