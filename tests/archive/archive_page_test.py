@@ -34,8 +34,6 @@ import urllib.request
 SKIPPED = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "..", "scripts", "quelmar-check-archive")
-sys.path.insert(0, os.path.join(HERE, "support"))
-from planner_quelmar import planner_env  # noqa: E402
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -107,7 +105,7 @@ def make_archive(work, quelmar, samplegen):
 
     global OUT
     OUT = out
-    env = planner_env(quelmar)
+    env = dict(os.environ, QUELMAR=quelmar)
     run = subprocess.run([sys.executable, SCRIPT, "--plots", products, orbits, out, "--jobs", "2"], env=env,
                          capture_output=True, text=True)
     check(run.returncode == 1, "quelmar-check-archive exit status %d, expected 1\n%s" % (run.returncode, run.stderr))

@@ -14,12 +14,9 @@ set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: check_archive_slurm_test.sh QUELMAR SAMPLEGEN" >&2; exit 2; }
 QUELMAR=$(realpath "$1")
+export QUELMAR
 generator=$(realpath "$2")
-here=$(cd "$(dirname "$0")" && pwd)
-script=$here/../../scripts/quelmar-check-archive
-# quelmar itself once it runs batch lists, else a stand-in in front of it.
-{ read -r QUELMAR; read -r QUELMAR_REAL || true; } < <(/usr/bin/python3 "$here/support/planner_quelmar.py" "$QUELMAR")
-export QUELMAR QUELMAR_REAL
+script=$(cd "$(dirname "$0")/../../scripts" && pwd)/quelmar-check-archive
 
 SKIPPED=77
 skip() {

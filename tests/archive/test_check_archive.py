@@ -10,8 +10,7 @@ kept in tests/archive/before) checks the same folder: every row, report, summary
 standard error must be the same, where that script could find the orbit from
 the name.
 
-Environment: QUELMAR_EXE (quelmar), QUELMAR_SAMPLEGEN. Where quelmar has no
---describe yet, tests/archive/support/fake_quelmar.py stands in for it.
+Environment: QUELMAR_EXE (quelmar), QUELMAR_SAMPLEGEN.
 Run: /usr/bin/python3 -m pytest tests/archive/test_check_archive.py
 """
 
@@ -45,13 +44,12 @@ def load_planner():
 
 
 planner = load_planner()
-sys.path.insert(0, os.path.join(HERE, "support"))
-from planner_quelmar import planner_env  # noqa: E402
+
 
 
 def quelmar_env(tmp):
-    """QUELMAR for the new program: quelmar itself, or the stand-in in front of it."""
-    return planner_env(QUELMAR)
+    """The environment of the new program: QUELMAR, the quelmar under test."""
+    return dict(os.environ, QUELMAR=QUELMAR)
 
 
 def run(args, env, cwd=None):
