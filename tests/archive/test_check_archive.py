@@ -187,7 +187,8 @@ def test_same_rows_reports_and_summaries_as_the_old_script(checked):
         for suffix in (".report.txt", ".errors.txt", ".row.tsv"):
             assert open(os.path.join(root, "new", name + suffix), "rb").read() == \
                 open(os.path.join(root, "old", name + suffix), "rb").read(), name + suffix
-        old_summary, new_summary = (read_json(os.path.join(root, side, name + ".summary.json")) for side in ("old", "new"))
+        old_summary, new_summary = (read_json(os.path.join(root, side, name + ".summary.json"))
+                                    for side in ("old", "new"))
         if "+" in new_rows[product][1] and new_summary:  # a joined orbit is a file of the run's own
             old_summary.pop("orbit_file")
             new_summary.pop("orbit_file")
@@ -256,7 +257,8 @@ def test_plan_alone_runs_nothing(checked, tmp_path):
     plan = {line.split("\t")[0]: line.split("\t")[1:] for line in result.stdout.splitlines()}
     assert plan["product"] == ["orbit", "reason"]
     assert plan["ALT_2024-03-01_A.nc"][0] == "2024-03-01.pos"
-    assert plan["ALT_2024-03-01_B.nc.gz"] == ["2024-03-01.pos", "precise pos_vek; only part covered: covers 7200 s of the product's 7204 s"]
+    assert plan["ALT_2024-03-01_B.nc.gz"] == [
+        "2024-03-01.pos", "precise pos_vek; only part covered: covers 7200 s of the product's 7204 s"]
     assert plan["ALT_2024-03-04_A.nc"][0] == "-"
 
 
@@ -314,7 +316,8 @@ def test_join_keeps_the_margin_and_drops_the_repeated_record(tmp_path):
 
 @needs_programs
 @pytest.mark.parametrize("program, message", [
-    ("no-such-quelmar", "ERROR: Cannot find no-such-quelmar on the PATH: install it, or set QUELMAR to the program's path"),
+    ("no-such-quelmar",
+     "ERROR: Cannot find no-such-quelmar on the PATH: install it, or set QUELMAR to the program's path"),
     ("/no/such/quelmar", "ERROR: Cannot run /no/such/quelmar (from QUELMAR): no such executable file"),
     ("false", "ERROR: false does not run (exit status 1)"),
 ])
@@ -387,4 +390,5 @@ def test_output_folder_inside_the_archive_is_left_out(tmp_path):
     for _ in range(2):
         result = run([sys.executable, PROGRAM, str(archive), str(archive), str(archive / "checked")],
                      quelmar_env(str(tmp_path)))
-        assert (result.returncode, result.stdout.splitlines()[0]) == (0, "1 product: 1 checked, 0 nothing compared, 0 failed")
+        assert (result.returncode, result.stdout.splitlines()[0]) == (
+            0, "1 product: 1 checked, 0 nothing compared, 0 failed")
