@@ -1,29 +1,45 @@
 #include "orbit/readposvekfile.hpp"
 
 #include <cstdio>
+#include <string_view>
 
+#include "io/archive_line_reader.hpp"
 #include "io/text_line_reader.hpp"
 #include "orbit/posvek_record.hpp"
 
-int readposvekfile(OrbitTable* orbit, const char* path, std::int32_t maxrecords, PosvekFault* fault) {
-  orbit->clear();
-  PosvekFault ignored;
-  if (fault == nullptr) fault = &ignored;
-  *fault = PosvekFault::kNone;
-  TextLineReader reader;
-  if (!reader.open(path)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path);
-    *fault = PosvekFault::kOpen;
-    return 1;
-  }
+namespace {
 
+// The magic bytes of the compressions that zlib does not read and libarchive
+// does: Unix compress (.Z), bzip2, xz, and a zip archive.
+constexpr std::string_view kCompressMagic("\x1f\x9d", 2);
+constexpr std::string_view kBzip2Magic("BZh", 3);
+constexpr std::string_view kXzMagic("\xfd" "7zXZ\x00", 6);
+constexpr std::string_view kZipMagic("PK\x03\x04", 4);
+
+// Whether the file `path` begins with one of those magic byte strings; false
+// when it cannot be read (the reader then says why).
+bool archive_compressed(const char* path) {
+  char bytes[6] = {};
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  const std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
+  std::fclose(file);
+  const std::string_view start(bytes, got);
+  return start.starts_with(kCompressMagic) || start.starts_with(kBzip2Magic) || start.starts_with(kXzMagic) ||
+         start.starts_with(kZipMagic);
+}
+
+// The records of the pos_vek file `path`, read line by line from `reader`
+// (open), as readposvekfile() describes.
+template <typename Reader>
+int read_records(Reader& reader, OrbitTable* orbit, const char* path, std::int32_t maxrecords, PosvekFault* fault) {
   std::int32_t records = 0;
   long long line_number = 0;  // physical lines, blank ones included, from 1
   std::string_view line;
   for (;;) {
-    const TextLineReader::Status status = reader.next(&line);
-    if (status == TextLineReader::Status::kEnd) break;
-    if (status == TextLineReader::Status::kError) {
+    const typename Reader::Status status = reader.next(&line);
+    if (status == Reader::Status::kEnd) break;
+    if (status == Reader::Status::kError) {
       std::fprintf(stderr, "ERROR: Read error in file %s\n", path);
       *fault = PosvekFault::kRead;
       return 1;
@@ -33,8 +49,6 @@ int readposvekfile(OrbitTable* orbit, const char* path, std::int32_t maxrecords,
     PosvekRecord record;
     const PosvekLine kind = parse_posvek_line(line, &record);
     if (kind == PosvekLine::kBlank) continue;
-    // The capacity is tested before the line's content, so one record line
-    // too many fails the same way whatever it holds.
     if (records >= maxrecords) {
       std::fprintf(stderr, "ERROR: Reset orbit dimension to > %d\n", maxrecords);
       *fault = PosvekFault::kTooManyRecords;
@@ -45,7 +59,6 @@ int readposvekfile(OrbitTable* orbit, const char* path, std::int32_t maxrecords,
       *fault = PosvekFault::kInvalidRecord;
       return 1;
     }
-    // Interpolation needs strictly increasing epochs.
     if (records > 0 && !(record.t > orbit->t.back())) {
       std::fprintf(stderr, "ERROR: Epochs must increase strictly at line %lld of file %s\n", line_number, path);
       *fault = PosvekFault::kOrder;
@@ -58,4 +71,29 @@ int readposvekfile(OrbitTable* orbit, const char* path, std::int32_t maxrecords,
 
   std::printf("*** SUCCESS reading pos-vek file. %d records\n", records);
   return 0;
+}
+
+// Opens `path` with a `Reader` and reads its records.
+template <typename Reader>
+int open_and_read(OrbitTable* orbit, const char* path, std::int32_t maxrecords, PosvekFault* fault) {
+  Reader reader;
+  if (!reader.open(path)) {
+    std::fprintf(stderr, "ERROR: Could not open file %s\n", path);
+    *fault = PosvekFault::kOpen;
+    return 1;
+  }
+  return read_records(reader, orbit, path, maxrecords, fault);
+}
+
+}  // namespace
+
+int readposvekfile(OrbitTable* orbit, const char* path, std::int32_t maxrecords, PosvekFault* fault) {
+  orbit->clear();
+  PosvekFault ignored;
+  if (fault == nullptr) fault = &ignored;
+  *fault = PosvekFault::kNone;
+  // Plain and gzip files through zlib, as they always were read; the other
+  // compressions through libarchive, as the SP3 and EOF readers read them.
+  return archive_compressed(path) ? open_and_read<ArchiveLineReader>(orbit, path, maxrecords, fault)
+                                  : open_and_read<TextLineReader>(orbit, path, maxrecords, fault);
 }

@@ -12,7 +12,7 @@ inline constexpr std::int32_t kPosvekMaxRecords = 30000;
 enum class PosvekFault {
   kNone,            // it was read
   kOpen,            // it cannot be opened, or is a directory
-  kRead,            // its content cannot be read: a damaged or cut-short gzip stream, a read error
+  kRead,            // its content cannot be read: a damaged or cut-short compressed stream, a read error
   kTooManyRecords,  // it holds more records than allowed
   kInvalidRecord,   // a line is not a record
   kOrder,           // its epochs do not increase strictly
@@ -25,7 +25,9 @@ enum class PosvekFault {
 // 32-bit integer), the fraction of the second, and X, Y, Z in kilometres; any
 // further fields are ignored. Record r is stored as
 //   t[r] = seconds + fraction;  x[r], y[r], z[r] = km * 1000 (metres).
-// A gzip-compressed file is read as its uncompressed text.
+// A file compressed with gzip, Unix compress (.Z), bzip2 or xz, or a zip
+// archive of one file, is read as its uncompressed text (told by its content,
+// not its name).
 //
 // orbit: out; emptied first, then holds the file's records.
 // maxrecords: the most records the file may hold (kPosvekMaxRecords for the tool).

@@ -1,4 +1,4 @@
-// gzip-compressed orbit files and products, end to end: a compressed input
+// Compressed orbit files and products, end to end: a compressed input
 // gives the very report of its uncompressed text, whatever its name; a
 // damaged stream ends the run with the reader's messages and status.
 #include <gtest/gtest.h>
@@ -72,6 +72,24 @@ TEST(CompressedInputs, GiveTheReportOfTheirUncompressedContent) {
     EXPECT_EQ(run.out, plain.out) << c.name;
     EXPECT_EQ(run.err, "") << c.name;
     EXPECT_EQ(run.status, 0) << c.name;
+  }
+}
+
+// The other compressions of orbit archives (Unix compress's .Z above all)
+// are read through libarchive, to the same report.
+TEST(CompressedInputs, PosvekOrbitOfEveryCompressionGivesTheSameReport) {
+  const Inputs in;
+  const ToolRun plain = in.run("orbit.pos", in.orbit, "product.nc", in.product);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* packer : {"compress", "bzip2", "xz"}) {
+    // The packed file's name says nothing: the content decides.
+    const ToolRun packed =
+        run_program("/bin/sh", {"-c", std::string(packer) + " -c orbit.pos > orbit.packed"}, in.dir.path());
+    ASSERT_EQ(packed.status, 0) << packer << ": " << packed.err;
+    const ToolRun run = run_quelmar({"-posvek", "orbit.packed", "-netcdf", "product.nc"}, in.dir.path());
+    EXPECT_EQ(run.out, plain.out) << packer;
+    EXPECT_EQ(run.err, "") << packer;
+    EXPECT_EQ(run.status, 0) << packer;
   }
 }
 
