@@ -21,6 +21,7 @@ import os
 import shutil
 import subprocess
 import sys
+import zipfile
 
 import pytest
 
@@ -312,6 +313,21 @@ def test_join_keeps_the_margin_and_drops_the_repeated_record(tmp_path):
     planner.join_posvek(str(tmp_path / "j.pos"), [(first, 1500.0, None), (second, None, 2100.0)])
     epochs = [int(line.split()[2]) for line in open(tmp_path / "j.pos")]
     assert epochs == list(range(1500, 2101, 10))
+
+
+@pytest.mark.parametrize("packer", ["plain", "gzip", "compress", "bzip2", "xz", "zip"])
+def test_joined_days_read_through_every_compression_quelmar_reads(tmp_path, packer):
+    text = b"2024-03-05 00:00:00.000000 1000 0.000000 1.0 2.0 3.0\n"
+    path = tmp_path / "day"
+    if packer == "zip":
+        with zipfile.ZipFile(path, "w") as archive:
+            archive.writestr("day.pos", text)
+    else:
+        plain = tmp_path / "day.pos"
+        plain.write_bytes(text)
+        command = "cat day.pos" if packer == "plain" else packer + " -c day.pos"
+        subprocess.run(["sh", "-c", command + " > day"], cwd=tmp_path, check=True)
+    assert planner.posvek_bytes(str(path)) == text
 
 
 @needs_programs
