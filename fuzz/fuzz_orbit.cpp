@@ -13,15 +13,18 @@
 // small limit are ASan's to find.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.hpp"
+#include "io/archive_filters.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 
@@ -79,8 +82,9 @@ void check_outcome(const Outcome& o, std::int32_t limit, const std::uint8_t* tex
                "record " + std::to_string(r));
     if (r > 0) FUZZ_CHECK(o.t[r] > o.t[r - 1], "epoch of record " + std::to_string(r));
   }
-  // zlib reads a file that starts with the gzip magic as a gzip stream: its
-  // lines are not the bytes' lines.
+  // A file that starts with the gzip magic is read as a gzip stream, and one
+  // that starts as another compressed stream through libarchive: their lines
+  // are not the bytes' lines.
   if (plain_text) FUZZ_CHECK(o.count == nonblank_lines(text, size), "record count");
 }
 
@@ -100,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t text_size = size - 1;
   const int limit_choice = (control >> 2) & 7;
   const std::int32_t limit = limit_choice == 0 ? kPosvekMaxRecords : limit_choice;
-  const bool plain_text = !(text_size >= 2 && text[0] == 0x1f && text[1] == 0x8b);
+  const std::string_view start(reinterpret_cast<const char*>(text), std::min(text_size, kArchiveMagicBytes));
+  const bool plain_text =
+      !(text_size >= 2 && text[0] == 0x1f && text[1] == 0x8b) && !starts_like_archive_compression(start);
 
   write_scratch_file(plain_path, text, text_size);
   const Outcome plain = read_orbit(plain_path, limit);

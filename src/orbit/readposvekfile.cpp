@@ -3,30 +3,22 @@
 #include <cstdio>
 #include <string_view>
 
+#include "io/archive_filters.hpp"
 #include "io/archive_line_reader.hpp"
 #include "io/text_line_reader.hpp"
 #include "orbit/posvek_record.hpp"
 
 namespace {
 
-// The magic bytes of the compressions that zlib does not read and libarchive
-// does: Unix compress (.Z), bzip2, xz, and a zip archive.
-constexpr std::string_view kCompressMagic("\x1f\x9d", 2);
-constexpr std::string_view kBzip2Magic("BZh", 3);
-constexpr std::string_view kXzMagic("\xfd" "7zXZ\x00", 6);
-constexpr std::string_view kZipMagic("PK\x03\x04", 4);
-
-// Whether the file `path` begins with one of those magic byte strings; false
-// when it cannot be read (the reader then says why).
+// Whether the file `path` begins as a stream that libarchive decompresses
+// and zlib does not; false when it cannot be read (the reader then says why).
 bool archive_compressed(const char* path) {
-  char bytes[6] = {};
+  char bytes[kArchiveMagicBytes] = {};
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return false;
   const std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
   std::fclose(file);
-  const std::string_view start(bytes, got);
-  return start.starts_with(kCompressMagic) || start.starts_with(kBzip2Magic) || start.starts_with(kXzMagic) ||
-         start.starts_with(kZipMagic);
+  return starts_like_archive_compression(std::string_view(bytes, got));
 }
 
 // The records of the pos_vek file `path`, read line by line from `reader`
