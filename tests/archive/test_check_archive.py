@@ -38,8 +38,8 @@ needs_programs = pytest.mark.skipif(not (QUELMAR and SAMPLEGEN), reason="QUELMAR
 
 def load_planner():
     loader = importlib.machinery.SourceFileLoader("quelmar_check_archive", PROGRAM)
-    spec = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_loader(loader.name, loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
 
