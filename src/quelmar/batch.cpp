@@ -138,33 +138,39 @@ bool finish_line(const Line& line, int status) {
   return written;
 }
 
+// Writes "ERROR: Batch list NAME, line NUMBER: WHAT" and a line end to
+// standard error, flushed (the runs' messages go elsewhere meanwhile).
+void line_fault(const char* name, std::size_t number, const std::string& what) {
+  std::fprintf(stderr, "ERROR: Batch list %s, line %zu: %s\n", name, number, what.c_str());
+  std::fflush(stderr);
+}
+
+// The fault of a file of a line that could not be made: `what` ("could not
+// create PATH"), then errno's description.
+std::string file_fault(const std::string& what) { return what + ": " + std::strerror(errno); }
+
 // Runs the valid line `line` (number `number` of LIST `name`): creates its
 // report and errors files, runs it, writes PREFIX.status and prints the
 // progress line. Returns false when a file of the line could not be made
 // (a message on standard error).
 bool run_listed_line(const Line& line, std::size_t number, const char* name, int batch_out, int batch_err) {
-  bool fine = true;
-  const auto line_fault = [&](const char* what, const std::string& detail) {
-    std::fprintf(stderr, "ERROR: Batch list %s, line %zu: %s%s\n", name, number, what, detail.c_str());
-    std::fflush(stderr);
-    fine = false;
-  };
   const std::string report_path = line.prefix + ".report.txt";
   const std::string errors_path = line.prefix + ".errors.txt";
   const int report = create_output(report_path);
   if (report < 0) {
-    line_fault("could not create ", report_path + ": " + std::strerror(errno));
-    return fine;
+    line_fault(name, number, file_fault("could not create " + report_path));
+    return false;
   }
   const int errors = create_output(errors_path);
   if (errors < 0) {
-    line_fault("could not create ", errors_path + ": " + std::strerror(errno));
+    line_fault(name, number, file_fault("could not create " + errors_path));
     close(report);
-    return fine;
+    return false;
   }
   const int status = run_line(line, report, errors, batch_out, batch_err);
-  if (!finish_line(line, status)) line_fault("could not write ", line.prefix + ".status: " + std::strerror(errno));
-  return fine;
+  if (finish_line(line, status)) return true;
+  line_fault(name, number, file_fault("could not write " + line.prefix + ".status"));
+  return false;
 }
 
 // The lines run by one worker process before it ends and a new one starts.
@@ -201,10 +207,7 @@ class Worker {
     // The worker ended without answering: the line killed it.
     const int status = stop();
     const bool written = finish_line(line, status);
-    if (!written) {
-      std::fprintf(stderr, "ERROR: Batch list %s, line %zu: could not write %s.status: %s\n", name_, number,
-                   line.prefix.c_str(), std::strerror(errno));
-    }
+    if (!written) line_fault(name_, number, file_fault("could not write " + line.prefix + ".status"));
     return written;
   }
 
@@ -312,8 +315,7 @@ int run_lines(std::FILE* list, const char* name, const char* program, int batch_
     if (text.empty() || text.front() == '#') continue;
     const Line line = parse_line(text, program);
     if (line.fault != nullptr) {
-      std::fprintf(stderr, "ERROR: Batch list %s, line %zu: %s\n", name, number, line.fault);
-      std::fflush(stderr);
+      line_fault(name, number, line.fault);
       result = kExitFailure;
       continue;
     }
