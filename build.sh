@@ -16,6 +16,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # The tests that the sanitizer builds leave out.
 not_sanitized='quelmar_plot|install_tree|debian_package'
+# The sanitizer builds' flags: optimised as the release, with line tables
+# only (-g1), all that the sanitizers' reports need to name file and line;
+# with full debug information (-g) a test file takes a third longer to
+# compile (20 s of processor time against 15 s under AddressSanitizer).
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
 configure_and_build() {  # build-dir, extra cmake args...
   local dir=$1
@@ -39,14 +44,14 @@ case "${1:-}" in
     ;;
   sanitize)
     bash scripts/install-deps.sh
-    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELMAR_SANITIZE=ON
+    configure_and_build build-sanitize "${sanitizer_flags[@]}" -DQUELMAR_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
       ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -E "^($not_sanitized)\$"
     ;;
   tsan)
     bash scripts/install-deps.sh
-    configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELMAR_TSAN=ON
+    configure_and_build build-tsan "${sanitizer_flags[@]}" -DQUELMAR_TSAN=ON
     TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1" \
       ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
         -E "^(FormatFixed\\.MillionsOfRandomValues|$not_sanitized)\$"
