@@ -13,45 +13,19 @@
 // 110 </Earth_Explorer_File>.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "orbit/civil_date.hpp"
+#include "broken_files.hpp"
 #include "orbit/leap_seconds.hpp"
 #include "run_tool.hpp"
 
 namespace quelmar_test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines split_lines(const std::string& text) {
-  Lines lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
-}
-
-std::string joined(const Lines& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return text;
-}
-
 Lines excerpt() { return split_lines(read_fixture("eof/s1a_poeorb_orbit_change.EOF")); }
 
 // The excerpt with lines `n`, `n` + 1, ... (from 1) replaced by `texts`.
-std::string with_lines(int n, const Lines& texts) {
-  Lines l = excerpt();
-  for (std::size_t i = 0; i < texts.size(); ++i) l.at(n - 1 + i) = texts[i];
-  return joined(l);
-}
+std::string with_lines(int n, const Lines& texts) { return with_lines_replaced(excerpt(), n, texts); }
 std::string with_line(int n, const std::string& text) { return with_lines(n, {text}); }
 
 // The excerpt without lines `first` to `last` (from 1).
@@ -59,15 +33,6 @@ std::string without_lines(int first, int last) {
   Lines l = excerpt();
   l.erase(l.begin() + (first - 1), l.begin() + last);
   return joined(l);
-}
-
-// The leap-second table's expiry and source, as the messages name them.
-std::string leap_table_expiry() {
-  const LeapSecondTable& t = current_leap_seconds();
-  const CivilDate d = civil_from_days((t.expires_ntp - 2208988800) / 86400);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
-  return text;
 }
 
 struct BrokenEof {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_read.hpp"
 #include "orbit/eof_reader.hpp"
 #include "orbit/orbit_table.hpp"
 #include "run_tool.hpp"
@@ -19,21 +20,10 @@ using quelmar_test::read_fixture;
 using quelmar_test::run_program;
 using quelmar_test::TempDir;
 
-struct ReadResult {
-  int status;
-  std::string out;
-  std::string err;
-  OrbitTable orbit;
-};
+using ReadResult = quelmar_test::CapturedRead;
 
 ReadResult read_eof(const std::string& path) {
-  ReadResult r;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  r.status = readeoffile(&r.orbit, path.c_str());
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
-  return r;
+  return quelmar_test::captured_read([&](OrbitTable* orbit) { return readeoffile(orbit, path.c_str()); });
 }
 
 ReadResult read_fixture_eof(const std::string& name) { return read_eof(fixture_path("eof/" + name).string()); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_read.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/sp3_reader.hpp"
 #include "run_tool.hpp"
@@ -16,21 +17,10 @@ namespace {
 
 using quelmar_test::fixture_path;
 
-struct ReadResult {
-  int status;
-  std::string out;
-  std::string err;
-  OrbitTable orbit;
-};
+using ReadResult = quelmar_test::CapturedRead;
 
 ReadResult read_sp3(const std::string& path, const char* satellite = nullptr) {
-  ReadResult r;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  r.status = readsp3file(&r.orbit, path.c_str(), satellite);
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
-  return r;
+  return quelmar_test::captured_read([&](OrbitTable* orbit) { return readsp3file(orbit, path.c_str(), satellite); });
 }
 
 ReadResult read_fixture_sp3(const std::string& name, const char* satellite = nullptr) {
