@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "captured_read.hpp"
+#include "gps_midnights.hpp"
 #include "orbit/eof_reader.hpp"
 #include "orbit/orbit_table.hpp"
 #include "run_tool.hpp"
@@ -16,6 +17,9 @@
 namespace {
 
 using quelmar_test::fixture_path;
+using quelmar_test::k20170101;
+using quelmar_test::k20220828;
+using quelmar_test::k20230823;
 using quelmar_test::read_fixture;
 using quelmar_test::run_program;
 using quelmar_test::TempDir;
@@ -27,11 +31,6 @@ ReadResult read_eof(const std::string& path) {
 }
 
 ReadResult read_fixture_eof(const std::string& name) { return read_eof(fixture_path("eof/" + name).string()); }
-
-// GPS seconds since 2000-01-01 12:00:00 of some midnights, GPS time.
-constexpr double k20170101 = 536500800;  // 2017-01-01
-constexpr double k20220828 = 714916800;  // 2022-08-28
-constexpr double k20230823 = 746020800;  // 2023-08-23
 
 TEST(ReadEof, RealRestitutedOrbitGivesGpsEpochsAndMetres) {
   const ReadResult r = read_fixture_eof("s1a_resorb_10min.EOF");

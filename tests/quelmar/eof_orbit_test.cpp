@@ -134,18 +134,12 @@ TEST(EofOrbit, SameReportAsThePosvekFileInEveryForm) {
     SCOPED_TRACE(f.name);
     const std::string name = std::string("S3X_") + f.name + ".EOF";
     dir.write(name, eof_text(records, f));
-    // A packed file keeps a name that says nothing: the content decides.
-    const bool packed = *f.packer != '\0';
-    if (packed) {
-      ASSERT_NO_FATAL_FAILURE(pack(dir, name, f.packer));
-    }
-    const std::string file = packed ? name + ".packed" : name;
+    std::string file;
+    ASSERT_NO_FATAL_FAILURE(packed_file(dir, name, f.packer, &file));
     const ToolRun eof = run_quelmar({"-eof", file, "-netcdf", "product.nc", "-summary", "eof.json"}, dir.path());
-    EXPECT_EQ(eof.status, 0);
-    EXPECT_EQ(eof.err, "");
-    EXPECT_EQ(eof.out, "*** SUCCESS reading EOF file. 691 records\n" + report);
-    // The summary too, but for the orbit file's name.
-    ASSERT_NO_FATAL_FAILURE(expect_summary_as_posvek(dir, "eof.json", file));
+    // The report and the summary of pos_vek, but for the reader's line and the orbit file's name.
+    ASSERT_NO_FATAL_FAILURE(expect_posvek_results(dir, eof, "*** SUCCESS reading EOF file. 691 records\n", report,
+                                                  "eof.json", file));
   }
 #endif
 }

@@ -137,20 +137,14 @@ TEST(Sp3Orbit, SameReportAsThePosvekFileInEveryForm) {
     SCOPED_TRACE(f.name);
     const std::string name = std::string(f.name) + ".sp3";
     dir.write(name, sp3_text(records, f, 10));
-    // A packed file keeps a name that says nothing: the content decides.
-    const bool packed = *f.packer != '\0';
-    if (packed) {
-      ASSERT_NO_FATAL_FAILURE(pack(dir, name, f.packer));
-    }
-    const std::string file = packed ? name + ".packed" : name;
+    std::string file;
+    ASSERT_NO_FATAL_FAILURE(packed_file(dir, name, f.packer, &file));
     std::vector<std::string> args = {"-sp3", file, "-netcdf", "product.nc", "-summary", "sp3.json"};
     if (f.several_satellites) args.insert(args.end(), {"-sat", "L39"});
     const ToolRun sp3 = run_quelmar(args, dir.path());
-    EXPECT_EQ(sp3.status, 0);
-    EXPECT_EQ(sp3.err, "");
-    EXPECT_EQ(sp3.out, "*** SUCCESS reading SP3 file. 691 records\n" + report);
-    // The summary too, but for the orbit file's name.
-    ASSERT_NO_FATAL_FAILURE(expect_summary_as_posvek(dir, "sp3.json", file));
+    // The report and the summary of pos_vek, but for the reader's line and the orbit file's name.
+    ASSERT_NO_FATAL_FAILURE(expect_posvek_results(dir, sp3, "*** SUCCESS reading SP3 file. 691 records\n", report,
+                                                  "sp3.json", file));
   }
 #endif
 }

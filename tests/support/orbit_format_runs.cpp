@@ -26,14 +26,20 @@ void posvek_report(const TempDir& dir, std::string* report) {
   ASSERT_NE(report->find("WARNING: netCDF file time is before first time on orbit file"), std::string::npos);
 }
 
-void pack(const TempDir& dir, const std::string& name, const std::string& packer) {
-  const std::string packed = name + ".packed";
+void packed_file(const TempDir& dir, const std::string& name, const std::string& packer, std::string* file) {
+  *file = name;
+  if (packer.empty()) return;
+  *file = name + ".packed";
   const std::string command =
-      packer == "zip" ? "/usr/bin/zip -q " + packed + " " + name : packer + " -c " + name + " > " + packed;
+      packer == "zip" ? "/usr/bin/zip -q " + *file + " " + name : packer + " -c " + name + " > " + *file;
   ASSERT_EQ(run_program("/bin/sh", {"-c", command}, dir.path()).status, 0) << command;
 }
 
-void expect_summary_as_posvek(const TempDir& dir, const std::string& summary_name, const std::string& orbit_file) {
+void expect_posvek_results(const TempDir& dir, const ToolRun& run, const std::string& reader_line,
+                           const std::string& report, const std::string& summary_name, const std::string& orbit_file) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, reader_line + report);
   std::string summary = read_file(dir.path() / summary_name);
   const std::string quoted = "\"" + orbit_file + "\"";
   ASSERT_NE(summary.find(quoted), std::string::npos);

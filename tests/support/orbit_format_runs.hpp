@@ -23,14 +23,20 @@ void generate_orbit_with_hole(const std::string& samplegen, const TempDir& dir, 
 // succeed cleanly or the report does not show the orbit's hole and ends.
 void posvek_report(const TempDir& dir, std::string* report);
 
-// Packs the file `name` in `dir` into `name`.packed, a name that says
-// nothing of the packing (the content decides): "gzip" and "compress" write
-// their -c output, "zip" an archive holding the file. Fails the calling test
-// fatally when the packer fails.
-void pack(const TempDir& dir, const std::string& name, const std::string& packer);
+// The file to give quelmar for the file `name` in `dir` packed by `packer`,
+// into `*file`: with no packer `name` itself; otherwise `name`.packed, a name
+// that says nothing of the packing (the content decides), which "gzip" and
+// "compress" write as their -c output and "zip" as an archive holding the
+// file. Fails the calling test fatally when the packer fails.
+void packed_file(const TempDir& dir, const std::string& name, const std::string& packer, std::string* file);
 
-// The summary `summary_name` in `dir`, written by a run on the orbit file
-// `orbit_file`, is posvek.json but for the orbit file's name.
-void expect_summary_as_posvek(const TempDir& dir, const std::string& summary_name, const std::string& orbit_file);
+// The outcome of a run on the orbit file `orbit_file`, the orbit of
+// orbit.pos in another format: exit status 0, nothing on standard error,
+// `reader_line` and then pos_vek's `report` on standard output, and the
+// summary `summary_name` in `dir` posvek.json's but for the orbit file's
+// name. Fails the calling test fatally when the summary does not name the
+// orbit file.
+void expect_posvek_results(const TempDir& dir, const ToolRun& run, const std::string& reader_line,
+                           const std::string& report, const std::string& summary_name, const std::string& orbit_file);
 
 }  // namespace quelmar_test
