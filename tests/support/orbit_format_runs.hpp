@@ -1,7 +1,8 @@
 // What the end-to-end tests of the orbit formats share: one generated orbit
 // with a hole and a product across it, quelmar's report with that orbit read
 // as pos_vek (which the same records in any other format must give byte for
-// byte, but for the reader's line), and the packing of a format's file.
+// byte, but for the reader's line), the packing of a format's file, and the
+// comparison of a run on it with the pos_vek run.
 #pragma once
 
 #include <string>
