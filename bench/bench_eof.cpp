@@ -6,10 +6,6 @@
 // position, velocity and quality per record), plain and gzip-compressed.
 // The readers' success lines and the report go to /dev/null, the figures to
 // standard error.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +20,7 @@
 #include "orbit/eof_reader.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
+#include "orbit_bench.hpp"
 #include "report/interpPosVekToncfile.hpp"
 
 namespace {
@@ -33,11 +30,7 @@ constexpr std::int64_t kTaiMinusGps = 19;
 constexpr std::int64_t kTaiMinusUtc2024 = 37;
 
 std::filesystem::path data_dir() {
-  static const std::filesystem::path dir = [] {
-    std::filesystem::path d = std::filesystem::temp_directory_path() / ("quelmar-bench-eof-" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
+  static const std::filesystem::path dir = make_data_dir("eof");
   return dir;
 }
 
@@ -89,8 +82,9 @@ std::string write_eof(bool gzip) {
                     "      <Quality>NOMINAL</Quality>\n    </OSV>\n",
                     calendar("TAI", s + kTaiMinusGps).c_str(),
                     calendar("UTC", s + kTaiMinusGps - kTaiMinusUtc2024).c_str(),
-                    calendar("UT1", s + kTaiMinusGps - kTaiMinusUtc2024).c_str(), 40000 + count / 600, x * 1e3,
-                    y * 1e3, z * 1e3, 7e3 * y / 7714.0, -7e3 * x / 7714.0, 1e3 * z / 7714.0);
+                    calendar("UT1", s + kTaiMinusGps - kTaiMinusUtc2024).c_str(),
+                    static_cast<long long>(40000 + count / 600), x * 1e3, y * 1e3, z * 1e3, 7e3 * y / 7714.0,
+                    -7e3 * x / 7714.0, 1e3 * z / 7714.0);
       records << line;
       ++count;
     }
@@ -113,24 +107,14 @@ std::string write_eof(bool gzip) {
 
 void BM_ReadEof(benchmark::State& state) {
   const std::string path = write_eof(state.range(0) != 0);
-  OrbitTable orbit;
-  for (auto _ : state) {
-    if (readeoffile(&orbit, path.c_str()) != 0) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(orbit.t.data());
-  }
-  state.counters["records"] = orbit.size();
+  time_reading(state, [&](OrbitTable* orbit) { return readeoffile(orbit, path.c_str()); });
   state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 
 void BM_ReadPosvek(benchmark::State& state) {
   generate();
   const std::string path = (data_dir() / "orbit.pos").string();
-  OrbitTable orbit;
-  for (auto _ : state) {
-    if (readposvekfile(&orbit, path.c_str(), kPosvekMaxRecords) != 0) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(orbit.t.data());
-  }
-  state.counters["records"] = orbit.size();
+  time_reading(state, [&](OrbitTable* orbit) { return readposvekfile(orbit, path.c_str(), kPosvekMaxRecords); });
 }
 
 // The whole comparison of the product with the orbit table: reading the
@@ -156,18 +140,4 @@ BENCHMARK(BM_CompareProduct)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::fflush(stdout);
-  const int null = ::open("/dev/null", O_WRONLY);
-  ::dup2(null, STDOUT_FILENO);
-  ::close(null);
-  benchmark::Initialize(&argc, argv);
-  benchmark::ConsoleReporter reporter(isatty(STDERR_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                            : benchmark::ConsoleReporter::OO_Tabular);
-  reporter.SetOutputStream(&std::cerr);
-  reporter.SetErrorStream(&std::cerr);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::filesystem::remove_all(data_dir());
-  return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks(argc, argv, data_dir()); }

@@ -4,10 +4,6 @@
 // times the bytes of the pos_vek file); a positions-only SP3 file is timed
 // too. Both readers write their success line to standard output, which is
 // sent to /dev/null here; the figures go to standard error.
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +13,7 @@
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "orbit/sp3_reader.hpp"
+#include "orbit_bench.hpp"
 
 namespace {
 
@@ -26,11 +23,7 @@ constexpr double kRadiusKm = 7714.43;       // a 1336 km orbit
 constexpr double kPeriodS = 6745.72;
 
 std::filesystem::path data_dir() {
-  static const std::filesystem::path dir = [] {
-    std::filesystem::path d = std::filesystem::temp_directory_path() / ("quelmar-bench-sp3-" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
+  static const std::filesystem::path dir = make_data_dir("sp3");
   return dir;
 }
 
@@ -84,24 +77,14 @@ std::string write_sp3(bool velocities) {
 
 void BM_ReadPosvek(benchmark::State& state) {
   static const std::string path = write_posvek();
-  OrbitTable orbit;
-  for (auto _ : state) {
-    if (readposvekfile(&orbit, path.c_str(), kPosvekMaxRecords) != 0) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(orbit.t.data());
-  }
-  state.counters["records"] = orbit.size();
+  time_reading(state, [&](OrbitTable* orbit) { return readposvekfile(orbit, path.c_str(), kPosvekMaxRecords); });
 }
 
 void BM_ReadSp3(benchmark::State& state) {
   static const std::string path_pv = write_sp3(true);
   static const std::string path_p = write_sp3(false);
   const std::string& path = state.range(0) != 0 ? path_pv : path_p;
-  OrbitTable orbit;
-  for (auto _ : state) {
-    if (readsp3file(&orbit, path.c_str(), nullptr) != 0) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(orbit.t.data());
-  }
-  state.counters["records"] = orbit.size();
+  time_reading(state, [&](OrbitTable* orbit) { return readsp3file(orbit, path.c_str(), nullptr); });
 }
 
 BENCHMARK(BM_ReadPosvek)->Unit(benchmark::kMillisecond);
@@ -109,20 +92,4 @@ BENCHMARK(BM_ReadSp3)->ArgName("velocities")->Arg(1)->Arg(0)->Unit(benchmark::kM
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The readers' success lines go to /dev/null, the figures to standard error.
-  std::fflush(stdout);
-  const int null = ::open("/dev/null", O_WRONLY);
-  ::dup2(null, STDOUT_FILENO);
-  ::close(null);
-  benchmark::Initialize(&argc, argv);
-  // Colours only on a terminal: the figures are also read by bench/run.sh.
-  benchmark::ConsoleReporter reporter(isatty(STDERR_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                            : benchmark::ConsoleReporter::OO_Tabular);
-  reporter.SetOutputStream(&std::cerr);
-  reporter.SetErrorStream(&std::cerr);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::filesystem::remove_all(data_dir());
-  return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks(argc, argv, data_dir()); }

@@ -13,45 +13,19 @@
 // 110 </Earth_Explorer_File>.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "orbit/civil_date.hpp"
+#include "broken_files.hpp"
 #include "orbit/leap_seconds.hpp"
 #include "run_tool.hpp"
 
 namespace quelmar_test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines split_lines(const std::string& text) {
-  Lines lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
-}
-
-std::string joined(const Lines& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return text;
-}
-
 Lines excerpt() { return split_lines(read_fixture("eof/s1a_poeorb_orbit_change.EOF")); }
 
 // The excerpt with lines `n`, `n` + 1, ... (from 1) replaced by `texts`.
-std::string with_lines(int n, const Lines& texts) {
-  Lines l = excerpt();
-  for (std::size_t i = 0; i < texts.size(); ++i) l.at(n - 1 + i) = texts[i];
-  return joined(l);
-}
+std::string with_lines(int n, const Lines& texts) { return with_lines_replaced(excerpt(), n, texts); }
 std::string with_line(int n, const std::string& text) { return with_lines(n, {text}); }
 
 // The excerpt without lines `first` to `last` (from 1).
@@ -59,15 +33,6 @@ std::string without_lines(int first, int last) {
   Lines l = excerpt();
   l.erase(l.begin() + (first - 1), l.begin() + last);
   return joined(l);
-}
-
-// The leap-second table's expiry and source, as the messages name them.
-std::string leap_table_expiry() {
-  const LeapSecondTable& t = current_leap_seconds();
-  const CivilDate d = civil_from_days((t.expires_ntp - 2208988800) / 86400);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
-  return text;
 }
 
 struct BrokenEof {
@@ -96,6 +61,19 @@ TEST_P(BrokenEofFiles, AreRefusedWithFileRecordLineAndFault) {
 
 const std::string kAt = " of file orbit.EOF";
 const std::string kRecord3 = " in record 3 at line ";
+
+// The excerpt with line `n` of record 3 replaced by `text`, refused for
+// `fault` at that line.
+BrokenEof in_record3(const char* name, int n, const std::string& text, const std::string& fault) {
+  return {name, with_line(n, text), "", fault + kRecord3 + std::to_string(n) + kAt};
+}
+
+// The excerpt with `tai` as record 3's TAI (line 57), a time the reader
+// cannot read.
+BrokenEof invalid_tai(const char* name, const std::string& tai) {
+  return in_record3(name, 57, "      <TAI>" + tai + "</TAI>", "Invalid TAI \"" + tai + "\"");
+}
+
 // A zip archive of the members given as NAME=SOURCE, made with Python's zipfile.
 std::string zip_of(const std::string& members) {
   return "/usr/bin/python3 -c \"import sys, zipfile\nwith zipfile.ZipFile('orbit.EOF', 'w', zipfile.ZIP_DEFLATED) as z:"
@@ -161,38 +139,31 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenEof{"CutDownFile", with_line(29, "  <List_of_OSVs count=\"187\">"), "",
                   "List_of_OSVs announces 187 records and holds 6 at line 108" + kAt},
         // A record's fields.
-        BrokenEof{"UnitKm", with_line(61, "      <X unit=\"km\">-6365046.806000</X>"), "",
-                  "Unit \"km\" of X is not supported (only m is)" + kRecord3 + "61" + kAt},
-        BrokenEof{"NoUnit", with_line(62, "      <Y>-3094061.551520</Y>"), "",
-                  "Y without its unit attribute" + kRecord3 + "62" + kAt},
+        in_record3("UnitKm", 61, "      <X unit=\"km\">-6365046.806000</X>",
+                   "Unit \"km\" of X is not supported (only m is)"),
+        in_record3("NoUnit", 62, "      <Y>-3094061.551520</Y>", "Y without its unit attribute"),
         BrokenEof{"NoZ", without_lines(63, 63), "", "No Z" + kRecord3 + "56" + kAt},
         BrokenEof{"NoTime", without_lines(57, 58), "", "No TAI and no UTC" + kRecord3 + "56" + kAt},
-        BrokenEof{"SecondY", with_line(63, "      <Y unit=\"m\">-3094061.551520</Y>"), "", "Second Y" + kRecord3 + "63" + kAt},
-        BrokenEof{"DecimalComma", with_line(61, "      <X unit=\"m\">-6365046,806000</X>"), "",
-                  "Invalid X \"-6365046,806000\"" + kRecord3 + "61" + kAt},
-        BrokenEof{"Infinity", with_line(61, "      <X unit=\"m\">inf</X>"), "", "Invalid X \"inf\"" + kRecord3 + "61" + kAt},
-        BrokenEof{"EmptyZ", with_line(63, "      <Z unit=\"m\"></Z>"), "", "Invalid Z \"\"" + kRecord3 + "63" + kAt},
-        BrokenEof{"OverlongX", with_line(61, "      <X unit=\"m\">" + std::string(200, '1') + "</X>"), "",
-                  "Invalid X \"" + std::string(40, '1') + "...\"" + kRecord3 + "61" + kAt},
-        BrokenEof{"LineEndInX", with_line(61, "      <X unit=\"m\">-6365046.806000\n1</X>"), "",
-                  "Invalid X \"-6365046.806000?1\"" + kRecord3 + "61" + kAt},
+        in_record3("SecondY", 63, "      <Y unit=\"m\">-3094061.551520</Y>", "Second Y"),
+        in_record3("DecimalComma", 61, "      <X unit=\"m\">-6365046,806000</X>", "Invalid X \"-6365046,806000\""),
+        in_record3("Infinity", 61, "      <X unit=\"m\">inf</X>", "Invalid X \"inf\""),
+        in_record3("EmptyZ", 63, "      <Z unit=\"m\"></Z>", "Invalid Z \"\""),
+        in_record3("OverlongX", 61, "      <X unit=\"m\">" + std::string(200, '1') + "</X>",
+                   "Invalid X \"" + std::string(40, '1') + "...\""),
+        in_record3("LineEndInX", 61, "      <X unit=\"m\">-6365046.806000\n1</X>", "Invalid X \"-6365046.806000?1\""),
         // A record's times.
-        BrokenEof{"TaiWithABlank", with_line(57, "      <TAI>TAI=2022-08-28 04:18:29.000000</TAI>"), "",
-                  "Invalid TAI \"TAI=2022-08-28 04:18:29.000000\"" + kRecord3 + "57" + kAt},
-        BrokenEof{"TaiNamedUtc", with_line(57, "      <TAI>UTC=2022-08-28T04:18:29.000000</TAI>"), "",
-                  "Invalid TAI \"UTC=2022-08-28T04:18:29.000000\"" + kRecord3 + "57" + kAt},
-        BrokenEof{"TaiNoSuchDay", with_line(57, "      <TAI>TAI=2022-02-29T04:18:29.000000</TAI>"), "",
-                  "Invalid TAI \"TAI=2022-02-29T04:18:29.000000\"" + kRecord3 + "57" + kAt},
-        BrokenEof{"TaiBareFractionPoint", with_line(57, "      <TAI>TAI=2022-08-28T04:18:29.</TAI>"), "",
-                  "Invalid TAI \"TAI=2022-08-28T04:18:29.\"" + kRecord3 + "57" + kAt},
-        BrokenEof{"TaiSecond60", with_line(57, "      <TAI>TAI=2022-08-28T04:18:60.000000</TAI>"), "",
-                  "Second 60 where no leap second is inserted" + kRecord3 + "57" + kAt},
-        BrokenEof{"UtcSecond60", with_line(58, "      <UTC>UTC=2022-08-28T04:17:60.000000</UTC>"), "",
-                  "Second 60 where no leap second is inserted" + kRecord3 + "58" + kAt},
-        BrokenEof{"UtcOneSecondOff", with_line(58, "      <UTC>UTC=2022-08-28T04:17:53.000000</UTC>"), "",
-                  "TAI and UTC are 36.000000 s apart, not TAI - UTC = 37 s" + kRecord3 + "58" + kAt},
-        BrokenEof{"UtcAMicrosecondOff", with_line(58, "      <UTC>UTC=2022-08-28T04:17:52.000001</UTC>"), "",
-                  "TAI and UTC are 36.999999 s apart, not TAI - UTC = 37 s" + kRecord3 + "58" + kAt},
+        invalid_tai("TaiWithABlank", "TAI=2022-08-28 04:18:29.000000"),
+        invalid_tai("TaiNamedUtc", "UTC=2022-08-28T04:18:29.000000"),
+        invalid_tai("TaiNoSuchDay", "TAI=2022-02-29T04:18:29.000000"),
+        invalid_tai("TaiBareFractionPoint", "TAI=2022-08-28T04:18:29."),
+        in_record3("TaiSecond60", 57, "      <TAI>TAI=2022-08-28T04:18:60.000000</TAI>",
+                   "Second 60 where no leap second is inserted"),
+        in_record3("UtcSecond60", 58, "      <UTC>UTC=2022-08-28T04:17:60.000000</UTC>",
+                   "Second 60 where no leap second is inserted"),
+        in_record3("UtcOneSecondOff", 58, "      <UTC>UTC=2022-08-28T04:17:53.000000</UTC>",
+                   "TAI and UTC are 36.000000 s apart, not TAI - UTC = 37 s"),
+        in_record3("UtcAMicrosecondOff", 58, "      <UTC>UTC=2022-08-28T04:17:52.000001</UTC>",
+                   "TAI and UTC are 36.999999 s apart, not TAI - UTC = 37 s"),
         BrokenEof{"UtcBefore1972", with_lines(57, {"", "      <UTC>UTC=1971-12-31T23:59:59.000000</UTC>"}), "",
                   "UTC epoch before 1972-01-01, where the leap-second table (" + current_leap_seconds().source +
                       ") begins" + kRecord3 + "58" + kAt},

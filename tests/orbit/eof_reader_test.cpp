@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "captured_read.hpp"
+#include "gps_midnights.hpp"
 #include "orbit/eof_reader.hpp"
 #include "orbit/orbit_table.hpp"
 #include "run_tool.hpp"
@@ -15,33 +17,20 @@
 namespace {
 
 using quelmar_test::fixture_path;
+using quelmar_test::k20170101;
+using quelmar_test::k20220828;
+using quelmar_test::k20230823;
 using quelmar_test::read_fixture;
 using quelmar_test::run_program;
 using quelmar_test::TempDir;
 
-struct ReadResult {
-  int status;
-  std::string out;
-  std::string err;
-  OrbitTable orbit;
-};
+using ReadResult = quelmar_test::CapturedRead;
 
 ReadResult read_eof(const std::string& path) {
-  ReadResult r;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  r.status = readeoffile(&r.orbit, path.c_str());
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
-  return r;
+  return quelmar_test::captured_read([&](OrbitTable* orbit) { return readeoffile(orbit, path.c_str()); });
 }
 
 ReadResult read_fixture_eof(const std::string& name) { return read_eof(fixture_path("eof/" + name).string()); }
-
-// GPS seconds since 2000-01-01 12:00:00 of some midnights, GPS time.
-constexpr double k20170101 = 536500800;  // 2017-01-01
-constexpr double k20220828 = 714916800;  // 2022-08-28
-constexpr double k20230823 = 746020800;  // 2023-08-23
 
 TEST(ReadEof, RealRestitutedOrbitGivesGpsEpochsAndMetres) {
   const ReadResult r = read_fixture_eof("s1a_resorb_10min.EOF");

@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "captured_read.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
+#include "orbit_records.hpp"
 #include "run_tool.hpp"
 
 namespace {
 
+using quelmar_test::captured_read;
+using quelmar_test::CapturedRead;
+using quelmar_test::OrbitRecords;
+using quelmar_test::records_of;
 using quelmar_test::TempDir;
 
 // The outcome of one call of the reader.
@@ -20,26 +26,19 @@ struct ReadResult {
   std::int32_t count;
   std::string out;
   std::string err;
-  std::vector<double> t, x, y, z;
+  OrbitRecords records;
 };
 
 constexpr std::int32_t kUntouched = -12345;
 
 // The table's records on success; on failure none, and kUntouched as the count.
 ReadResult read_orbit(const std::string& path, std::int32_t maxrecords = kPosvekMaxRecords) {
-  OrbitTable orbit;
-  ReadResult r;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  r.status = readposvekfile(&orbit, path.c_str(), maxrecords);
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
-  r.count = r.status == 0 ? orbit.size() : kUntouched;
+  const CapturedRead read =
+      captured_read([&](OrbitTable* orbit) { return readposvekfile(orbit, path.c_str(), maxrecords); });
+  ReadResult r{read.status, kUntouched, read.out, read.err, {}};
   if (r.status == 0) {
-    r.t = orbit.t;
-    r.x = orbit.x;
-    r.y = orbit.y;
-    r.z = orbit.z;
+    r.count = read.orbit.size();
+    r.records = records_of(read.orbit);
   }
   return r;
 }
@@ -63,10 +62,10 @@ TEST(ReadPosvek, StoresEpochsAndMetresInFileOrder) {
   EXPECT_EQ(r.out, "*** SUCCESS reading pos-vek file. 2 records\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.count, 2);
-  EXPECT_EQ(r.t, (std::vector<double>{12.5, 22.0}));
-  EXPECT_EQ(r.x, (std::vector<double>{500.0, 6378137.0}));
-  EXPECT_EQ(r.y, (std::vector<double>{-250.0, -1e6}));
-  EXPECT_EQ(r.z, (std::vector<double>{100.0, 250.0}));
+  EXPECT_EQ(r.records.t, (std::vector<double>{12.5, 22.0}));
+  EXPECT_EQ(r.records.x, (std::vector<double>{500.0, 6378137.0}));
+  EXPECT_EQ(r.records.y, (std::vector<double>{-250.0, -1e6}));
+  EXPECT_EQ(r.records.z, (std::vector<double>{100.0, 250.0}));
 }
 
 TEST(ReadPosvek, EmptyFileHasNoRecords) {
@@ -81,7 +80,7 @@ TEST(ReadPosvek, BlankLinesAndLineEndsAreNotRecords) {
   // tabs and a last line without its line end are all accepted.
   const ReadResult r = read_text("\n \t\r\na b 1 0 1 2 3\r\n\r\na\tb\t2\t0\t1\t2\t3\n\n\na b 3 .25 1 2 3");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.t, (std::vector<double>{1.0, 2.0, 3.25}));
+  EXPECT_EQ(r.records.t, (std::vector<double>{1.0, 2.0, 3.25}));
   EXPECT_EQ(r.out, "*** SUCCESS reading pos-vek file. 3 records\n");
 }
 
@@ -114,7 +113,7 @@ TEST(ReadPosvek, EveryKindOfLineEnd) {
     const ReadResult r = read_orbit(path);
     if (c.bad_line == 0) {
       EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-      EXPECT_EQ(r.t, c.epochs) << c.name;
+      EXPECT_EQ(r.records.t, c.epochs) << c.name;
     } else {
       EXPECT_EQ(r.status, 1) << c.name;
       EXPECT_EQ(r.err, "ERROR: Invalid record at line " + std::to_string(c.bad_line) + " of file " + path + "\n")
@@ -130,7 +129,7 @@ TEST(ReadPosvek, EveryKindOfLineEnd) {
   }
   const ReadResult r = read_text(many);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.t, epochs);
+  EXPECT_EQ(r.records.t, epochs);
 }
 
 TEST(ReadPosvek, VeryLongLineIsOneRecord) {
@@ -193,11 +192,11 @@ TEST(ReadPosvek, RejectsLinesThatAreNotRecords) {
 TEST(ReadPosvek, AcceptsEveryNumberSpellingOfStrtod) {
   const ReadResult r = read_text("a b +0001 -0.5 +1E3 0x1.8p1 1e-320\na b 7 .5e1 -0 00.0 -1.5e-3\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.t, (std::vector<double>{0.5, 12.0}));
-  EXPECT_EQ(r.x, (std::vector<double>{1e6, -0.0}));
-  EXPECT_EQ(r.y, (std::vector<double>{3000.0, 0.0}));
-  EXPECT_EQ(r.z[1], -1.5);
-  EXPECT_GT(r.z[0], 0.0);  // an underflowing value is still a value
+  EXPECT_EQ(r.records.t, (std::vector<double>{0.5, 12.0}));
+  EXPECT_EQ(r.records.x, (std::vector<double>{1e6, -0.0}));
+  EXPECT_EQ(r.records.y, (std::vector<double>{3000.0, 0.0}));
+  EXPECT_EQ(r.records.z[1], -1.5);
+  EXPECT_GT(r.records.z[0], 0.0);  // an underflowing value is still a value
 }
 
 TEST(ReadPosvek, RejectsEpochsThatDoNotIncrease) {

@@ -10,63 +10,29 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "orbit/civil_date.hpp"
+#include "broken_files.hpp"
 #include "orbit/leap_seconds.hpp"
 #include "run_tool.hpp"
 
 namespace quelmar_test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines split_lines(const std::string& text) {
-  Lines lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t nl = text.find('\n', start);
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
-}
-
-std::string joined(const Lines& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return text;
-}
-
 Lines excerpt() { return split_lines(read_fixture("sp3/ja2_tai_20min.sp3")); }
 
 // The excerpt with line `n` (from 1) replaced by `text`.
-std::string with_line(int n, const std::string& text) {
-  Lines l = excerpt();
-  l.at(n - 1) = text;
-  return joined(l);
-}
+std::string with_line(int n, const std::string& text) { return with_lines_replaced(excerpt(), n, {text}); }
 
-// The excerpt with line `n` replaced by `text` in the header and `epoch` as
-// its first epoch line.
+// The excerpt with `system` as its time system (columns 10-12 of line 13)
+// and `first_epoch` as its first epoch line (line 23).
 std::string with_time_system(const std::string& system, const std::string& first_epoch) {
   Lines l = excerpt();
   l.at(12).replace(9, 3, system);
   l.at(22) = first_epoch;
   return joined(l);
-}
-
-// The leap-second table's expiry and source, as the messages name them.
-std::string leap_table_expiry() {
-  const LeapSecondTable& t = current_leap_seconds();
-  const CivilDate d = civil_from_days((t.expires_ntp - 2208988800) / 86400);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
-  return text;
 }
 
 struct BrokenSp3 {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "captured_read.hpp"
+#include "gps_midnights.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/sp3_reader.hpp"
 #include "run_tool.hpp"
@@ -15,34 +17,21 @@
 namespace {
 
 using quelmar_test::fixture_path;
+using quelmar_test::k20080830;
+using quelmar_test::k20160516;
+using quelmar_test::k20170101;
+using quelmar_test::k20200601;
+using quelmar_test::k20220101;
 
-struct ReadResult {
-  int status;
-  std::string out;
-  std::string err;
-  OrbitTable orbit;
-};
+using ReadResult = quelmar_test::CapturedRead;
 
 ReadResult read_sp3(const std::string& path, const char* satellite = nullptr) {
-  ReadResult r;
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  r.status = readsp3file(&r.orbit, path.c_str(), satellite);
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
-  return r;
+  return quelmar_test::captured_read([&](OrbitTable* orbit) { return readsp3file(orbit, path.c_str(), satellite); });
 }
 
 ReadResult read_fixture_sp3(const std::string& name, const char* satellite = nullptr) {
   return read_sp3(fixture_path("sp3/" + name).string(), satellite);
 }
-
-// GPS seconds since 2000-01-01 12:00:00 of some midnights, GPS time.
-constexpr double k20080830 = 273326400;  // 2008-08-30
-constexpr double k20160516 = 516628800;  // 2016-05-16
-constexpr double k20170101 = 536500800;  // 2017-01-01
-constexpr double k20200601 = 644241600;  // 2020-06-01
-constexpr double k20220101 = 694267200;  // 2022-01-01
 
 TEST(ReadSp3, RealTaiFilesGiveGpsEpochsAndMetres) {
   const ReadResult r = read_fixture_sp3("ja2_tai_20min.sp3");

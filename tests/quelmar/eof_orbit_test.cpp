@@ -18,6 +18,7 @@
 
 #include "netcdf_values.hpp"
 #include "orbit/civil_date.hpp"
+#include "orbit_format_runs.hpp"
 #include "run_tool.hpp"
 #ifdef QUELMAR_PRODUCT_WRITER
 #include "samplegen/product_writer.hpp"
@@ -115,25 +116,11 @@ TEST(EofOrbit, SameReportAsThePosvekFileInEveryForm) {
   GTEST_SKIP() << "quelmar-samplegen is not built";
 #else
   TempDir dir;
-  // Two hours of orbit at 10 s with a 5-minute hole; ten minutes of 1 Hz
-  // product across the hole, two epochs beyond each end of the orbit.
-  const ToolRun gen = run_program(QUELMAR_SAMPLEGEN,
-                                  {"--date", "2024-03-01", "--orbit-duration", "7200", "--rate", "1", "--product-start",
-                                   "2800", "--product-duration", "600", "--gap-start", "3000", "--gap-duration", "300",
-                                   "--outside", "2", "--orbit", "orbit.pos", "--product", "product.nc"},
-                                  dir.path());
-  ASSERT_EQ(gen.status, 0) << gen.err;
+  ASSERT_NO_FATAL_FAILURE(generate_orbit_with_hole(QUELMAR_SAMPLEGEN, dir, "orbit.pos"));
   const std::vector<Record> records = posvek_records(read_file(dir.path() / "orbit.pos"));
   ASSERT_EQ(records.size(), 721u - 30u);
-  const ToolRun posvek = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc", "-summary", "posvek.json"},
-                                     dir.path());
-  ASSERT_EQ(posvek.status, 0) << posvek.err;
-  EXPECT_EQ(posvek.err, "");
-  const std::string first_line = "*** SUCCESS reading pos-vek file. 691 records\n";
-  ASSERT_TRUE(posvek.out.starts_with(first_line));
-  const std::string report = posvek.out.substr(first_line.size());
-  ASSERT_NE(report.find("WARNING: Orbit gap at ttai = "), std::string::npos);
-  ASSERT_NE(report.find("WARNING: netCDF file time is before first time on orbit file"), std::string::npos);
+  std::string report;
+  ASSERT_NO_FATAL_FAILURE(posvek_report(dir, &report));
 
   const char* const full = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n";
   const char* const bare = "<?xml version=\"1.0\" ?>\n";
@@ -147,25 +134,12 @@ TEST(EofOrbit, SameReportAsThePosvekFileInEveryForm) {
     SCOPED_TRACE(f.name);
     const std::string name = std::string("S3X_") + f.name + ".EOF";
     dir.write(name, eof_text(records, f));
-    std::string file = name;
-    if (std::string(f.packer) == "gzip") {
-      // The packed file keeps a name that says nothing: the content decides.
-      file = name + ".packed";
-      ASSERT_EQ(run_program("/bin/sh", {"-c", "gzip -c " + name + " > " + file}, dir.path()).status, 0);
-    } else if (std::string(f.packer) == "zip") {
-      file = name + ".packed";
-      ASSERT_EQ(run_program("/usr/bin/zip", {"-q", file, name}, dir.path()).status, 0);
-    }
+    std::string file;
+    ASSERT_NO_FATAL_FAILURE(packed_file(dir, name, f.packer, &file));
     const ToolRun eof = run_quelmar({"-eof", file, "-netcdf", "product.nc", "-summary", "eof.json"}, dir.path());
-    EXPECT_EQ(eof.status, 0);
-    EXPECT_EQ(eof.err, "");
-    EXPECT_EQ(eof.out, "*** SUCCESS reading EOF file. 691 records\n" + report);
-    // The summary too, but for the orbit file's name.
-    std::string summary = read_file(dir.path() / "eof.json");
-    const std::string quoted = "\"" + file + "\"";
-    ASSERT_NE(summary.find(quoted), std::string::npos);
-    summary.replace(summary.find(quoted), quoted.size(), "\"orbit.pos\"");
-    EXPECT_EQ(summary, read_file(dir.path() / "posvek.json"));
+    // The report and the summary of pos_vek, but for the reader's line and the orbit file's name.
+    ASSERT_NO_FATAL_FAILURE(expect_posvek_results(dir, eof, "*** SUCCESS reading EOF file. 691 records\n", report,
+                                                  "eof.json", file));
   }
 #endif
 }
@@ -181,30 +155,20 @@ TEST(EofOrbit, OptionsAsAUserMeetsThem) {
   const std::string sat_with_eof = "ERROR: -sat chooses the satellite of an -sp3 orbit file; an EOF file holds one\n";
   const std::string no_product = "ERROR: No such file or directory\nERROR: quelmar could not process product.nc\n";
   const std::string read = "*** SUCCESS reading EOF file. 6 records\n";
-  struct Case {
-    std::vector<std::string> args;
-    std::string out, err;
-    int status;
+  // Each: the arguments, then standard output, standard error and exit status.
+  const std::vector<ExpectedRun> runs = {
+      {{"-posvek", "orbit.pos", "-eof", "orbit.EOF", "-netcdf", "product.nc"}, "", both("-posvek", "-eof"), 1},
+      {{"-eof", "orbit.EOF", "-sp3", "orbit.sp3", "-netcdf", "product.nc"}, "", both("-sp3", "-eof"), 1},
+      {{"-eof", "orbit.EOF", "-sp3", "orbit.sp3", "-posvek", "orbit.pos", "-netcdf", "product.nc"}, "",
+       both("-posvek", "-sp3"), 1},
+      {{"-eof", "orbit.EOF"}, "-netcdf option is required.\n", "", 1},
+      {{"-netcdf", "product.nc", "-eof"}, "-posvek option is required.\n",
+       "WARNING: Option -eof without a value ignored\n", 1},
+      {{"-eof", "orbit.EOF", "-netcdf", "product.nc", "-sat", "L27"}, "", sat_with_eof, 1},
+      {{"-eof", "orbit.EOF", "-netcdf", "product.nc"}, read, no_product, 2},
+      {{"-eof", "missing.EOF", "-eof", "orbit.EOF", "-netcdf", "product.nc"}, read, no_product, 2},
   };
-  for (const Case& c : {
-           Case{{"-posvek", "orbit.pos", "-eof", "orbit.EOF", "-netcdf", "product.nc"}, "", both("-posvek", "-eof"), 1},
-           Case{{"-eof", "orbit.EOF", "-sp3", "orbit.sp3", "-netcdf", "product.nc"}, "", both("-sp3", "-eof"), 1},
-           Case{{"-eof", "orbit.EOF", "-sp3", "orbit.sp3", "-posvek", "orbit.pos", "-netcdf", "product.nc"}, "",
-                both("-posvek", "-sp3"), 1},
-           Case{{"-eof", "orbit.EOF"}, "-netcdf option is required.\n", "", 1},
-           Case{{"-netcdf", "product.nc", "-eof"}, "-posvek option is required.\n",
-                "WARNING: Option -eof without a value ignored\n", 1},
-           Case{{"-eof", "orbit.EOF", "-netcdf", "product.nc", "-sat", "L27"}, "", sat_with_eof, 1},
-           Case{{"-eof", "orbit.EOF", "-netcdf", "product.nc"}, read, no_product, 2},
-           Case{{"-eof", "missing.EOF", "-eof", "orbit.EOF", "-netcdf", "product.nc"}, read, no_product, 2},
-       }) {
-    const ToolRun run = run_quelmar(c.args, dir.path());
-    std::string words;
-    for (const std::string& a : c.args) words += a + " ";
-    EXPECT_EQ(run.out, c.out) << words;
-    EXPECT_EQ(run.err, c.err) << words;
-    EXPECT_EQ(run.status, c.status) << words;
-  }
+  expect_runs(runs, dir.path());
 }
 
 // The real restituted orbit's first ten minutes (60 records at 10 s) thinned

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orbit/civil_date.hpp"
+#include "orbit_format_runs.hpp"
 #include "run_tool.hpp"
 
 namespace quelmar_test {
@@ -118,27 +119,12 @@ TEST(Sp3Orbit, SameReportAsThePosvekFileInEveryForm) {
   GTEST_SKIP() << "quelmar-samplegen is not built";
 #else
   TempDir dir;
-  // Two hours of orbit at 10 s with a 5-minute hole; ten minutes of 1 Hz
-  // product across the hole, two epochs beyond each end of the orbit.
-  const ToolRun gen = run_program(QUELMAR_SAMPLEGEN,
-                                  {"--date", "2024-03-01", "--orbit-duration", "7200", "--rate", "1", "--product-start",
-                                   "2800", "--product-duration", "600", "--gap-start", "3000", "--gap-duration", "300",
-                                   "--outside", "2", "--orbit", "generated.pos", "--product", "product.nc"},
-                                  dir.path());
-  ASSERT_EQ(gen.status, 0) << gen.err;
+  ASSERT_NO_FATAL_FAILURE(generate_orbit_with_hole(QUELMAR_SAMPLEGEN, dir, "generated.pos"));
   const std::vector<Record> records = millimetre_records(read_file(dir.path() / "generated.pos"));
   ASSERT_EQ(records.size(), 721u - 30u);
   dir.write("orbit.pos", posvek_text(records));
-  const ToolRun posvek = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc", "-summary", "posvek.json"},
-                                     dir.path());
-  ASSERT_EQ(posvek.status, 0) << posvek.err;
-  EXPECT_EQ(posvek.err, "");
-  const std::string first_line = "*** SUCCESS reading pos-vek file. 691 records\n";
-  ASSERT_TRUE(posvek.out.starts_with(first_line));
-  const std::string report = posvek.out.substr(first_line.size());
-  // The report holds the hole and the ends.
-  ASSERT_NE(report.find("WARNING: Orbit gap at ttai = "), std::string::npos);
-  ASSERT_NE(report.find("WARNING: netCDF file time is before first time on orbit file"), std::string::npos);
+  std::string report;
+  ASSERT_NO_FATAL_FAILURE(posvek_report(dir, &report));
 
   for (const Sp3Form& f : {
            Sp3Form{"tai", "TAI", 19, 'c', false, false, ""},
@@ -151,25 +137,14 @@ TEST(Sp3Orbit, SameReportAsThePosvekFileInEveryForm) {
     SCOPED_TRACE(f.name);
     const std::string name = std::string(f.name) + ".sp3";
     dir.write(name, sp3_text(records, f, 10));
-    std::string file = name;
-    if (*f.packer != '\0') {
-      // The packed file keeps a name that says nothing: the content decides.
-      file = name + ".packed";
-      ASSERT_EQ(run_program("/bin/sh", {"-c", std::string(f.packer) + " -c " + name + " > " + file}, dir.path()).status,
-                0);
-    }
+    std::string file;
+    ASSERT_NO_FATAL_FAILURE(packed_file(dir, name, f.packer, &file));
     std::vector<std::string> args = {"-sp3", file, "-netcdf", "product.nc", "-summary", "sp3.json"};
     if (f.several_satellites) args.insert(args.end(), {"-sat", "L39"});
     const ToolRun sp3 = run_quelmar(args, dir.path());
-    EXPECT_EQ(sp3.status, 0);
-    EXPECT_EQ(sp3.err, "");
-    EXPECT_EQ(sp3.out, "*** SUCCESS reading SP3 file. 691 records\n" + report);
-    // The summary too, but for the orbit file's name.
-    std::string summary = read_file(dir.path() / "sp3.json");
-    const std::string quoted = "\"" + file + "\"";
-    ASSERT_NE(summary.find(quoted), std::string::npos);
-    summary.replace(summary.find(quoted), quoted.size(), "\"orbit.pos\"");
-    EXPECT_EQ(summary, read_file(dir.path() / "posvek.json"));
+    // The report and the summary of pos_vek, but for the reader's line and the orbit file's name.
+    ASSERT_NO_FATAL_FAILURE(expect_posvek_results(dir, sp3, "*** SUCCESS reading SP3 file. 691 records\n", report,
+                                                  "sp3.json", file));
   }
 #endif
 }
@@ -181,33 +156,22 @@ TEST(Sp3Orbit, OptionsAsAUserMeetsThem) {
   const std::string both = "ERROR: Give the orbit either with -posvek or with -sp3, not both\n";
   const std::string sat_without_sp3 = "ERROR: -sat chooses the satellite of an -sp3 orbit file; a pos_vek file holds one\n";
   const std::string no_product = "ERROR: No such file or directory\nERROR: quelmar could not process product.nc\n";
-  struct Case {
-    std::vector<std::string> args;
-    std::string out, err;
-    int status;
+  // Each: the arguments, then standard output, standard error and exit status.
+  const std::vector<ExpectedRun> runs = {
+      {{"-posvek", "orbit.pos", "-sp3", "orbit.sp3", "-netcdf", "product.nc"}, "", both, 1},
+      {{"-sp3", "orbit.sp3", "-netcdf", "product.nc", "-posvek", "orbit.pos"}, "", both, 1},
+      {{"-sp3", "orbit.sp3"}, "-netcdf option is required.\n", "", 1},
+      {{"-netcdf", "product.nc", "-sat", "L27"}, "-posvek option is required.\n", "", 1},
+      {{"-netcdf", "product.nc", "-sp3"}, "-posvek option is required.\n",
+       "WARNING: Option -sp3 without a value ignored\n", 1},  // -sp3 without its value
+      {{"-posvek", "orbit.pos", "-netcdf", "product.nc", "-sat", "L27"}, "", sat_without_sp3, 1},
+      {{"-sp3", "orbit.sp3", "-netcdf", "product.nc"}, "*** SUCCESS reading SP3 file. 20 records\n", no_product, 2},
+      {{"-sat", "L27", "-sp3", "orbit.sp3", "-netcdf", "product.nc"}, "*** SUCCESS reading SP3 file. 20 records\n",
+       no_product, 2},
+      {{"-sp3", "orbit.sp3", "-netcdf", "product.nc", "-sat", "L01", "-sat", "L27"},  // the later one wins
+       "*** SUCCESS reading SP3 file. 20 records\n", no_product, 2},
   };
-  for (const Case& c : {
-           Case{{"-posvek", "orbit.pos", "-sp3", "orbit.sp3", "-netcdf", "product.nc"}, "", both, 1},
-           Case{{"-sp3", "orbit.sp3", "-netcdf", "product.nc", "-posvek", "orbit.pos"}, "", both, 1},
-           Case{{"-sp3", "orbit.sp3"}, "-netcdf option is required.\n", "", 1},
-           Case{{"-netcdf", "product.nc", "-sat", "L27"}, "-posvek option is required.\n", "", 1},
-           Case{{"-netcdf", "product.nc", "-sp3"}, "-posvek option is required.\n",
-                "WARNING: Option -sp3 without a value ignored\n", 1},  // -sp3 without its value
-           Case{{"-posvek", "orbit.pos", "-netcdf", "product.nc", "-sat", "L27"}, "", sat_without_sp3, 1},
-           Case{{"-sp3", "orbit.sp3", "-netcdf", "product.nc"}, "*** SUCCESS reading SP3 file. 20 records\n",
-                no_product, 2},
-           Case{{"-sat", "L27", "-sp3", "orbit.sp3", "-netcdf", "product.nc"},
-                "*** SUCCESS reading SP3 file. 20 records\n", no_product, 2},
-           Case{{"-sp3", "orbit.sp3", "-netcdf", "product.nc", "-sat", "L01", "-sat", "L27"},  // the later one wins
-                "*** SUCCESS reading SP3 file. 20 records\n", no_product, 2},
-       }) {
-    const ToolRun run = run_quelmar(c.args, dir.path());
-    std::string words;
-    for (const std::string& a : c.args) words += a + " ";
-    EXPECT_EQ(run.out, c.out) << words;
-    EXPECT_EQ(run.err, c.err) << words;
-    EXPECT_EQ(run.status, c.status) << words;
-  }
+  expect_runs(runs, dir.path());
 }
 
 }  // namespace

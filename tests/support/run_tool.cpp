@@ -97,6 +97,17 @@ ToolRun run_quelmar(const std::vector<std::string>& args, const std::filesystem:
   return run_program(QUELMAR_EXE, args, cwd, stdout_path);
 }
 
+void expect_runs(const std::vector<ExpectedRun>& runs, const std::filesystem::path& cwd) {
+  for (const ExpectedRun& c : runs) {
+    const ToolRun run = run_quelmar(c.args, cwd);
+    std::string words;
+    for (const std::string& a : c.args) words += a + " ";
+    EXPECT_EQ(run.out, c.out) << words;
+    EXPECT_EQ(run.err, c.err) << words;
+    EXPECT_EQ(run.status, c.status) << words;
+  }
+}
+
 TempDir::TempDir() {
   std::random_device rd;
   const auto base = std::filesystem::temp_directory_path();

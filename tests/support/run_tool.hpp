@@ -26,6 +26,18 @@ ToolRun run_program(const std::string& program, const std::vector<std::string>& 
 ToolRun run_quelmar(const std::vector<std::string>& args, const std::filesystem::path& cwd = {},
                     const std::string& stdout_path = {});
 
+// One run of quelmar and its whole expected outcome.
+struct ExpectedRun {
+  std::vector<std::string> args;
+  std::string out, err;
+  int status;
+};
+
+// Runs quelmar with each `runs` entry's arguments in `cwd` and compares its
+// standard output, standard error and exit status, naming the arguments in
+// any failure.
+void expect_runs(const std::vector<ExpectedRun>& runs, const std::filesystem::path& cwd);
+
 // A fresh, empty directory for one test, removed when the object goes away.
 class TempDir {
  public:

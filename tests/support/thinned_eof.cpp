@@ -4,18 +4,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
+#include "calendar_seconds.hpp"
+
 namespace quelmar_test {
 namespace {
-
-// Seconds from 1970-01-01 to 2000-01-01, both 00:00:00.
-constexpr std::int64_t kUnixTo2000 = 946684800;
 
 // The text of element `name` inside `record` (from after its start tag to
 // its end tag), or an empty view.
@@ -36,18 +34,7 @@ bool tai_seconds(std::string_view field, double* seconds) {
   if (std::sscanf(text.c_str(), "TAI=%d-%d-%dT%d:%d:%lf", &year, &month, &day, &hour, &minute, &second) != 6)
     return false;
   if (!(second >= 0.0 && second < 60.0)) return false;
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  const double whole = std::floor(second);
-  tm.tm_sec = static_cast<int>(whole);
-  const std::time_t t = timegm(&tm);
-  if (t == static_cast<std::time_t>(-1)) return false;
-  *seconds = static_cast<double>(static_cast<std::int64_t>(t) - kUnixTo2000) + (second - whole);
-  return true;
+  return seconds_since_2000(year, month, day, hour, minute, second, seconds);
 }
 
 bool metres(std::string_view field, double* value) {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <string_view>
 
+#include "calendar_seconds.hpp"
 #include "io/archive_line_reader.hpp"
 #include "numerics/xyz2gd.hpp"
 
@@ -16,8 +16,6 @@ namespace {
 // WGS 84, the check product's ellipsoid.
 constexpr double kWgs84SemiMajorAxis = 6378137.0;          // m
 constexpr double kWgs84Flattening = 1.0 / 298.257223563;   // dimensionless
-// Seconds from 1970-01-01 00:00:00 to 2000-01-01 00:00:00 (10957 days).
-constexpr std::int64_t kUnixTo2000 = 946684800;
 // Metres per kilometre, the unit of SP3 positions.
 constexpr double kMetresPerKm = 1000.0;
 // Altitude offsets are whole kilometres.
@@ -63,19 +61,7 @@ bool epoch_seconds(std::string_view line, double* seconds) {
   double second;
   if (std::sscanf(text.c_str(), "%d %d %d %d %d %lf", &year, &month, &day, &hour, &minute, &second) != 6) return false;
   if (!(second >= 0.0 && second < 61.0)) return false;
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  const double whole = std::floor(second);
-  tm.tm_sec = static_cast<int>(whole);
-  const std::time_t t = timegm(&tm);
-  if (t == static_cast<std::time_t>(-1)) return false;
-  // The whole seconds are exact in a double; the fraction is added last.
-  *seconds = static_cast<double>(static_cast<std::int64_t>(t) - kUnixTo2000) + (second - whole);
-  return true;
+  return seconds_since_2000(year, month, day, hour, minute, second, seconds);
 }
 
 }  // namespace

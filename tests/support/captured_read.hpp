@@ -1,0 +1,35 @@
+// One call of an orbit reader with what it writes captured, for the tests
+// that compare a reader's messages whole.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "orbit/orbit_table.hpp"
+
+namespace quelmar_test {
+
+// The reader's status, its standard output and error, byte for byte, and the
+// table it filled (as the reader left it, on failure too).
+struct CapturedRead {
+  int status = -1;
+  std::string out;
+  std::string err;
+  OrbitTable orbit;
+};
+
+// Calls `read(&orbit)`, a reader of the orbit table returning its status,
+// with standard output and error captured.
+template <typename Read>
+CapturedRead captured_read(Read read) {
+  CapturedRead r;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  r.status = read(&r.orbit);
+  r.out = testing::internal::GetCapturedStdout();
+  r.err = testing::internal::GetCapturedStderr();
+  return r;
+}
+
+}  // namespace quelmar_test

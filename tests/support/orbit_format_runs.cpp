@@ -1,0 +1,50 @@
+#include "orbit_format_runs.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quelmar_test {
+
+void generate_orbit_with_hole(const std::string& samplegen, const TempDir& dir, const std::string& orbit_name) {
+  const ToolRun gen = run_program(samplegen,
+                                  {"--date", "2024-03-01", "--orbit-duration", "7200", "--rate", "1", "--product-start",
+                                   "2800", "--product-duration", "600", "--gap-start", "3000", "--gap-duration", "300",
+                                   "--outside", "2", "--orbit", orbit_name, "--product", "product.nc"},
+                                  dir.path());
+  ASSERT_EQ(gen.status, 0) << gen.err;
+}
+
+void posvek_report(const TempDir& dir, std::string* report) {
+  const ToolRun posvek = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc", "-summary", "posvek.json"},
+                                     dir.path());
+  ASSERT_EQ(posvek.status, 0) << posvek.err;
+  EXPECT_EQ(posvek.err, "");
+  const std::string first_line = "*** SUCCESS reading pos-vek file. 691 records\n";
+  ASSERT_TRUE(posvek.out.starts_with(first_line));
+  *report = posvek.out.substr(first_line.size());
+  // The report holds the hole and the ends.
+  ASSERT_NE(report->find("WARNING: Orbit gap at ttai = "), std::string::npos);
+  ASSERT_NE(report->find("WARNING: netCDF file time is before first time on orbit file"), std::string::npos);
+}
+
+void packed_file(const TempDir& dir, const std::string& name, const std::string& packer, std::string* file) {
+  *file = name;
+  if (packer.empty()) return;
+  *file = name + ".packed";
+  const std::string command =
+      packer == "zip" ? "/usr/bin/zip -q " + *file + " " + name : packer + " -c " + name + " > " + *file;
+  ASSERT_EQ(run_program("/bin/sh", {"-c", command}, dir.path()).status, 0) << command;
+}
+
+void expect_posvek_results(const TempDir& dir, const ToolRun& run, const std::string& reader_line,
+                           const std::string& report, const std::string& summary_name, const std::string& orbit_file) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, reader_line + report);
+  std::string summary = read_file(dir.path() / summary_name);
+  const std::string quoted = "\"" + orbit_file + "\"";
+  ASSERT_NE(summary.find(quoted), std::string::npos);
+  summary.replace(summary.find(quoted), quoted.size(), "\"orbit.pos\"");
+  EXPECT_EQ(summary, read_file(dir.path() / "posvek.json"));
+}
+
+}  // namespace quelmar_test

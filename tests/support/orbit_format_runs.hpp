@@ -1,0 +1,43 @@
+// What the end-to-end tests of the orbit formats share: one generated orbit
+// with a hole and a product across it, quelmar's report with that orbit read
+// as pos_vek (which the same records in any other format must give byte for
+// byte, but for the reader's line), the packing of a format's file, and the
+// comparison of a run on it with the pos_vek run.
+#pragma once
+
+#include <string>
+
+#include "run_tool.hpp"
+
+namespace quelmar_test {
+
+// quelmar-samplegen (the program `samplegen`) writes into `dir` two hours of
+// orbit from 2024-03-01 at 10 s with a 5-minute hole, 691 records, as the
+// pos_vek file `orbit_name`, and product.nc: ten minutes of 1 Hz product
+// across the hole, two epochs beyond each end of the orbit. Fails the
+// calling test fatally when it does not succeed.
+void generate_orbit_with_hole(const std::string& samplegen, const TempDir& dir, const std::string& orbit_name);
+
+// quelmar's standard output on product.nc with the pos_vek file orbit.pos
+// in `dir` (the summary written to posvek.json), but for the reader's first
+// line, into `*report`. Fails the calling test fatally when the run does not
+// succeed cleanly or the report does not show the orbit's hole and ends.
+void posvek_report(const TempDir& dir, std::string* report);
+
+// The file to give quelmar for the file `name` in `dir` packed by `packer`,
+// into `*file`: with no packer `name` itself; otherwise `name`.packed, a name
+// that says nothing of the packing (the content decides), which "gzip" and
+// "compress" write as their -c output and "zip" as an archive holding the
+// file. Fails the calling test fatally when the packer fails.
+void packed_file(const TempDir& dir, const std::string& name, const std::string& packer, std::string* file);
+
+// The outcome of a run on the orbit file `orbit_file`, the orbit of
+// orbit.pos in another format: exit status 0, nothing on standard error,
+// `reader_line` and then pos_vek's `report` on standard output, and the
+// summary `summary_name` in `dir` posvek.json's but for the orbit file's
+// name. Fails the calling test fatally when the summary does not name the
+// orbit file.
+void expect_posvek_results(const TempDir& dir, const ToolRun& run, const std::string& reader_line,
+                           const std::string& report, const std::string& summary_name, const std::string& orbit_file);
+
+}  // namespace quelmar_test
