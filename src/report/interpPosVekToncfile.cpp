@@ -21,6 +21,10 @@
 // A slice that could not be read, or an epoch whose conversion calls for the
 // end of the process, stops the pipeline at stage 3, after everything before
 // it is out; the process then ends as a single loop would have ended it.
+// On one thread (-threads 1, or a product of one slice) the stages run as
+// that loop, slice after slice, without the pipeline: the scheduler would
+// start a thread of its own and load its allocator all the same, which is
+// a measurable part of a short run, and of every run of an archive's batch.
 #include "report/interpPosVekToncfile.hpp"
 
 #include <tbb/global_control.h>
@@ -247,12 +251,10 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     std::mutex storing;                  // held by stage 5, and by this thread after the pipeline
     bool diffs_failed = false;           // stage 5 only: a chunk of the -diffs file could not be written
 
-    const auto read = [&](tbb::flow_control& control) -> SliceInFlight* {
+    // The next slice read, or null when there is none to read.
+    const auto read = [&]() -> SliceInFlight* {
       std::lock_guard<std::mutex> lock(reading);
-      if (read_failed || next_epoch >= header.count || stopping.load(std::memory_order_relaxed)) {
-        control.stop();
-        return nullptr;
-      }
+      if (read_failed || next_epoch >= header.count || stopping.load(std::memory_order_relaxed)) return nullptr;
       SliceInFlight* slice = pool.take();
       const std::size_t count = std::min(per_slice, header.count - next_epoch);
       {
@@ -316,7 +318,9 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       pool.give_back(slice);
     };
 
-    {
+    if (threads == 1) {
+      while (SliceInFlight* slice = read()) store(compress(write(compare(slice))));
+    } else {
       // Waits, when it goes, for the worker threads to end: the process may
       // end right after the pipeline, and is then left with one thread.
       tbb::task_scheduler_handle scheduler{tbb::attach{}};
@@ -326,8 +330,13 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
         tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, threads);
         tbb::task_arena arena(static_cast<int>(threads));
         arena.execute([&] {
+          const auto read_or_stop = [&](tbb::flow_control& control) -> SliceInFlight* {
+            SliceInFlight* slice = read();
+            if (slice == nullptr) control.stop();
+            return slice;
+          };
           tbb::parallel_pipeline(
-              in_flight, tbb::make_filter<void, SliceInFlight*>(tbb::filter_mode::serial_in_order, read) &
+              in_flight, tbb::make_filter<void, SliceInFlight*>(tbb::filter_mode::serial_in_order, read_or_stop) &
                              tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::parallel, compare) &
                              tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::serial_in_order,
                                                                               write) &
