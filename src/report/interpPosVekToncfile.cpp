@@ -21,7 +21,7 @@
 // A slice that could not be read, or an epoch whose conversion calls for the
 // end of the process, stops the pipeline at stage 3, after everything before
 // it is out; the process then ends as a single loop would have ended it.
-// On one thread (-threads 1, or a product of one slice) the stages run as
+// On one thread (-threads 1, or a small product) the stages run as
 // that loop, slice after slice, without the pipeline: the scheduler would
 // start a thread of its own and load its allocator all the same, which is
 // a measurable part of a short run, and of every run of an archive's batch.
@@ -60,6 +60,12 @@ constexpr double kMillimetresPerMetre = 1000.0;
 // pipeline costs nothing measurable (microseconds against a millisecond of
 // work). Chunks of up to this many epochs are read whole by each slice.
 constexpr std::size_t kDefaultSliceEpochs = 2048;
+// The fewest slices per thread worth a thread: below it, starting the
+// threads (and the scheduler's own) costs more than sharing the comparison
+// gains. Measured on two processors, 1 Hz products, wall time per run on one
+// thread against two: 4096 epochs (2 slices) 68 against 74 ms, 16384 (8)
+// 59 against 63 ms, 32768 (16) 69 against 69 ms, 86400 (43) 137 against 122 ms.
+constexpr std::size_t kMinSlicesPerThread = 8;
 // Report bytes reserved per epoch of a slice: a row takes 161, and epochs
 // with warnings are rare. The reservation costs no memory until written.
 constexpr std::size_t kReportBytesPerEpoch = 192;
@@ -236,9 +242,14 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const std::size_t per_slice =
         settings.slice_epochs > 0 ? settings.slice_epochs
                                   : slice_epochs(reader.chunk_epochs(), kDefaultSliceEpochs);
-    // No more threads than slices: a product of one slice starts no thread.
+    // The threads asked for, but no more than one per kMinSlicesPerThread
+    // slices of the tool's own length (a small product runs on this thread
+    // alone), or one per slice of a length given for testing (so that a
+    // test's small product still goes through the threads).
     const std::size_t slices = std::max<std::size_t>((header.count + per_slice - 1) / per_slice, 1);
-    const std::size_t threads = std::min(static_cast<std::size_t>(std::max(settings.threads, 1)), slices);
+    const std::size_t slices_per_thread = settings.slice_epochs > 0 ? 1 : kMinSlicesPerThread;
+    const std::size_t threads = std::min(static_cast<std::size_t>(std::max(settings.threads, 1)),
+                                         std::max<std::size_t>(slices / slices_per_thread, 1));
     reader.cache_for_slices(per_slice);
     const std::size_t in_flight = slices_in_flight(threads, diffs != nullptr);
     SlicePool pool(in_flight, per_slice * kReportBytesPerEpoch);

@@ -12,7 +12,7 @@
 // How a comparison run spreads over threads.
 struct ComparisonSettings {
   int threads = 1;               // threads comparing epochs side by side, >= 1
-  std::size_t slice_epochs = 0;  // epochs per slice read and compared at once; 0: chosen from the product's chunks
+  std::size_t slice_epochs = 0;  // epochs per slice read and compared at once (up to one thread each); 0: chosen from the product's chunks
   ProductChoice product;         // the product's layout (null: from its content) and rate
 };
 
