@@ -23,8 +23,8 @@
 // it is out; the process then ends as a single loop would have ended it.
 // On one thread (-threads 1, or a small product) the stages run as
 // that loop, slice after slice, without the pipeline: the scheduler would
-// start a thread of its own and load its allocator all the same, which is
-// a measurable part of a short run, and of every run of an archive's batch.
+// start a thread of its own and load its allocator all the same, a
+// measurable part of a short run.
 #include "report/interpPosVekToncfile.hpp"
 
 #include <tbb/global_control.h>
