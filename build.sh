@@ -5,7 +5,8 @@
 #   ./build.sh test       install what is missing, build, run all tests
 #   ./build.sh sanitize   build and run the tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #                         (all but the plot tool's and the packaging checks, which are Python and
-#                         shell work around one or two runs of quelmar that other tests make too)
+#                         shell work around one or two runs of quelmar that other tests make too,
+#                         and the archive check's Slurm run and page: tests/CMakeLists.txt)
 #   ./build.sh tsan       the same under ThreadSanitizer, without the long formatter sweep either,
 #                         which runs no threads
 #   ./build.sh bench      build the benchmarks and run them

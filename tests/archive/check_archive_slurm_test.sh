@@ -7,8 +7,11 @@
 # gathering job made the same table and page as a run with GNU parallel on the
 # same products, with the trends, and the pictures that --plots asks for. The
 # cluster's arrays hold at most 2 tasks, so that one task checks several
-# products. Exits with 77 (skipped) where the cluster cannot start: not root,
-# Slurm or MUNGE not installed, or the daemons do not come up.
+# products, and its scheduler looks at pending jobs every second (the
+# default is every minute), so that the gathering job, which waits for the
+# array, starts as soon as the array has ended. Exits with 77 (skipped)
+# where the cluster cannot start: not root, Slurm or MUNGE not installed, or
+# the daemons do not come up.
 #   bash check_archive_slurm_test.sh QUELMAR SAMPLEGEN
 set -euo pipefail
 
@@ -91,6 +94,7 @@ SelectType=select/cons_tres
 SelectTypeParameters=CR_Core
 ReturnToService=2
 MaxArraySize=3
+SchedulerParameters=sched_interval=1
 NodeName=$host NodeAddr=127.0.0.1 CPUs=2 State=UNKNOWN
 PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
 EOF
