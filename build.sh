@@ -17,12 +17,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # The tests that the sanitizer builds leave out.
 not_sanitized='quelmar_plot|install_tree|debian_package'
-# The sanitizer builds' flags: -O1, which the sanitizers' own documentation
-# advises for speed enough, and line tables only (-g1), all that their
-# reports need to name file and line. A test file compiles in 7.5 s of
+# The sanitizer builds' flags: -O1, at which the sanitizers' documentation
+# says they run at a reasonable speed, and line tables only (-g1), all that
+# their reports need to name file and line. A test file compiles in 7.5 s of
 # processor time under AddressSanitizer, against 11.3 s at -O2 and 20 s at
 # -O2 with full debug information (-g); the whole AddressSanitizer build
-# took 260 s instead of 361 s at -O2 -g1, and its tests no longer.
+# took 260 s instead of 361 s at -O2 -g1, and its tests took no longer.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
 configure_and_build() {  # build-dir, extra cmake args...
