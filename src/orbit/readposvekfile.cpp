@@ -41,6 +41,8 @@ int read_records(Reader& reader, OrbitTable* orbit, const char* path, std::int32
     PosvekRecord record;
     const PosvekLine kind = parse_posvek_line(line, &record);
     if (kind == PosvekLine::kBlank) continue;
+    // The capacity is tested before the line's content, so one record line
+    // too many fails the same way whatever it holds.
     if (records >= maxrecords) {
       std::fprintf(stderr, "ERROR: Reset orbit dimension to > %d\n", maxrecords);
       *fault = PosvekFault::kTooManyRecords;
@@ -51,6 +53,7 @@ int read_records(Reader& reader, OrbitTable* orbit, const char* path, std::int32
       *fault = PosvekFault::kInvalidRecord;
       return 1;
     }
+    // Interpolation needs strictly increasing epochs.
     if (records > 0 && !(record.t > orbit->t.back())) {
       std::fprintf(stderr, "ERROR: Epochs must increase strictly at line %lld of file %s\n", line_number, path);
       *fault = PosvekFault::kOrder;
