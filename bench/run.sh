@@ -72,6 +72,11 @@ median() {  # list of numbers -> their median
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
 
+# A run that replaces an existing -diffs file pays the file system's work of
+# removing the one before (on this machine's ext4, mounted with discard, some
+# 25 to 65 ms for the day's 69 MB, within the final rename): the previous
+# run's files are removed before each timed run, outside its time, so that
+# the runs are compared on their own work.
 for ((r = 0; r < runs; ++r)); do
   time_once ref_day "$reference" "$data/day20hz.nc"
   time_once tool_day "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc"
@@ -79,13 +84,17 @@ for ((r = 0; r < runs; ++r)); do
   time_once tool_day2 "$quelmar" -threads 2 -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc"
   time_once tool_day_summary "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
     -summary "$data/day20hz.json"
+  rm -f "$data/day20hz.diffs.nc"
   time_once tool_day_diffs "$quelmar" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
     -diffs "$data/day20hz.diffs.nc"
+  rm -f "$data/day20hz.diffs.nc"
   time_once tool_day1_diffs "$quelmar" -threads 1 -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
     -diffs "$data/day20hz.diffs.nc"
   if [ -n "${QUELMAR_BASELINE:-}" ]; then
+    rm -f "$data/day20hz.base.diffs.nc"
     time_once base_day_diffs "$QUELMAR_BASELINE" -posvek "$data/day20hz.pos" -netcdf "$data/day20hz.nc" \
       -diffs "$data/day20hz.base.diffs.nc"
+    rm -f "$data/day20hz.base.diffs.nc"
     time_once base_day1_diffs "$QUELMAR_BASELINE" -threads 1 -posvek "$data/day20hz.pos" \
       -netcdf "$data/day20hz.nc" -diffs "$data/day20hz.base.diffs.nc"
   fi

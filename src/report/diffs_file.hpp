@@ -23,7 +23,7 @@ inline constexpr const char* kThroughFiltersVariable = "QUELMAR_DIFFS_THROUGH_FI
 
 // Epochs per chunk of each variable (the last chunk may hold fewer). Chosen
 // with bench/bench_diffs_deflate on the 20 Hz day: see diffs_file.cpp.
-inline constexpr std::size_t kDiffsChunkEpochs = 16384;
+inline constexpr std::size_t kDiffsChunkEpochs = 8192;
 
 // The file's variables, in the order they are defined and their chunks written.
 enum DiffsVariable : int {
@@ -48,8 +48,8 @@ enum DiffsVariable : int {
 };
 
 // One chunk of every variable of the file: filled epoch by epoch in product
-// order (DiffsFile::add), then compressed on any thread
-// (DiffsFile::compress), then written in chunk order (DiffsFile::write).
+// order (DiffsFile::add), then compressed variable by variable on any
+// threads (DiffsFile::compress), then written in chunk order (DiffsFile::write).
 struct DiffsChunk {
   std::size_t first = 0;  // the product index of its first epoch
   std::size_t count = 0;  // epochs filled
@@ -60,7 +60,8 @@ struct DiffsChunk {
   std::vector<signed char> status, warnings;
   // Each variable's chunk as stored, once compressed: shuffled, then a zlib stream.
   std::array<std::vector<unsigned char>, kDiffsVariables> stored;
-  bool compressed = false;  // every stored chunk is made (false after compress(): the encoder failed)
+  // Each variable's stored chunk is made (false after compress(): the encoder failed).
+  std::array<bool, kDiffsVariables> compressed{};
 
   // The values of `variable` and their size in bytes.
   const void* values(DiffsVariable variable, std::size_t* element_size) const;
@@ -113,9 +114,11 @@ class DiffsFile {
   // null otherwise. Not thread-safe: one thread at a time, in order.
   std::unique_ptr<DiffsChunk> add(const EpochOutcome& outcome, const EpochDifferences& differences);
 
-  // Fills the chunk's UTC times and makes its stored chunks. Safe on any
-  // number of threads at once, each with a chunk of its own.
-  void compress(DiffsChunk* chunk) const;
+  // Makes the stored chunk of `variable` of `chunk` (for kDiffsTime, from
+  // the UTC times it fills first). Safe on any number of threads at once,
+  // each with a variable of its own: the variables of one chunk are
+  // independent, so a chunk is compressed on several threads side by side.
+  void compress(DiffsChunk* chunk, DiffsVariable variable) const;
 
   // Writes the compressed chunk, which must be the next in product order,
   // through HDF5 (holding the library's lock), and takes it back for reuse.

@@ -2,9 +2,9 @@
 // the orbit interpolated to each product epoch with the product's position,
 // and writes the report.
 //
-// The slices go through a pipeline of three stages (oneTBB's
+// The slices go through a pipeline of these stages (oneTBB's
 // parallel_pipeline, which bounds the slices in flight and keeps the serial
-// stages in slice order):
+// in-order stages in slice order):
 //   1. read, serial: the next slice of the five arrays. Every call into the
 //      netCDF and HDF5 libraries, which are not thread-safe, is made here or
 //      before or after the pipeline, never in two threads at once;
@@ -16,8 +16,10 @@
 //      same to the bit whatever the number of threads. With a -diffs file,
 //      its epochs are added to the file's chunks as well, and the chunks
 //      they complete go on with the slice;
-//   4. compress, parallel: those chunks compressed (diffs_file.hpp);
-//   5. store, serial and in slice order: those chunks written to the file.
+//   4. compress, parallel: those chunks compressed, each chunk's variables
+//      side by side (diffs_file.hpp);
+//   5. store, serial in any order: the chunks written to the file in
+//      product order, each as soon as those before it are written.
 // A slice that could not be read, or an epoch whose conversion calls for the
 // end of the process, stops the pipeline at stage 3, after everything before
 // it is out; the process then ends as a single loop would have ended it.
@@ -28,6 +30,7 @@
 #include "report/interpPosVekToncfile.hpp"
 
 #include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
@@ -36,6 +39,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -73,15 +77,25 @@ constexpr std::size_t kReportBytesPerEpoch = 192;
 // Slices in flight for `threads` threads: one being compared on each, and
 // one more being read or written meanwhile; a single thread does one thing
 // at a time and needs one. With a -diffs file, a slice that completes one of
-// its chunks holds the slices after it in the pipeline while the chunk is
-// compressed (some 7 ms, the comparison of four or five slices): with
-// kDiffsSlicesPerThread more per thread, the other threads go on comparing
-// meanwhile (some 0.7 MB each).
-constexpr std::size_t kDiffsSlicesPerThread = 4;
+// the file's chunks is held while the chunk is compressed, and the chunks
+// are written in product order as they come out of the compression
+// (stage 5, which takes the slices in any order, so that only the slices
+// that carry chunks wait); kDiffsExtraSlices more keep the reading going
+// meanwhile. They are few and do not grow with the threads: a slice holds
+// some 0.9 MB with a -diffs file. On 15 threads, the 20 Hz day with 0, 4
+// and 8 took 0.33, 0.31 and 0.30 s and peaked at 55, 58 and 61 MB.
+constexpr std::size_t kDiffsExtraSlices = 4;
 std::size_t slices_in_flight(std::size_t threads, bool diffs) {
   if (threads == 1) return 1;
-  return threads + 1 + (diffs ? kDiffsSlicesPerThread * threads : 0);
+  return threads + 1 + (diffs ? kDiffsExtraSlices : 0);
 }
+
+// The most threads that compress the -diffs file's chunks at once, a
+// chunk's variables side by side: each holds an encoder of some 670 kB
+// while it does (shuffle_deflate.hpp). A chunk takes some 3 ms on one
+// thread; with every thread compressing, the 20 Hz day on 15 threads
+// peaked at 62 MB, against 58 MB with 4, as fast.
+constexpr int kCompressingThreads = 4;
 
 // Running totals over the product's epochs.
 struct Totals {
@@ -261,6 +275,15 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     Stop stop;                           // stage 3 only, then read after the pipeline
     std::mutex storing;                  // held by stage 5, and by this thread after the pipeline
     bool diffs_failed = false;           // stage 5 only: a chunk of the -diffs file could not be written
+    // Where stage 4 compresses, on kCompressingThreads of the run's threads
+    // at most (made on first use, so never on one thread; no more than the
+    // run has, which the library would refuse with a warning).
+    tbb::task_arena compressing(static_cast<int>(std::min<std::size_t>(kCompressingThreads, threads)));
+    // Stage 5 only: the -diffs file's chunks compressed ahead of the next in
+    // product order, by their first epoch, and the epochs of the chunks
+    // written (the next one's first epoch).
+    std::map<std::size_t, std::unique_ptr<DiffsChunk>> compressed_chunks;
+    std::size_t stored_epochs = 0;
 
     // The next slice read, or null when there is none to read.
     const auto read = [&]() -> SliceInFlight* {
@@ -312,7 +335,23 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     };
     const auto compress = [&](SliceInFlight* slice) -> SliceInFlight* {
       slice->take_over();
-      for (const std::unique_ptr<DiffsChunk>& chunk : slice->diffs_chunks) diffs->compress(chunk.get());
+      for (const std::unique_ptr<DiffsChunk>& chunk : slice->diffs_chunks) {
+        const auto variable = [&](int v) { diffs->compress(chunk.get(), static_cast<DiffsVariable>(v)); };
+        if (threads == 1) {
+          for (int v = 0; v < kDiffsVariables; ++v) variable(v);
+        } else {
+          // Handed to the variables' tasks and back, as between stages.
+          slice->hand_on();
+          compressing.execute([&] {
+            tbb::parallel_for(0, static_cast<int>(kDiffsVariables), [&](int v) {
+              slice->take_over();
+              variable(v);
+              slice->hand_on();
+            });
+          });
+          slice->take_over();
+        }
+      }
       slice->hand_on();
       return slice;
     };
@@ -320,13 +359,20 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       std::lock_guard<std::mutex> lock(storing);
       slice->take_over();
       for (std::unique_ptr<DiffsChunk>& chunk : slice->diffs_chunks) {
-        if (!diffs_failed && !diffs->write(std::move(chunk))) {
+        const std::size_t first = chunk->first;
+        compressed_chunks.emplace(first, std::move(chunk));
+      }
+      slice->diffs_chunks.clear();
+      pool.give_back(slice);
+      // The chunks in product order, as far as they are compressed.
+      for (auto next = compressed_chunks.begin(); next != compressed_chunks.end() && next->first == stored_epochs;
+           next = compressed_chunks.erase(next)) {
+        stored_epochs += next->second->count;
+        if (!diffs_failed && !diffs->write(std::move(next->second))) {
           diffs_failed = true;
           stopping.store(true, std::memory_order_relaxed);
         }
       }
-      slice->diffs_chunks.clear();
-      pool.give_back(slice);
     };
 
     if (threads == 1) {
@@ -352,10 +398,11 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
                              tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::serial_in_order,
                                                                               write) &
                              tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::parallel, compress) &
-                             tbb::make_filter<SliceInFlight*, void>(tbb::filter_mode::serial_in_order, store));
+                             tbb::make_filter<SliceInFlight*, void>(tbb::filter_mode::serial_out_of_order, store));
         });
       }
       // A scheduler still in use elsewhere is left running: nothing is lost but the wait.
+      compressing.terminate();
       static_cast<void>(tbb::finalize(scheduler, std::nothrow));
     }
 

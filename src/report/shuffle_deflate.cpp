@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,17 +52,58 @@ struct CompressorFree {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// This thread's libdeflate encoder at `level` (its state is some hundreds of
-// kilobytes, allocated once per thread and level instead of once per chunk).
-libdeflate_compressor* thread_compressor(int level) {
-  thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
-  thread_local int compressor_level = -1;
-  if (compressor == nullptr || compressor_level != level) {
-    compressor.reset(libdeflate_alloc_compressor(level));
-    compressor_level = compressor == nullptr ? -1 : level;
+// libdeflate's encoders, some hundreds of kilobytes of state each, kept for
+// reuse instead of allocated for every chunk: as many as were ever in use at
+// once, not one for every thread that ever compressed (on a machine of many
+// processors, nearly every thread of a run does now and then).
+class CompressorPool {
+ public:
+  using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
+
+  // An encoder at `level` for the caller alone until given back; null when
+  // none can be allocated.
+  Compressor take(int level) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = free_.begin(); it != free_.end(); ++it) {
+        if (it->first != level) continue;
+        Compressor compressor = std::move(it->second);
+        free_.erase(it);
+        return compressor;
+      }
+    }
+    return Compressor(libdeflate_alloc_compressor(level));
   }
-  return compressor.get();
-}
+  void give_back(int level, Compressor compressor) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    free_.emplace_back(level, std::move(compressor));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<int, Compressor>> free_;  // by level
+};
+
+// An encoder of the process's pool at `level`, for the scope of the object
+// (get() null when none could be allocated).
+class PooledCompressor {
+ public:
+  explicit PooledCompressor(int level) : level_(level), compressor_(pool().take(level)) {}
+  ~PooledCompressor() {
+    if (compressor_ != nullptr) pool().give_back(level_, std::move(compressor_));
+  }
+  PooledCompressor(const PooledCompressor&) = delete;
+  PooledCompressor& operator=(const PooledCompressor&) = delete;
+  libdeflate_compressor* get() const { return compressor_.get(); }
+
+ private:
+  static CompressorPool& pool() {
+    static CompressorPool compressors;
+    return compressors;
+  }
+  int level_;
+  CompressorPool::Compressor compressor_;
+};
 
 }  // namespace
 
@@ -160,8 +204,8 @@ bool stored_then_deflated(const unsigned char* in, std::size_t stored, std::size
 bool zlib_stream_after_stored(const unsigned char* in, std::size_t stored, std::size_t bytes, int level,
                               DeflateEncoder encoder, std::vector<unsigned char>* out) {
   if (encoder == DeflateEncoder::kLibdeflateNoiseStored) {
-    libdeflate_compressor* compressor = thread_compressor(level);
-    return compressor != nullptr && stored_then_deflated(in, stored, bytes, level, compressor, out);
+    const PooledCompressor compressor(level);
+    return compressor.get() != nullptr && stored_then_deflated(in, stored, bytes, level, compressor.get(), out);
   }
   if (encoder == DeflateEncoder::kZlib) {
     uLongf length = compressBound(static_cast<uLong>(bytes));
@@ -170,10 +214,10 @@ bool zlib_stream_after_stored(const unsigned char* in, std::size_t stored, std::
     out->resize(length);
     return true;
   }
-  libdeflate_compressor* compressor = thread_compressor(level);
-  if (compressor == nullptr) return false;
-  out->resize(libdeflate_zlib_compress_bound(compressor, bytes));
-  const std::size_t length = libdeflate_zlib_compress(compressor, in, bytes, out->data(), out->size());
+  const PooledCompressor compressor(level);
+  if (compressor.get() == nullptr) return false;
+  out->resize(libdeflate_zlib_compress_bound(compressor.get(), bytes));
+  const std::size_t length = libdeflate_zlib_compress(compressor.get(), in, bytes, out->data(), out->size());
   // Never 0 with a buffer of the bound's size.
   if (length == 0) return false;
   out->resize(length);

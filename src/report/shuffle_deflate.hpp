@@ -36,7 +36,8 @@ std::size_t noise_planes(const unsigned char* shuffled, std::size_t bytes, std::
 
 // Compresses `bytes` bytes of `in` at deflate `level` (1 to 9) into `out`
 // (resized to the stream's length) with `encoder`. Safe to call from any
-// number of threads at once (each thread keeps its own encoder state).
+// number of threads at once (each call takes an encoder of its own from a
+// pool that keeps them for reuse).
 // Returns false, `out` unspecified, only when the encoder fails (out of memory).
 bool zlib_stream(const unsigned char* in, std::size_t bytes, int level, DeflateEncoder encoder,
                  std::vector<unsigned char>* out);
