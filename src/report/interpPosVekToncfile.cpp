@@ -39,7 +39,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -52,6 +51,7 @@
 #include "product/netcdf_lock.hpp"
 #include "report/diffs_file.hpp"
 #include "report/epoch_comparison.hpp"
+#include "report/ordered_chunks.hpp"
 #include "report/run_summary.hpp"
 
 namespace {
@@ -279,11 +279,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     // at most (made on first use, so never on one thread; no more than the
     // run has, which the library would refuse with a warning).
     tbb::task_arena compressing(static_cast<int>(std::min<std::size_t>(kCompressingThreads, threads)));
-    // Stage 5 only: the -diffs file's chunks compressed ahead of the next in
-    // product order, by their first epoch, and the epochs of the chunks
-    // written (the next one's first epoch).
-    std::map<std::size_t, std::unique_ptr<DiffsChunk>> compressed_chunks;
-    std::size_t stored_epochs = 0;
+    OrderedChunks compressed_chunks;     // stage 5 only: the -diffs file's chunks compressed, to be written
 
     // The next slice read, or null when there is none to read.
     const auto read = [&]() -> SliceInFlight* {
@@ -358,17 +354,11 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const auto store = [&](SliceInFlight* slice) {
       std::lock_guard<std::mutex> lock(storing);
       slice->take_over();
-      for (std::unique_ptr<DiffsChunk>& chunk : slice->diffs_chunks) {
-        const std::size_t first = chunk->first;
-        compressed_chunks.emplace(first, std::move(chunk));
-      }
+      for (std::unique_ptr<DiffsChunk>& chunk : slice->diffs_chunks) compressed_chunks.add(std::move(chunk));
       slice->diffs_chunks.clear();
       pool.give_back(slice);
-      // The chunks in product order, as far as they are compressed.
-      for (auto next = compressed_chunks.begin(); next != compressed_chunks.end() && next->first == stored_epochs;
-           next = compressed_chunks.erase(next)) {
-        stored_epochs += next->second->count;
-        if (!diffs_failed && !diffs->write(std::move(next->second))) {
+      while (std::unique_ptr<DiffsChunk> chunk = compressed_chunks.next()) {
+        if (!diffs_failed && !diffs->write(std::move(chunk))) {
           diffs_failed = true;
           stopping.store(true, std::memory_order_relaxed);
         }
