@@ -17,14 +17,10 @@
 // zlib at level 1 takes 2.2 s of processor time for 71.3 MB; libdeflate at
 // level 2 1.35 s for 69.0 MB; with the leading byte planes that are noise
 // stored as they are (shuffle_deflate.hpp), 0.69 s for the same 69.0 MB.
-// Chunks of 8192 epochs: 16384 and 32768 take 3 % and 1 % less time (0.600
-// and 0.611 s against 0.619 s) for 0.6 % and 1.1 % less (68.96 and 68.60 MB
-// against 69.37 MB), but on many threads the chunks in flight, the
-// encoders' scratch and the slices that wait behind a chunk being
-// compressed cost more memory than that is worth: 0.75 MB of values a
-// chunk, and a chunk's variables, compressed side by side, done in some
-// 0.5 ms (its longest variable's share of 3 ms). On 15 threads the 20 Hz day
-// peaked at 62 MB with 16384 and 58 MB with 8192, as fast.
+// Chunks of 16384 epochs: 8192 and 32768 take 3 % and 2 % more time (0.619
+// and 0.611 s against 0.600 s) for 0.6 % more and 0.5 % less (69.37 and
+// 68.60 MB against 68.96 MB); a chunk holds some 1.5 MB of values until it is
+// compressed (drop_values), then only what it stores.
 #include "report/diffs_file.hpp"
 
 #include <hdf5.h>
@@ -43,6 +39,7 @@
 #include <type_traits>
 
 #include "io/process_exit.hpp"
+#include "io/reuse_pool.hpp"
 #include "io/same_file.hpp"
 #include "orbit/civil_date.hpp"
 #include "product/netcdf_lock.hpp"
@@ -110,31 +107,15 @@ std::string ntp_date(std::int64_t ntp) {
   return text;
 }
 
-// `f` called with the series of `variable` of `c` (a DiffsChunk, const or not).
-template <typename Chunk, typename F>
-decltype(auto) with_series(Chunk& c, DiffsVariable variable, F f) {
-  switch (variable) {
-    case kDiffsTime: return f(c.time);
-    case kDiffsTimeTai: return f(c.time_tai);
-    case kDiffsStatus: return f(c.status);
-    case kDiffsWarnings: return f(c.warnings);
-    case kDiffsLatitude: return f(c.latitude);
-    case kDiffsLongitude: return f(c.longitude);
-    case kDiffsAltitude: return f(c.altitude);
-    case kDiffsOrbitLatitude: return f(c.orbit_latitude);
-    case kDiffsOrbitLongitude: return f(c.orbit_longitude);
-    case kDiffsOrbitHeight: return f(c.orbit_height);
-    case kDiffsAltitudeDifference: return f(c.altitude_difference);
-    case kDiffsSsha: return f(c.ssha);
-    case kDiffsCorrectedSsha: return f(c.corrected_ssha);
-    case kDiffsRadial: return f(c.radial);
-    case kDiffsAlongTrack: return f(c.along_track);
-    case kDiffsCrossTrack: return f(c.cross_track);
-    case kDiffsAlongSpeed:
-    case kDiffsVariables:  // names no series: callers give a variable
-      break;
-  }
-  return f(c.along_speed);
+// The encoder's scratch for a variable's chunk (its bytes shuffled, its
+// stream until the chunk keeps it), some 130 kB, for whichever thread
+// compresses next.
+struct EncoderScratch {
+  std::vector<unsigned char> shuffled, stream;
+};
+ReusePool<EncoderScratch>& encoder_scratch() {
+  static ReusePool<EncoderScratch> pool;
+  return pool;
 }
 
 // Every series of `chunk`, for one operation on all of them.
@@ -153,14 +134,32 @@ void for_each_series(DiffsChunk& c, F f) {
 }  // namespace
 
 const void* DiffsChunk::values(DiffsVariable variable, std::size_t* element_size) const {
-  if (variable < 0 || variable >= kDiffsVariables) {
-    *element_size = 0;
-    return nullptr;
-  }
-  return with_series(*this, variable, [&](const auto& v) -> const void* {
+  auto of = [&](const auto& v) -> const void* {
     *element_size = sizeof(v[0]);
     return v.data();
-  });
+  };
+  switch (variable) {
+    case kDiffsTime: return of(time);
+    case kDiffsTimeTai: return of(time_tai);
+    case kDiffsStatus: return of(status);
+    case kDiffsWarnings: return of(warnings);
+    case kDiffsLatitude: return of(latitude);
+    case kDiffsLongitude: return of(longitude);
+    case kDiffsAltitude: return of(altitude);
+    case kDiffsOrbitLatitude: return of(orbit_latitude);
+    case kDiffsOrbitLongitude: return of(orbit_longitude);
+    case kDiffsOrbitHeight: return of(orbit_height);
+    case kDiffsAltitudeDifference: return of(altitude_difference);
+    case kDiffsSsha: return of(ssha);
+    case kDiffsCorrectedSsha: return of(corrected_ssha);
+    case kDiffsRadial: return of(radial);
+    case kDiffsAlongTrack: return of(along_track);
+    case kDiffsCrossTrack: return of(cross_track);
+    case kDiffsAlongSpeed: return of(along_speed);
+    case kDiffsVariables: break;
+  }
+  *element_size = 0;
+  return nullptr;
 }
 
 void DiffsChunk::reset(std::size_t first_epoch, std::size_t epochs) {
@@ -422,31 +421,44 @@ std::unique_ptr<DiffsChunk> DiffsFile::add(const EpochOutcome& outcome, const Ep
   return next;
 }
 
+void DiffsFile::prepare(DiffsChunk* chunk) const {
+  DiffsChunk& c = *chunk;
+  c.time.resize(c.count);
+  for (std::size_t i = 0; i < c.count; ++i) {
+    if (!utc_->convert(c.time_tai[i], &c.time[i])) c.time[i] = kDoubleFill;
+  }
+  if (through_filters_) return;
+  // A last chunk shorter than the others is stored at the chunk's full
+  // length all the same; its values past the product's end are zeros, which
+  // no reader sees.
+  for_each_series(c, [this](auto& v) { v.resize(chunk_epochs_); });
+}
+
 void DiffsFile::compress(DiffsChunk* chunk, DiffsVariable variable) const {
   DiffsChunk& c = *chunk;
-  if (variable == kDiffsTime) {
-    c.time.resize(c.count);
-    for (std::size_t i = 0; i < c.count; ++i) {
-      if (!utc_->convert(c.time_tai[i], &c.time[i])) c.time[i] = kDoubleFill;
-    }
-  }
   if (through_filters_) {
     c.compressed[variable] = true;
     return;
   }
-  // A last chunk shorter than the others is stored at the chunk's full
-  // length all the same; its values past the product's end are zeros, which
-  // no reader sees.
-  with_series(c, variable, [this](auto& v) { v.resize(chunk_epochs_); });
   std::size_t size = 0;
   const void* values = c.values(variable, &size);
   // The encoder writes into room for its worst case, up to the values' own
   // size; the chunk keeps only the stream's bytes, so that the chunks in
-  // flight hold what they store and no more (some 3 MB on a 20 Hz day).
-  thread_local std::vector<unsigned char> shuffled, stream;
-  c.compressed[variable] =
-      shuffle_deflate(values, chunk_epochs_ * size, size, kDeflateLevel, kEncoder, &shuffled, &stream);
-  if (c.compressed[variable]) c.stored[variable].assign(stream.begin(), stream.end());
+  // flight hold what they store and no more.
+  ReusePool<EncoderScratch>::Pointer scratch =
+      encoder_scratch().take([] { return std::make_unique<EncoderScratch>(); });
+  c.compressed[variable] = shuffle_deflate(values, chunk_epochs_ * size, size, kDeflateLevel, kEncoder,
+                                           &scratch->shuffled, &scratch->stream);
+  if (c.compressed[variable]) c.stored[variable].assign(scratch->stream.begin(), scratch->stream.end());
+  encoder_scratch().give_back(std::move(scratch));
+}
+
+void DiffsFile::drop_values(DiffsChunk* chunk) const {
+  if (through_filters_) return;
+  for_each_series(*chunk, [](auto& v) {
+    v.clear();
+    v.shrink_to_fit();
+  });
 }
 
 namespace {

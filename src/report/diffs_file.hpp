@@ -23,7 +23,7 @@ inline constexpr const char* kThroughFiltersVariable = "QUELMAR_DIFFS_THROUGH_FI
 
 // Epochs per chunk of each variable (the last chunk may hold fewer). Chosen
 // with bench/bench_diffs_deflate on the 20 Hz day: see diffs_file.cpp.
-inline constexpr std::size_t kDiffsChunkEpochs = 8192;
+inline constexpr std::size_t kDiffsChunkEpochs = 16384;
 
 // The file's variables, in the order they are defined and their chunks written.
 enum DiffsVariable : int {
@@ -48,8 +48,9 @@ enum DiffsVariable : int {
 };
 
 // One chunk of every variable of the file: filled epoch by epoch in product
-// order (DiffsFile::add), then compressed variable by variable on any
-// threads (DiffsFile::compress), then written in chunk order (DiffsFile::write).
+// order (DiffsFile::add), then prepared and compressed variable by variable
+// on any threads (DiffsFile::compress), then written in chunk order
+// (DiffsFile::write).
 struct DiffsChunk {
   std::size_t first = 0;  // the product index of its first epoch
   std::size_t count = 0;  // epochs filled
@@ -114,11 +115,21 @@ class DiffsFile {
   // null otherwise. Not thread-safe: one thread at a time, in order.
   std::unique_ptr<DiffsChunk> add(const EpochOutcome& outcome, const EpochDifferences& differences);
 
-  // Makes the stored chunk of `variable` of `chunk` (for kDiffsTime, from
-  // the UTC times it fills first). Safe on any number of threads at once,
-  // each with a variable of its own: the variables of one chunk are
-  // independent, so a chunk is compressed on several threads side by side.
+  // Fills the chunk's UTC times and brings its series to the chunk length,
+  // for compress(): on one thread, before it.
+  void prepare(DiffsChunk* chunk) const;
+
+  // Makes the stored chunk of `variable` of the prepared `chunk`. Safe on any
+  // number of threads at once, each with a variable of its own: the
+  // variables of a chunk are independent, so that a chunk is compressed on
+  // several threads side by side.
   void compress(DiffsChunk* chunk, DiffsVariable variable) const;
+
+  // Frees the values of `chunk`, every variable compressed: from now on only
+  // its stored chunks are written (but for the tests' writes through HDF5's
+  // filters, which keep them), and the chunks waiting to be written in
+  // order hold no more than that. add() makes room again when it reuses it.
+  void drop_values(DiffsChunk* chunk) const;
 
   // Writes the compressed chunk, which must be the next in product order,
   // through HDF5 (holding the library's lock), and takes it back for reuse.

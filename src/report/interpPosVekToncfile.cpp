@@ -29,12 +29,14 @@
 // measurable part of a short run.
 #include "report/interpPosVekToncfile.hpp"
 
+#include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -77,25 +79,62 @@ constexpr std::size_t kReportBytesPerEpoch = 192;
 // Slices in flight for `threads` threads: one being compared on each, and
 // one more being read or written meanwhile; a single thread does one thing
 // at a time and needs one. With a -diffs file, a slice that completes one of
-// the file's chunks is held while the chunk is compressed, and the chunks
-// are written in product order as they come out of the compression
-// (stage 5, which takes the slices in any order, so that only the slices
-// that carry chunks wait); kDiffsExtraSlices more keep the reading going
-// meanwhile. They are few and do not grow with the threads: a slice holds
-// some 0.9 MB with a -diffs file. On 15 threads, the 20 Hz day with 0, 4
-// and 8 took 0.33, 0.31 and 0.30 s and peaked at 55, 58 and 61 MB.
+// the file's chunks is held while the chunk is compressed, but the slices
+// after it are not: stage 5 takes the slices in any order and writes the
+// chunks in product order (ordered_chunks.hpp). kDiffsExtraSlices more keep
+// the reading going meanwhile. They are few and do not grow with the
+// threads, since a slice holds some 0.7 MB: on 15 threads, the 20 Hz day
+// with 0, 4 and 8 took 0.38, 0.36 and 0.34 s and peaked at 58, 61 and 64 MB
+// (with 4 per thread, as before, it peaked at 93 MB).
 constexpr std::size_t kDiffsExtraSlices = 4;
 std::size_t slices_in_flight(std::size_t threads, bool diffs) {
   if (threads == 1) return 1;
   return threads + 1 + (diffs ? kDiffsExtraSlices : 0);
 }
 
-// The most threads that compress the -diffs file's chunks at once, a
-// chunk's variables side by side: each holds an encoder of some 670 kB
-// while it does (shuffle_deflate.hpp). A chunk takes some 3 ms on one
-// thread; with every thread compressing, the 20 Hz day on 15 threads
-// peaked at 62 MB, against 58 MB with 4, as fast.
-constexpr int kCompressingThreads = 4;
+// One variable of a chunk of the -diffs file, for the task that compresses
+// it. The job reaches its task inside the oneTBB library, which
+// ThreadSanitizer does not see into: the job's own atomic states the order
+// in this file's code, a release and an acquire each way, as the slices'
+// handoffs between stages do.
+struct VariableJob {
+  const DiffsFile* diffs = nullptr;
+  DiffsChunk* chunk = nullptr;
+  DiffsVariable variable = kDiffsTime;
+  std::atomic<unsigned> handoffs = 0;
+};
+
+// The variables of a chunk are compressed in at most this many tasks side
+// by side (a chunk takes some 6 ms on one thread). Each task holds an
+// encoder of some 670 kB while it runs, so that this bounds the encoders in
+// use: 9 at the peak of the 20 Hz day on 15 threads, against one for each
+// thread when every thread could compress.
+constexpr std::size_t kVariableTasks = 4;
+
+// Compresses every variable of the prepared `chunk` of `diffs` in
+// kVariableTasks tasks of the threads; returns when all are done.
+void compress_variables(const DiffsFile& diffs, DiffsChunk* chunk) {
+  std::array<VariableJob, kDiffsVariables> jobs;
+  for (int v = 0; v < kDiffsVariables; ++v) {
+    jobs[v].diffs = &diffs;
+    jobs[v].chunk = chunk;
+    jobs[v].variable = static_cast<DiffsVariable>(v);
+    jobs[v].handoffs.fetch_add(1, std::memory_order_release);
+  }
+  constexpr std::size_t kGrain = (kDiffsVariables + kVariableTasks - 1) / kVariableTasks;
+  // The body reads nothing but the jobs its range names.
+  tbb::parallel_for(
+      tbb::blocked_range<VariableJob*>(jobs.data(), jobs.data() + jobs.size(), kGrain),
+      [](const tbb::blocked_range<VariableJob*>& range) {
+        for (VariableJob* job = range.begin(); job != range.end(); ++job) {
+          static_cast<void>(job->handoffs.load(std::memory_order_acquire));
+          job->diffs->compress(job->chunk, job->variable);
+          job->handoffs.fetch_add(1, std::memory_order_release);
+        }
+      },
+      tbb::simple_partitioner());
+  for (const VariableJob& job : jobs) static_cast<void>(job.handoffs.load(std::memory_order_acquire));
+}
 
 // Running totals over the product's epochs.
 struct Totals {
@@ -275,10 +314,6 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     Stop stop;                           // stage 3 only, then read after the pipeline
     std::mutex storing;                  // held by stage 5, and by this thread after the pipeline
     bool diffs_failed = false;           // stage 5 only: a chunk of the -diffs file could not be written
-    // Where stage 4 compresses, on kCompressingThreads of the run's threads
-    // at most (made on first use, so never on one thread; no more than the
-    // run has, which the library would refuse with a warning).
-    tbb::task_arena compressing(static_cast<int>(std::min<std::size_t>(kCompressingThreads, threads)));
     OrderedChunks compressed_chunks;     // stage 5 only: the -diffs file's chunks compressed, to be written
 
     // The next slice read, or null when there is none to read.
@@ -332,21 +367,13 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const auto compress = [&](SliceInFlight* slice) -> SliceInFlight* {
       slice->take_over();
       for (const std::unique_ptr<DiffsChunk>& chunk : slice->diffs_chunks) {
-        const auto variable = [&](int v) { diffs->compress(chunk.get(), static_cast<DiffsVariable>(v)); };
+        diffs->prepare(chunk.get());
         if (threads == 1) {
-          for (int v = 0; v < kDiffsVariables; ++v) variable(v);
+          for (int v = 0; v < kDiffsVariables; ++v) diffs->compress(chunk.get(), static_cast<DiffsVariable>(v));
         } else {
-          // Handed to the variables' tasks and back, as between stages.
-          slice->hand_on();
-          compressing.execute([&] {
-            tbb::parallel_for(0, static_cast<int>(kDiffsVariables), [&](int v) {
-              slice->take_over();
-              variable(v);
-              slice->hand_on();
-            });
-          });
-          slice->take_over();
+          compress_variables(*diffs, chunk.get());
         }
+        diffs->drop_values(chunk.get());
       }
       slice->hand_on();
       return slice;
@@ -392,7 +419,6 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
         });
       }
       // A scheduler still in use elsewhere is left running: nothing is lost but the wait.
-      compressing.terminate();
       static_cast<void>(tbb::finalize(scheduler, std::nothrow));
     }
 

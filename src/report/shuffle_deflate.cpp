@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <utility>
-#include <vector>
+
+#include "io/reuse_pool.hpp"
 
 namespace {
 
@@ -52,57 +52,36 @@ struct CompressorFree {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// libdeflate's encoders, some hundreds of kilobytes of state each, kept for
-// reuse instead of allocated for every chunk: as many as were ever in use at
-// once, not one for every thread that ever compressed (on a machine of many
-// processors, nearly every thread of a run does now and then).
-class CompressorPool {
- public:
-  using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
+// libdeflate's encoders, some hundreds of kilobytes of state each, one pool
+// for each compression level (1 to 12), kept for reuse instead of made for
+// every chunk.
+constexpr int kMaxLevel = 12;
+using CompressorPool = ReusePool<libdeflate_compressor, CompressorFree>;
 
-  // An encoder at `level` for the caller alone until given back; null when
-  // none can be allocated.
-  Compressor take(int level) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      for (auto it = free_.begin(); it != free_.end(); ++it) {
-        if (it->first != level) continue;
-        Compressor compressor = std::move(it->second);
-        free_.erase(it);
-        return compressor;
-      }
-    }
-    return Compressor(libdeflate_alloc_compressor(level));
-  }
-  void give_back(int level, Compressor compressor) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    free_.emplace_back(level, std::move(compressor));
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::pair<int, Compressor>> free_;  // by level
-};
-
-// An encoder of the process's pool at `level`, for the scope of the object
-// (get() null when none could be allocated).
+// An encoder at `level` for the scope of the object (get() null when none
+// could be made).
 class PooledCompressor {
  public:
-  explicit PooledCompressor(int level) : level_(level), compressor_(pool().take(level)) {}
+  explicit PooledCompressor(int level)
+      : pool_(level >= 1 && level <= kMaxLevel ? &pools()[level] : nullptr),
+        compressor_(pool_ != nullptr ? pool_->take([level] {
+          return CompressorPool::Pointer(libdeflate_alloc_compressor(level));
+        })
+                                     : nullptr) {}
   ~PooledCompressor() {
-    if (compressor_ != nullptr) pool().give_back(level_, std::move(compressor_));
+    if (compressor_ != nullptr) pool_->give_back(std::move(compressor_));
   }
   PooledCompressor(const PooledCompressor&) = delete;
   PooledCompressor& operator=(const PooledCompressor&) = delete;
   libdeflate_compressor* get() const { return compressor_.get(); }
 
  private:
-  static CompressorPool& pool() {
-    static CompressorPool compressors;
-    return compressors;
+  static CompressorPool* pools() {
+    static CompressorPool by_level[kMaxLevel + 1];
+    return by_level;
   }
-  int level_;
-  CompressorPool::Compressor compressor_;
+  CompressorPool* pool_;
+  CompressorPool::Pointer compressor_;
 };
 
 }  // namespace
