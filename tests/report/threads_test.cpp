@@ -73,6 +73,21 @@ Outcome run_with(const TempDir& dir, const std::string& threads, const std::stri
   return o;
 }
 
+// Expects `text` to be `expected`, naming the first line where it is not:
+// GoogleTest's own diff of two strings takes memory of the product of their
+// lengths, more than a machine has for two reports of megabytes.
+void expect_same_text(const std::string& text, const std::string& expected, const char* what) {
+  if (text == expected) return;
+  std::size_t at = 0;
+  while (at < text.size() && at < expected.size() && text[at] == expected[at]) ++at;
+  const std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t from = line_start == std::string::npos || at == 0 ? 0 : line_start + 1;
+  const auto line_at = [from](const std::string& s) { return s.substr(from, s.find('\n', from) - from); };
+  ADD_FAILURE() << what << " differs from byte " << at << " (of " << text.size() << ", expected "
+                << expected.size() << "), line " << std::count(expected.begin(), expected.begin() + from, '\n') + 1
+                << ":\n  " << line_at(text) << "\nexpected:\n  " << line_at(expected);
+}
+
 // Every thread count and slice length against the single-threaded run with
 // the tool's own slices; `slice_lengths` are the small slices to try.
 void expect_same_everywhere(const TempDir& dir, const std::vector<std::string>& slice_lengths) {
@@ -81,8 +96,8 @@ void expect_same_everywhere(const TempDir& dir, const std::vector<std::string>& 
     for (const char* threads : {"1", "2", "7"}) {
       SCOPED_TRACE(std::string("-threads ") + threads + ", slices of " + slices + " epochs");
       const Outcome o = run_with(dir, threads, slices);
-      EXPECT_EQ(o.run.out, reference.run.out);
-      EXPECT_EQ(o.run.err, reference.run.err);
+      expect_same_text(o.run.out, reference.run.out, "standard output");
+      expect_same_text(o.run.err, reference.run.err, "standard error");
       EXPECT_EQ(o.run.status, reference.run.status);
       EXPECT_EQ(o.summary, reference.summary);
       EXPECT_TRUE(o.diffs == reference.diffs) << "the -diffs files differ";
