@@ -83,9 +83,8 @@ constexpr std::size_t kReportBytesPerEpoch = 192;
 // after it are not: stage 5 takes the slices in any order and writes the
 // chunks in product order (ordered_chunks.hpp). kDiffsExtraSlices more keep
 // the reading going meanwhile. They are few and do not grow with the
-// threads, since a slice holds some 0.7 MB: on 15 threads, the 20 Hz day
-// with 0, 4 and 8 took 0.38, 0.36 and 0.34 s and peaked at 58, 61 and 64 MB
-// (with 4 per thread, as before, it peaked at 93 MB).
+// threads, since a slice holds some 0.7 MB: on 15 threads the 20 Hz day
+// peaked at 59 MiB, against 95 MiB with 4 more per thread, and was as fast.
 constexpr std::size_t kDiffsExtraSlices = 4;
 std::size_t slices_in_flight(std::size_t threads, bool diffs) {
   if (threads == 1) return 1;
