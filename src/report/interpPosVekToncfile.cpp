@@ -110,9 +110,16 @@ struct VariableJob {
 // thread when every thread could compress.
 constexpr std::size_t kVariableTasks = 4;
 
-// Compresses every variable of the prepared `chunk` of `diffs` in
-// kVariableTasks tasks of the threads; returns when all are done.
-void compress_variables(const DiffsFile& diffs, DiffsChunk* chunk) {
+// Compresses every variable of `chunk` of `diffs`, in kVariableTasks tasks
+// of the threads when `side_by_side` (else on this thread alone), then frees
+// its values; returns when all are done.
+void compress_chunk(const DiffsFile& diffs, DiffsChunk* chunk, bool side_by_side) {
+  diffs.prepare(chunk);
+  if (!side_by_side) {
+    for (int v = 0; v < kDiffsVariables; ++v) diffs.compress(chunk, static_cast<DiffsVariable>(v));
+    diffs.drop_values(chunk);
+    return;
+  }
   std::array<VariableJob, kDiffsVariables> jobs;
   for (int v = 0; v < kDiffsVariables; ++v) {
     jobs[v].diffs = &diffs;
@@ -133,6 +140,7 @@ void compress_variables(const DiffsFile& diffs, DiffsChunk* chunk) {
       },
       tbb::simple_partitioner());
   for (const VariableJob& job : jobs) static_cast<void>(job.handoffs.load(std::memory_order_acquire));
+  diffs.drop_values(chunk);
 }
 
 // Running totals over the product's epochs.
@@ -366,13 +374,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const auto compress = [&](SliceInFlight* slice) -> SliceInFlight* {
       slice->take_over();
       for (const std::unique_ptr<DiffsChunk>& chunk : slice->diffs_chunks) {
-        diffs->prepare(chunk.get());
-        if (threads == 1) {
-          for (int v = 0; v < kDiffsVariables; ++v) diffs->compress(chunk.get(), static_cast<DiffsVariable>(v));
-        } else {
-          compress_variables(*diffs, chunk.get());
-        }
-        diffs->drop_values(chunk.get());
+        compress_chunk(*diffs, chunk.get(), threads > 1);
       }
       slice->hand_on();
       return slice;

@@ -62,12 +62,11 @@ using CompressorPool = ReusePool<libdeflate_compressor, CompressorFree>;
 // could be made).
 class PooledCompressor {
  public:
-  explicit PooledCompressor(int level)
-      : pool_(level >= 1 && level <= kMaxLevel ? &pools()[level] : nullptr),
-        compressor_(pool_ != nullptr ? pool_->take([level] {
-          return CompressorPool::Pointer(libdeflate_alloc_compressor(level));
-        })
-                                     : nullptr) {}
+  explicit PooledCompressor(int level) {
+    if (level < 1 || level > kMaxLevel) return;
+    pool_ = &pools()[level];
+    compressor_ = pool_->take([level] { return CompressorPool::Pointer(libdeflate_alloc_compressor(level)); });
+  }
   ~PooledCompressor() {
     if (compressor_ != nullptr) pool_->give_back(std::move(compressor_));
   }
@@ -80,7 +79,7 @@ class PooledCompressor {
     static CompressorPool by_level[kMaxLevel + 1];
     return by_level;
   }
-  CompressorPool* pool_;
+  CompressorPool* pool_ = nullptr;
   CompressorPool::Pointer compressor_;
 };
 
