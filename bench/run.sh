@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Whole-run benchmarks of quelmar against the reference program, which only
-# reads the product and prints rows of the same shape with std::to_chars.
+# reads the product and prints rows of the same shape with std::to_chars
+# (and, on the one-hour product, against the same program linked with every
+# library quelmar links, and quelmar on the orbit cut to the hour: the parts
+# of its start-up that are loading libraries and reading the orbit).
 #   bash bench/run.sh BUILD_DIR [RUNS]
 # Generates the benchmark data into bench-data/ when missing (a one-day
 # 10 s orbit, a one-day 20 Hz product, the same orbit with a two-hour hole,
@@ -39,6 +42,14 @@ generate gap20hz --rate 20 --gap-start 36000 --gap-duration 7200
 generate hour1hz --rate 1 --product-start 21600 --product-duration 3600
 generate days20hz --rate 20 --orbit-duration 259200
 generate s3day20hz --rate 20 --layout sentinel3
+# The one-hour product's orbit cut to the hour and 200 s on either side,
+# more than the interpolation's window: the same rows, with the reading of
+# an orbit of some 400 records instead of the day's 8641.
+if [ ! -f "$data/hour1hz.cut.pos" ]; then
+  awk 'NR == 1 {first = $3} $3 - first >= 21400 && $3 - first <= 25400' "$data/hour1hz.pos" \
+    > "$data/hour1hz.cut.pos.part"
+  mv "$data/hour1hz.cut.pos.part" "$data/hour1hz.cut.pos"
+fi
 
 # Each run's wall time, processor time (user + system) and peak resident
 # memory, standard output to /dev/null: the runs are compared on their own
@@ -103,6 +114,8 @@ for ((r = 0; r < runs; ++r)); do
   time_once tool_s3day "$quelmar" -rate 20 -posvek "$data/s3day20hz.pos" -netcdf "$data/s3day20hz.nc"
   time_batch ref_hour "$reference" "$data/hour1hz.nc"
   time_batch tool_hour "$quelmar" -posvek "$data/hour1hz.pos" -netcdf "$data/hour1hz.nc"
+  time_batch ref_linked_hour "$build/bench/quelmar-reference-linked" "$data/hour1hz.nc"
+  time_batch tool_hour_cut "$quelmar" -posvek "$data/hour1hz.cut.pos" -netcdf "$data/hour1hz.nc"
 done
 # The three-day product, once: its peak memory.
 time_once tool_days "$quelmar" -posvek "$data/days20hz.pos" -netcdf "$data/days20hz.nc"
@@ -142,6 +155,9 @@ if [ -n "${QUELMAR_BASELINE:-}" ]; then
 fi
 row "reference, 1 Hz hour" ref_hour
 row "quelmar, 1 Hz hour" tool_hour ref_hour
+row "reference linked as quelmar (vs reference)" ref_linked_hour ref_hour
+row "quelmar, 1 Hz hour (vs reference linked)" tool_hour ref_linked_hour
+row "quelmar, hour, orbit cut (vs ref. linked)" tool_hour_cut ref_linked_hour
 row "quelmar, 20 Hz day, 2 h orbit hole" tool_gap
 echo "  cost per epoch with the hole against without (wall, cpu):" \
   "$(awk -v g="$(median "${wall[tool_gap]}")" -v d="$(median "${wall[tool_day]}")" -v ng="$epochs_gap" -v nd="$epochs_day" \

@@ -9,15 +9,21 @@
 
 namespace {
 
-// Written out when this full: a day at 20 Hz, some 300 MB, in 1 MiB writes.
+// Written out when this full: the reports of a batch's short runs, in 1 MiB
+// writes.
 constexpr std::size_t kCapacity = std::size_t{1} << 20;
+// Pieces of this size or more (a slice's report, some 330 kB) are written
+// as they are, not copied into the buffer first: the copy of a run's report
+// cost as much as writing it, and the first touch of each fresh page of the
+// buffer a page fault, some 140 of them for a one-hour 1 Hz product.
+constexpr std::size_t kDirectBytes = std::size_t{1} << 16;  // 64 KiB
 
 struct Buffer {
-  std::unique_ptr<char[]> data;  // allocated by the first stdout_room
+  std::unique_ptr<char[]> data;  // allocated by the first small piece
   std::size_t used = 0;
   bool failed = false;
-  bool interactive = false;  // a terminal: each commit is written at once
-  bool started = false;      // bytes were asked for since the start (or stdout_restart)
+  bool interactive = false;  // a terminal: each piece is written at once
+  bool started = false;      // bytes were given since the start (or stdout_restart)
 };
 
 Buffer state;
@@ -38,28 +44,16 @@ void write_all(const char* data, std::size_t size) {
   }
 }
 
-// Allocates the buffer on first use, and looks at standard output.
+// Looks at standard output before the first bytes since the start.
 void start() {
   if (state.started) return;
   // Whatever stdio holds for standard output was written before these bytes.
   std::fflush(stdout);
-  if (!state.data) state.data = std::make_unique_for_overwrite<char[]>(kCapacity);
   state.interactive = isatty(STDOUT_FILENO) != 0;
   state.started = true;
 }
 
 }  // namespace
-
-char* stdout_room(std::size_t bytes) {
-  start();
-  if (kCapacity - state.used < bytes) stdout_flush();
-  return state.data.get() + state.used;
-}
-
-void stdout_commit(const char* end) {
-  state.used = static_cast<std::size_t>(end - state.data.get());
-  if (state.interactive) stdout_flush();
-}
 
 bool stdout_flush() {
   write_all(state.data.get(), state.used);
@@ -69,13 +63,15 @@ bool stdout_flush() {
 
 bool stdout_write(const char* data, std::size_t size) {
   start();
-  if (size <= kCapacity - state.used && !state.interactive) {
+  if (size < kDirectBytes && !state.interactive) {
+    if (kCapacity - state.used < size) stdout_flush();
+    if (!state.data) state.data = std::make_unique_for_overwrite<char[]>(kCapacity);
     std::memcpy(state.data.get() + state.used, data, size);  // small pieces gather into one write
     state.used += size;
     return !state.failed;
   }
   stdout_flush();
-  write_all(data, size);  // a large piece goes out as it is, without a copy
+  write_all(data, size);
   return !state.failed;
 }
 

@@ -11,7 +11,7 @@ namespace {
 // Bytes read from the (uncompressed) stream at a time.
 constexpr std::size_t kChunkBytes = 1 << 16;
 // zlib's own input buffer.
-constexpr unsigned kZlibBufferBytes = 1 << 17;
+constexpr unsigned kZlibBufferBytes = 1 << 15;
 
 }  // namespace
 

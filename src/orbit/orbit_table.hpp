@@ -2,6 +2,7 @@
 // orbit reader fills it and the comparison reads it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,16 @@ struct OrbitTable {
     x.push_back(px);
     y.push_back(py);
     z.push_back(pz);
+  }
+
+  // Makes room for `n` samples, so that appending up to that many copies
+  // nothing: a reader that knows the most its file may hold reserves them.
+  // The memory is only address space until the samples are written.
+  void reserve(std::size_t n) {
+    t.reserve(n);
+    x.reserve(n);
+    y.reserve(n);
+    z.reserve(n);
   }
 
   // Empties the table, releasing nothing: a reader may refill it.

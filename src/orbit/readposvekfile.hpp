@@ -30,7 +30,8 @@ enum class PosvekFault {
 // not its name).
 //
 // orbit: out; emptied first, then holds the file's records.
-// maxrecords: the most records the file may hold (kPosvekMaxRecords for the tool).
+// maxrecords: the most records the file may hold (kPosvekMaxRecords for the tool);
+// the table reserves room for that many, which costs address space only.
 // Returns 0 on success, after writing "*** SUCCESS reading pos-vek file. %d
 // records\n" to standard output. Returns 1 after writing one "ERROR: ..." line
 // to standard error when the file cannot be opened or read, holds more than
