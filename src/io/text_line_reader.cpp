@@ -10,8 +10,11 @@ namespace {
 
 // Bytes read from the (uncompressed) stream at a time.
 constexpr std::size_t kChunkBytes = 1 << 16;
-// zlib's own input buffer.
-constexpr unsigned kZlibBufferBytes = 1 << 15;
+// zlib's own input buffer. A read of at least twice this size from a file
+// that is no gzip stream goes straight into the caller's buffer; a larger
+// zlib buffer made it read into its own (of twice its size) and copy, which
+// cost a day's orbit some 50 page faults more.
+constexpr unsigned kZlibBufferBytes = kChunkBytes / 2;
 
 }  // namespace
 
