@@ -12,8 +12,9 @@
 # command RUNS times (default 5, interleaved), and prints medians, their
 # ratios (the default threads, -threads 1 and -threads 2) and peak memory,
 # then the Google Benchmark figures of interporb.
-# QUELMAR_BASELINE=PROGRAM adds, interleaved, the -diffs runs of another build
-# of quelmar (an earlier commit's), and the ratios of this build's to them.
+# QUELMAR_BASELINE=PROGRAM adds, interleaved, the -diffs and one-hour runs of
+# another build of quelmar (an earlier commit's), and the ratios of this
+# build's to them.
 set -euo pipefail
 
 [ $# -ge 1 ] || { echo "usage: bash bench/run.sh BUILD_DIR [RUNS]" >&2; exit 2; }
@@ -66,15 +67,16 @@ time_once() {  # key, command...
   cpu[$key]+="$(awk -v u="$u" -v s="$s" 'BEGIN {print u + s}') "
   peak[$key]=$m
 }
-# The hour runs take some 50 ms, too little for time's 10 ms resolution:
-# each measurement times a batch of them and records the time of one.
+# The hour runs take some 20 ms, too little for time's 10 ms resolution:
+# each measurement times a batch of them, with the shell's own timer (to the
+# millisecond), and records the time of one.
 hour_batch=20
 time_batch() {  # key, command...
-  local key=$1
+  local key=$1 TIMEFORMAT='%3R %3U %3S' e u s
   shift
-  /usr/bin/time -o "$data/time.txt" -f "%e %U %S %M" \
-    bash -c 'for ((i = 0; i < '"$hour_batch"'; ++i)); do "$@" > /dev/null; done' batch "$@"
-  read -r e u s m < "$data/time.txt"
+  # The batch's timing goes through the pipe; the runs' own standard error
+  # to the script's (descriptor 3).
+  read -r e u s < <({ time for ((i = 0; i < hour_batch; ++i)); do "$@" > /dev/null 2>&3; done; } 3>&2 2>&1)
   wall[$key]+="$(awk -v e="$e" -v n="$hour_batch" 'BEGIN {print e / n}') "
   cpu[$key]+="$(awk -v u="$u" -v s="$s" -v n="$hour_batch" 'BEGIN {print (u + s) / n}') "
 }
@@ -116,6 +118,9 @@ for ((r = 0; r < runs; ++r)); do
   time_batch tool_hour "$quelmar" -posvek "$data/hour1hz.pos" -netcdf "$data/hour1hz.nc"
   time_batch ref_linked_hour "$build/bench/quelmar-reference-linked" "$data/hour1hz.nc"
   time_batch tool_hour_cut "$quelmar" -posvek "$data/hour1hz.cut.pos" -netcdf "$data/hour1hz.nc"
+  if [ -n "${QUELMAR_BASELINE:-}" ]; then
+    time_batch base_hour "$QUELMAR_BASELINE" -posvek "$data/hour1hz.pos" -netcdf "$data/hour1hz.nc"
+  fi
 done
 # The three-day product, once: its peak memory.
 time_once tool_days "$quelmar" -posvek "$data/days20hz.pos" -netcdf "$data/days20hz.nc"
@@ -158,6 +163,9 @@ row "quelmar, 1 Hz hour" tool_hour ref_hour
 row "reference linked as quelmar (vs reference)" ref_linked_hour ref_hour
 row "quelmar, 1 Hz hour (vs reference linked)" tool_hour ref_linked_hour
 row "quelmar, hour, orbit cut (vs ref. linked)" tool_hour_cut ref_linked_hour
+if [ -n "${QUELMAR_BASELINE:-}" ]; then
+  row "quelmar, 1 Hz hour (vs baseline)" tool_hour base_hour
+fi
 row "quelmar, 20 Hz day, 2 h orbit hole" tool_gap
 echo "  cost per epoch with the hole against without (wall, cpu):" \
   "$(awk -v g="$(median "${wall[tool_gap]}")" -v d="$(median "${wall[tool_day]}")" -v ng="$epochs_gap" -v nd="$epochs_day" \
