@@ -9,13 +9,14 @@
 
 namespace {
 
-// Written out when this full: the reports of a batch's short runs, in 1 MiB
-// writes.
+// Written out when this full: small pieces (the report of a short product,
+// or of a product's last few hundred epochs) gather into writes of up to
+// 1 MiB.
 constexpr std::size_t kCapacity = std::size_t{1} << 20;
 // Pieces of this size or more (a slice's report, some 330 kB) are written
-// as they are, not copied into the buffer first: the copy of a run's report
-// cost as much as writing it, and the first touch of each fresh page of the
-// buffer a page fault, some 140 of them for a one-hour 1 Hz product.
+// as they are, not copied into the buffer first: the copy was of the whole
+// report (280 MB on a 20 Hz day), and the first touch of each fresh page of
+// the buffer a page fault, some 140 of them for a one-hour 1 Hz product.
 constexpr std::size_t kDirectBytes = std::size_t{1} << 16;  // 64 KiB
 
 struct Buffer {

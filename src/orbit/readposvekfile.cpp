@@ -84,8 +84,8 @@ int open_and_read(OrbitTable* orbit, const char* path, std::int32_t maxrecords, 
 
 int readposvekfile(OrbitTable* orbit, const char* path, std::int32_t maxrecords, PosvekFault* fault) {
   orbit->clear();
-  // A table grown by doubling copies each sample once or twice and touches
-  // twice the memory it keeps: 80 page faults more for a day at 10 s.
+  // A table grown by doubling copies its samples again at each step, into
+  // memory touched for the first time; reserved, it copies nothing.
   if (maxrecords > 0) orbit->reserve(static_cast<std::size_t>(maxrecords));
   PosvekFault ignored;
   if (fault == nullptr) fault = &ignored;
