@@ -80,8 +80,8 @@ void expect_same_text(const std::string& text, const std::string& expected, cons
   if (text == expected) return;
   std::size_t at = 0;
   while (at < text.size() && at < expected.size() && text[at] == expected[at]) ++at;
-  const std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
-  const std::size_t from = line_start == std::string::npos || at == 0 ? 0 : line_start + 1;
+  // The start of the line that holds byte `at` (npos + 1 is 0: the first line).
+  const std::size_t from = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1;
   const auto line_at = [from](const std::string& s) { return s.substr(from, s.find('\n', from) - from); };
   ADD_FAILURE() << what << " differs from byte " << at << " (of " << text.size() << ", expected "
                 << expected.size() << "), line " << std::count(expected.begin(), expected.begin() + from, '\n') + 1
