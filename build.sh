@@ -55,7 +55,13 @@ case "${1:-}" in
   tsan)
     bash scripts/install-deps.sh
     configure_and_build build-tsan "${sanitizer_flags[@]}" -DQUELMAR_TSAN=ON
-    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1" \
+    # history_size=7, the longest history the sanitizer keeps (some 4 million
+    # accesses a thread): the earlier access of a report is then restored
+    # with its stack, which the suppressions match on (tests/tsan.supp). With
+    # the default, 4 runs in 45 of Threads.GeneratedProductTheSame, 15 at a
+    # time, gave a report of parallel_for's nodes whose earlier stack was
+    # lost, and no suppression could match it; none in 120 with it.
+    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1:history_size=7" \
       ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
         -E "^(FormatFixed\\.MillionsOfRandomValues|$not_sanitized)\$"
     ;;
