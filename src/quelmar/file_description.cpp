@@ -25,7 +25,10 @@ std::string description_line(const FileDescription& d) {
       return line + "}\n";
     case FileDescription::Kind::kProduct: {
       line += ",\"kind\":\"product\",\"layout\":" + json_string(d.layout) + ",\"rates\":[";
-      for (std::size_t i = 0; i < d.rates.size(); ++i) line += (i == 0 ? "" : ",") + std::to_string(d.rates[i]);
+      for (std::size_t i = 0; i < d.rates.size(); ++i) {
+        if (i != 0) line += ',';
+        line += std::to_string(d.rates[i]);
+      }
       line += "],\"rate\":" + std::to_string(d.rate);
       line += ",\"mission\":" + (d.mission.empty() ? std::string("null") : json_string(d.mission));
       line += ",\"epochs\":" + std::to_string(d.count);
@@ -33,7 +36,10 @@ std::string description_line(const FileDescription& d) {
     }
     case FileDescription::Kind::kOrbit: {
       line += ",\"kind\":\"orbit\",\"format\":" + json_string(d.format) + ",\"satellites\":[";
-      for (std::size_t i = 0; i < d.satellites.size(); ++i) line += (i == 0 ? "" : ",") + json_string(d.satellites[i]);
+      for (std::size_t i = 0; i < d.satellites.size(); ++i) {
+        if (i != 0) line += ',';
+        line += json_string(d.satellites[i]);
+      }
       line += "],\"orbit_class\":" + json_string(d.orbit_class);
       line += ",\"records\":" + std::to_string(d.count);
       break;

@@ -116,7 +116,7 @@ TEST(Sp3Record, CoordinatesReadExactlyAsFromChars) {
   std::mt19937_64 random(12);
   std::uniform_real_distribution<double> km(-45000.0, 45000.0);
   std::uniform_int_distribution<int> decimals(0, 9);
-  char line[128], field[64];
+  char line[4 + 3 * 64], field[64];  // room for three fields of any length: no truncation
   for (int i = 0; i < 200000; ++i) {
     std::snprintf(field, sizeof field, "%.*f", decimals(random), km(random));
     if (std::string(field).size() > 14) continue;

@@ -83,7 +83,7 @@ std::optional<ThinnedSp3> thin_eof(const std::string& path, std::string* error) 
       ++thinned.kept_epochs;
       continue;
     }
-    double tai, x, y, z;
+    double tai = 0.0, x = 0.0, y = 0.0, z = 0.0;
     if (!tai_seconds(element_text(record, "TAI"), &tai) || !metres(element_text(record, "X"), &x) ||
         !metres(element_text(record, "Y"), &y) || !metres(element_text(record, "Z"), &z)) {
       *error = "Record " + std::to_string(i + 1) + " of file " + path + " does not parse";
