@@ -41,8 +41,8 @@ void write_netcdf(const std::string& cdl, const std::string& kind, const fs::pat
 
 std::string missing_item_hint(const std::string& layout, const std::string& why) {
   return "ERROR: Read as a " + layout + " product (" + why +
-         "); quelmar reads the layouts sentinel3 (variable time_01), jason (variable time), grouped (group "
-         "data_01); -layout NAME chooses one\n";
+         "); quelmar reads the layouts sentinel3 (variable time_01), cryosat (variable time_cor_01), jason (variable "
+         "time), grouped (group data_01); -layout NAME chooses one\n";
 }
 
 std::string library_error(const std::string& text, const std::string& item) {
@@ -132,7 +132,7 @@ TEST(ProductLayouts, OptionValuesOutsideTheirChoicesEndTheRunWithStatus1) {
     std::vector<std::string> option;
     std::string error;
   };
-  for (const Case& c : {Case{{"-layout", "jason2"}, "ERROR: -layout takes one of sentinel3, jason, grouped, not \"jason2\"\n"},
+  for (const Case& c : {Case{{"-layout", "jason2"}, "ERROR: -layout takes one of sentinel3, cryosat, jason, grouped, not \"jason2\"\n"},
                         Case{{"-rate", "5"}, "ERROR: -rate takes 1 or 20 (Hz), not \"5\"\n"},
                         Case{{"-rate", "20Hz"}, "ERROR: -rate takes 1 or 20 (Hz), not \"20Hz\"\n"}}) {
     std::vector<std::string> args = {"-posvek", "none.pos", "-netcdf", "none.nc"};
