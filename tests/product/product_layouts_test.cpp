@@ -81,6 +81,19 @@ TEST_P(RefusedLayouts, TellTheirFaultWithStatus2) {
   EXPECT_EQ(run.status, 2);
 }
 
+// The refusal of `variable`'s add_offset of 1.
+std::string offset_refused(const std::string& variable) {
+  return "ERROR: Variable " + variable + " has add_offset 1.000000: quelmar reads it only without an offset\n" +
+         "ERROR: While reading attribute " + variable + ":add_offset\n";
+}
+
+// An add_offset of 1 after `variable`'s scale_factor of 1e-06 or 1e-03 (the
+// packing of the Jason cut's positions and ssha, which state no offset).
+Edit with_offset(const std::string& variable) {
+  const std::string scale = variable + ":scale_factor = " + (variable == "ssha" ? "0.001" : "1.e-06") + " ;";
+  return {scale, scale + "\n\t\t" + variable + ":add_offset = 1. ;"};
+}
+
 const std::string kS3Hint = missing_item_hint("sentinel3", "it has the variable time_01");
 const std::string kJasonHint = missing_item_hint("jason", "it has the variable time");
 
@@ -93,9 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"int lat_01(time_01)", "int lat_01(time_20_ku)"}}, {},
                 "ERROR: Variable lat_01 is not one-dimensional along time\nERROR: While reading variable lat_01\n"},
         Refusal{"Sentinel3LatitudeWithAnOffset", kSentinel3, true, {{"lat_01:add_offset = 0.", "lat_01:add_offset = 1."}},
-                {},
-                "ERROR: Variable lat_01 has add_offset 1.000000: quelmar reads it only without an offset\n"
-                "ERROR: While reading attribute lat_01:add_offset\n"},
+                {}, offset_refused("lat_01")},
+        Refusal{"Sentinel3LongitudeWithAnOffset", kSentinel3, true, {{"lon_01:add_offset = 0.", "lon_01:add_offset = 1."}},
+                {}, offset_refused("lon_01")},
+        Refusal{"Sentinel3SshaWithAnOffset", kSentinel3, true,
+                {{"ssha_01_ku:add_offset = 0.", "ssha_01_ku:add_offset = 1."}}, {}, offset_refused("ssha_01_ku")},
         Refusal{"Sentinel3EpochsInDays", kSentinel3, true,
                 {{"time_01:units = \"seconds since 2000-01-01 00:00:00.0\"", "time_01:units = \"days since 1950-01-01\""}},
                 {},
@@ -106,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-rate", "20"}, "ERROR: The product has no 20 Hz positions: no variable time_20_ku (sentinel3 layout)\n"},
         Refusal{"JasonWithoutAltitude", kJason, true, {{"int alt(time)", "int height(time)"}, {"\talt:", "\theight:"}}, {},
                 library_error(kVariableNotFound, "variable alt"), kJasonHint},
+        // The Jason products state no offset for these: one is added.
+        Refusal{"JasonLatitudeWithAnOffset", kJason, true, {with_offset("lat")}, {}, offset_refused("lat")},
+        Refusal{"JasonLongitudeWithAnOffset", kJason, true, {with_offset("lon")}, {}, offset_refused("lon")},
+        Refusal{"JasonSshaWithAnOffset", kJason, true, {with_offset("ssha")}, {}, offset_refused("ssha")},
         Refusal{"JasonTwentyHertzOfOneDimension", kJason, true, {{"int lat_20hz(time, meas_ind)", "int lat_20hz(time)"}},
                 {"-rate", "20"},
                 "ERROR: Variable lat_20hz is not two-dimensional along time\nERROR: While reading variable lat_20hz\n"},
