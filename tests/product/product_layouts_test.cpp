@@ -1,6 +1,6 @@
-// The product layouts end to end: what each layout's faults are told, the
-// choices of -layout and -rate, product folders, and the spellings the
-// grouped layout also takes. The layouts' real reports are checked on cuts
+// The product layouts end to end: what each layout's faults are told, a
+// filled epoch of the UTC layouts, the choices of -layout and -rate, product
+// folders, and the spellings the grouped layout also takes. The layouts' real reports are checked on cuts
 // of real products by real_layouts_test.py.
 #include <gtest/gtest.h>
 
