@@ -45,8 +45,11 @@ status=0
 cmp -s "$work/usage.out" "$work/usage.expected" || fail "installed quelmar prints another usage text"
 grep -q '^Usage: this routine will interpolate' "$work/usage.out" || fail "no usage text from installed quelmar"
 
-# The plot tool runs on its own from the prefix.
-"$prefix/bin/quelmar-samplegen" --help | head -n 1 | grep -q '^Usage: quelmar-samplegen' ||
+# The sample generator runs on its own from the prefix.
+# Into a file first: a pipe that head closes after one line would end a help
+# longer than one buffer with SIGPIPE, which pipefail reports as a failure.
+"$prefix/bin/quelmar-samplegen" --help > "$work/samplegen.help" &&
+  head -n 1 "$work/samplegen.help" | grep -q '^Usage: quelmar-samplegen' ||
   fail "installed quelmar-samplegen gives no help"
 [ -x "$prefix/bin/quelmar-plot" ] || fail "quelmar-plot is not executable"
 "$prefix/bin/quelmar-plot" -o "$work/plot.png" < "$source_dir/tests/plot/small_report.txt" 2> "$work/plot.err" ||

@@ -61,6 +61,8 @@ TEST(ReadEof, RealPreciseOrbitAcrossAnOrbitNumberChange) {
 
 TEST(ReadEof, UtcAloneGoesThroughTheLeapSecondTable) {
   const ReadResult both = read_fixture_eof("s1a_resorb_10min.EOF");
+  ASSERT_EQ(both.status, 0) << both.err;
+  ASSERT_GE(both.orbit.size(), 4);
   const ReadResult utc = read_fixture_eof("utc_only.EOF");
   ASSERT_EQ(utc.status, 0) << utc.err;
   EXPECT_EQ(utc.out, "*** SUCCESS reading EOF file. 4 records\n");

@@ -1,6 +1,6 @@
-// The product layouts end to end: what each layout's faults are told, the
-// choices of -layout and -rate, product folders, and the spellings the
-// grouped layout also takes. The layouts' real reports are checked on cuts
+// The product layouts end to end: what each layout's faults are told, a
+// filled epoch of the UTC layouts, the choices of -layout and -rate, product
+// folders, and the spellings the grouped layout also takes. The layouts' real reports are checked on cuts
 // of real products by real_layouts_test.py.
 #include <gtest/gtest.h>
 
@@ -81,6 +81,19 @@ TEST_P(RefusedLayouts, TellTheirFaultWithStatus2) {
   EXPECT_EQ(run.status, 2);
 }
 
+// The refusal of `variable`'s add_offset of 1.
+std::string offset_refused(const std::string& variable) {
+  return "ERROR: Variable " + variable + " has add_offset 1.000000: quelmar reads it only without an offset\n" +
+         "ERROR: While reading attribute " + variable + ":add_offset\n";
+}
+
+// An add_offset of 1 after `variable`'s scale_factor of 1e-06 or 1e-03 (the
+// packing of the Jason cut's positions and ssha, which state no offset).
+Edit with_offset(const std::string& variable) {
+  const std::string scale = variable + ":scale_factor = " + (variable == "ssha" ? "0.001" : "1.e-06") + " ;";
+  return {scale, scale + "\n\t\t" + variable + ":add_offset = 1. ;"};
+}
+
 const std::string kS3Hint = missing_item_hint("sentinel3", "it has the variable time_01");
 const std::string kJasonHint = missing_item_hint("jason", "it has the variable time");
 
@@ -93,9 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"int lat_01(time_01)", "int lat_01(time_20_ku)"}}, {},
                 "ERROR: Variable lat_01 is not one-dimensional along time\nERROR: While reading variable lat_01\n"},
         Refusal{"Sentinel3LatitudeWithAnOffset", kSentinel3, true, {{"lat_01:add_offset = 0.", "lat_01:add_offset = 1."}},
-                {},
-                "ERROR: Variable lat_01 has add_offset 1.000000: quelmar reads it only without an offset\n"
-                "ERROR: While reading attribute lat_01:add_offset\n"},
+                {}, offset_refused("lat_01")},
+        Refusal{"Sentinel3LongitudeWithAnOffset", kSentinel3, true, {{"lon_01:add_offset = 0.", "lon_01:add_offset = 1."}},
+                {}, offset_refused("lon_01")},
+        Refusal{"Sentinel3SshaWithAnOffset", kSentinel3, true,
+                {{"ssha_01_ku:add_offset = 0.", "ssha_01_ku:add_offset = 1."}}, {}, offset_refused("ssha_01_ku")},
         Refusal{"Sentinel3EpochsInDays", kSentinel3, true,
                 {{"time_01:units = \"seconds since 2000-01-01 00:00:00.0\"", "time_01:units = \"days since 1950-01-01\""}},
                 {},
@@ -106,6 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-rate", "20"}, "ERROR: The product has no 20 Hz positions: no variable time_20_ku (sentinel3 layout)\n"},
         Refusal{"JasonWithoutAltitude", kJason, true, {{"int alt(time)", "int height(time)"}, {"\talt:", "\theight:"}}, {},
                 library_error(kVariableNotFound, "variable alt"), kJasonHint},
+        // The Jason products state no offset for these: one is added.
+        Refusal{"JasonLatitudeWithAnOffset", kJason, true, {with_offset("lat")}, {}, offset_refused("lat")},
+        Refusal{"JasonLongitudeWithAnOffset", kJason, true, {with_offset("lon")}, {}, offset_refused("lon")},
+        Refusal{"JasonSshaWithAnOffset", kJason, true, {with_offset("ssha")}, {}, offset_refused("ssha")},
         Refusal{"JasonTwentyHertzOfOneDimension", kJason, true, {{"int lat_20hz(time, meas_ind)", "int lat_20hz(time)"}},
                 {"-rate", "20"},
                 "ERROR: Variable lat_20hz is not two-dimensional along time\nERROR: While reading variable lat_20hz\n"},
@@ -126,6 +145,76 @@ INSTANTIATE_TEST_SUITE_P(
                 "ERROR: Attribute time:leap_second = \"2002-01-15 23:59:60\" names no leap second of the leap-second "
                 "table (" + current_leap_seconds().source + ")\n"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// The names a UTC layout gives the base product's variables, and the kind
+// of file its products are.
+struct UtcLayout {
+  const char* name;
+  const char* time;  // the variable and its dimension
+  const char* latitude;
+  const char* longitude;
+  const char* altitude;
+  const char* ssha;
+  const char* semi_major_axis;  // the global attribute
+  const char* kind;             // of ncgen
+};
+
+void PrintTo(const UtcLayout& l, std::ostream* os) { *os << l.name; }
+
+// The time fill value of real Sentinel-3 products: 2^64 s, exact in a double.
+const std::string kTimeFill = "18446744073709551616.";
+
+// The base product in the layout `l`, its epochs in UTC (TAI - UTC is 36 s
+// in May 2016), with a time _FillValue and the second epoch filled.
+std::string utc_product(const UtcLayout& l) {
+  const std::string t = l.time;
+  const std::string lat = l.latitude, lon = l.longitude, alt = l.altitude, ssha = l.ssha;
+  return "netcdf p {\ndimensions:\n  " + t + " = 6 ;\nvariables:\n" +
+         "  double " + t + "(" + t + ") ;\n    " + t + ":units = \"seconds since 2000-01-01 00:00:00.0\" ;\n    " + t +
+         ":_FillValue = " + kTimeFill + " ;\n" +
+         "  int " + lat + "(" + t + ") ;\n    " + lat + ":scale_factor = 1.e-06 ;\n" +
+         "  int " + lon + "(" + t + ") ;\n    " + lon + ":scale_factor = 1.e-06 ;\n" +
+         "  int " + alt + "(" + t + ") ;\n    " + alt + ":scale_factor = 0.0001 ;\n    " + alt +
+         ":add_offset = 1300000. ;\n    " + alt + ":_FillValue = 2147483647 ;\n" +
+         "  int " + ssha + "(" + t + ") ;\n    " + ssha + ":scale_factor = 0.001 ;\n    " + ssha +
+         ":_FillValue = 2147483647 ;\n" +
+         "  :" + l.semi_major_axis + " = 6378137. ;\n  :ellipsoid_flattening = 0.0033528106647474805 ;\n" +
+         "data:\n  " + t + " = 516715195.5, _, 516715233, 516715246.75, 516715271, 516715284.5 ;\n  " +
+         lat + " = -1415128, -858945, 0, 519240, 1433965, 1942067 ;\n  " +
+         lon + " = 358029111, 358804029, 0, 722906, 1997146, 2705742 ;\n  " +
+         alt + " = -431691316, -474852253, -500000000, -490812662, -429858510, -371218056 ;\n  " +
+         ssha + " = 123, -45, 0, 67, -201, 12 ;\n}\n";
+}
+
+class UtcLayouts : public ::testing::TestWithParam<UtcLayout> {};
+
+// A filled UTC epoch is no time to convert: it is skipped as the same epoch
+// of a grouped product holding the fill value is, and the run ends as that
+// one does.
+TEST_P(UtcLayouts, SkipAFilledEpochAsTheGroupedLayoutDoes) {
+  const UtcLayout& l = GetParam();
+  TempDir dir;
+  dir.write("orbit.pos", straight_orbit(first_records(12)));
+  cdl_to_netcdf4(edited(base_product(), {{"516715246.25", kTimeFill}}), dir.path() / "grouped.nc");
+  write_netcdf(utc_product(l), l.kind, dir.path() / "utc.nc", dir);
+  const ToolRun grouped = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "grouped.nc"}, dir.path());
+  ASSERT_EQ(grouped.status, 0) << grouped.err;
+  ASSERT_NE(grouped.out.find("\nWARNING: netCDF file time is after last time on orbit file: ttai = "
+                             "18446744073709551616.000000\n     2 "),
+            std::string::npos)
+      << grouped.out;
+  const ToolRun utc = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "utc.nc"}, dir.path());
+  EXPECT_EQ(utc.out, grouped.out);
+  EXPECT_EQ(utc.err, grouped.err);
+  EXPECT_EQ(utc.status, grouped.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Product, UtcLayouts,
+                         ::testing::Values(UtcLayout{"Sentinel3", "time_01", "lat_01", "lon_01", "alt_01", "ssha_01_ku",
+                                                     "semi_major_ellipsoid_axis", "nc4"},
+                                           UtcLayout{"Jason", "time", "lat", "lon", "alt", "ssha", "ellipsoid_axis",
+                                                     "classic"}),
+                         [](const ::testing::TestParamInfo<UtcLayout>& info) { return std::string(info.param.name); });
 
 // The refusal of an "-ellipsoid" value `value`.
 std::string ellipsoid_refused(const std::string& value) {

@@ -111,6 +111,18 @@ std::string invalid_ellipsoid(const char* a, const char* f) {
   return std::string("ERROR: Invalid reference ellipsoid: semi-major axis ") + a + ", flattening " + f + "\n";
 }
 
+// An add_offset of 1 on the line after the attribute line `scale` of the
+// base product, the variable's name before its ':'.
+Edit offset_after(const std::string& scale) {
+  return {scale, scale + "\n      " + scale.substr(0, scale.find(':')) + ":add_offset = 1. ;"};
+}
+
+// The refusal of the add_offset of 1 of the variable `name` (at `path` in the file).
+std::string offset_refused(const std::string& name, const std::string& path) {
+  return "ERROR: Variable " + name + " has add_offset 1.000000: quelmar reads it only without an offset\n" +
+         reading("attribute " + path + ":add_offset");
+}
+
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedProducts : public ::testing::TestWithParam<RefusedCase> {};
@@ -177,6 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
                     library_error(NC_ENOTATT) + reading("attribute data_01/altitude:_FillValue")},
         RefusedCase{"MissingSshaScale", without("        ssha:scale_factor = 0.001 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:scale_factor")},
         RefusedCase{"MissingSshaFill", without("        ssha:_FillValue = 2147483647 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:_FillValue")},
+        // Latitudes, longitudes and ssha are read only without an offset.
+        RefusedCase{"LatitudeWithAnOffset", with_edits({offset_after("latitude:scale_factor = 1.e-06 ;")}),
+                    offset_refused("latitude", "data_01/latitude")},
+        RefusedCase{"LongitudeWithAnOffset", with_edits({offset_after("longitude:scale_factor = 1.e-06 ;")}),
+                    offset_refused("longitude", "data_01/longitude")},
+        RefusedCase{"SshaWithAnOffset", with_edits({offset_after("ssha:scale_factor = 0.001 ;")}),
+                    offset_refused("ssha", "data_01/ku/ssha")},
         RefusedCase{"TextAttribute", with_edits({{kFlattening, "  :ellipsoid_flattening = \"f\" ;"}}),
                     library_error(NC_ECHAR) + reading("attribute :ellipsoid_flattening")},
 

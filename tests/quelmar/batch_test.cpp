@@ -187,6 +187,38 @@ TEST(Batch, EveryLineAsASeparateRun) {
   EXPECT_NE(from_batch.at("cut_orbit.errors.txt").find("HINT: "), std::string::npos);
 }
 
+// Each fault of a line, alone in its list, fails the batch with status 1:
+// no other line's status can hide it. A line whose files cannot be made
+// never ran, whatever its run would have ended with.
+TEST(Batch, ALineFaultAloneFailsTheBatch) {
+  TempDir dir;
+  dir.write("orbit.pos", straight_orbit(first_records(12)));
+  cdl_to_netcdf4(base_product(), dir.path() / "product.nc");
+  const std::string run = "\t-posvek\torbit.pos\t-netcdf\tproduct.nc\n";
+  fs::create_directories(dir.path() / "errors_taken.errors.txt");
+  fs::create_directories(dir.path() / "status_taken.status");
+  const std::string line_1 = "ERROR: Batch list alone.txt, line 1: ";
+  const struct {
+    std::string line;
+    std::string out, err;
+  } alone[] = {
+      {"no tab at all\n", "", line_1 + "no TAB after its output prefix\n"},
+      {run, "", line_1 + "its output prefix is empty\n"},
+      {std::string("nul\0byte", 8) + run, "", line_1 + "it holds a NUL byte\n"},
+      {"no/such/folder/p" + run, "",
+       line_1 + "could not create no/such/folder/p.report.txt: No such file or directory\n"},
+      {"errors_taken" + run, "", line_1 + "could not create errors_taken.errors.txt: Is a directory\n"},
+      {"status_taken" + run, "0\tstatus_taken\n", line_1 + "could not write status_taken.status: Is a directory\n"},
+  };
+  for (const auto& a : alone) {
+    dir.write("alone.txt", a.line);
+    const ToolRun r = run_quelmar({"--batch", "alone.txt"}, dir.path());
+    EXPECT_EQ(r.out, a.out) << a.err;
+    EXPECT_EQ(r.err, a.err);
+    EXPECT_EQ(r.status, 1) << a.err;
+  }
+}
+
 // The batch's own faults: a malformed line or one whose files cannot be
 // created is named with its line number, and the other lines still run; a
 // list that cannot be read; a command line that is not "--batch LIST".

@@ -1,29 +1,21 @@
 // The EOF orbit input end to end: one generated orbit given as pos_vek and as
 // EOF (TAI and UTC times or UTC alone; each kind of XML declaration; plain,
 // gzip and zip) gives the same report byte for byte on a generated product,
-// but for the line that names the orbit format; the -eof option as a user
-// meets it; and the interpolation of a real restituted orbit checked through
-// the tool, thinned to every second record.
+// but for the line that names the orbit format; and the -eof option as a
+// user meets it. The interpolation of a real restituted orbit through the
+// tool is checked with the SP3 one's (thinned_orbit_check_test.cpp).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "netcdf_values.hpp"
 #include "orbit/civil_date.hpp"
 #include "orbit_format_runs.hpp"
 #include "run_tool.hpp"
-#ifdef QUELMAR_PRODUCT_WRITER
-#include "samplegen/product_writer.hpp"
-#endif
-#include "thinned_eof.hpp"
 
 namespace quelmar_test {
 namespace {
@@ -169,59 +161,6 @@ TEST(EofOrbit, OptionsAsAUserMeetsThem) {
       {{"-eof", "missing.EOF", "-eof", "orbit.EOF", "-netcdf", "product.nc"}, read, no_product, 2},
   };
   expect_runs(runs, dir.path());
-}
-
-// The real restituted orbit's first ten minutes (60 records at 10 s) thinned
-// to 20 s: the product holds the 30 left-out records, of which the last lies
-// after the thinned orbit. Measured: 29 epochs compared, radial RMS 0.029 mm,
-// largest 0.049 mm, the altitude difference's largest 0.049 mm (the
-// product's altitude packing, 0.1 mm, makes up to 0.05 mm); the bounds are
-// a few times that. A fault in the TAI epochs (a second off) makes
-// kilometres, one in the positions metres.
-TEST(EofOrbit, ThinnedRealOrbitRestoresLeftOutRecordsThroughTheTool) {
-#ifndef QUELMAR_PRODUCT_WRITER
-  GTEST_SKIP() << "the sample generator's product writer is not built";
-#else
-  std::string error;
-  const std::optional<ThinnedSp3> thinned = thin_eof(fixture_path("eof/s1a_resorb_10min.EOF"), &error);
-  ASSERT_TRUE(thinned) << error;
-  EXPECT_EQ(thinned->epochs, 60);
-  EXPECT_EQ(thinned->kept_epochs, 30);
-  ASSERT_EQ(thinned->left_out_tai.size(), 30u);
-  // TAI=2023-08-23T12:32:26.035127, the second record of the file.
-  EXPECT_NEAR(thinned->left_out_tai.front(), 746109146.035127, 1e-6);
-  const std::optional<samplegen::PackedProduct> product = left_out_product(*thinned, &error);
-  ASSERT_TRUE(product) << error;
-
-  TempDir dir;
-  dir.write("thinned.EOF", thinned->text);
-  samplegen::write_product((dir.path() / "product.nc").string(), *product);
-  const ToolRun run =
-      run_quelmar({"-eof", "thinned.EOF", "-netcdf", "product.nc", "-diffs", "diffs.nc", "-threads", "1"}, dir.path());
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(run.out.starts_with("*** SUCCESS reading EOF file. 30 records\n")) << run.out.substr(0, 200);
-
-  const std::filesystem::path diffs = dir.path() / "diffs.nc";
-  const std::vector<signed char> status = read_values<signed char>(diffs, "epoch_status");
-  const std::vector<double> radial = read_values<double>(diffs, "radial_difference");
-  const std::vector<double> altitude = read_values<double>(diffs, "altitude_difference");
-  ASSERT_EQ(status.size(), 30u);
-  EXPECT_EQ(status.back(), 2);  // after the orbit
-  double radial_squares = 0.0, radial_max = 0.0, altitude_max = 0.0;
-  int compared = 0;
-  for (std::size_t i = 0; i < status.size(); ++i) {
-    if (status[i] != 0) continue;
-    ++compared;
-    radial_squares += radial[i] * radial[i];
-    radial_max = std::max(radial_max, std::fabs(radial[i]));
-    altitude_max = std::max(altitude_max, std::fabs(altitude[i]));
-  }
-  ASSERT_EQ(compared, 29);
-  EXPECT_LT(std::sqrt(radial_squares / compared), 1e-4);
-  EXPECT_LT(radial_max, 2e-4);
-  EXPECT_LT(altitude_max, 2e-4);
-#endif
 }
 
 }  // namespace

@@ -51,6 +51,17 @@ EpochDifferences compared(double radial, double along, double cross, double spee
   return e;
 }
 
+// The rounding of the worked cases' metres, far below any fault's effect
+// (mm or us).
+constexpr double kWorkedTolerance = 1e-9;
+
+// `actual` against the figures worked out by hand for `what`.
+void expect_estimate(const Estimate& actual, const Estimate& expected, const char* what) {
+  EXPECT_NEAR(actual.value, expected.value, kWorkedTolerance) << what;
+  EXPECT_NEAR(actual.spread, expected.spread, kWorkedTolerance) << what;
+  EXPECT_EQ(actual.epochs, expected.epochs) << what;
+}
+
 TEST(DifferenceEstimates, RecoversBiasesAndAgreesWithTwoPassFit) {
   std::mt19937_64 random(3);
   std::normal_distribution<double> noise(0.0, 0.04);  // m, the packing noise of a product's position
@@ -103,6 +114,56 @@ TEST(DifferenceEstimates, RecoversBiasesAndAgreesWithTwoPassFit) {
   EXPECT_NEAR(along.value, 720.0, 1.0);
   EXPECT_NEAR(along.spread, 40.0, 1.0);
   EXPECT_NEAR(estimates.cross_track_mm().spread, 40.0, 1.0);
+}
+
+// Every estimate the summary prints, for a few epochs whose figures are
+// worked out by hand. The standard errors divide by N - 1, the standard
+// deviations by N: two and three epochs tell them apart.
+TEST(DifferenceEstimates, SmallSeriesWorkedOutByHand) {
+  struct Worked {
+    const char* name;
+    std::vector<EpochDifferences> epochs;  // radial, along, cross (m), speed (m/s)
+    Estimate radial, time_tag, along, cross, residual;  // mm, us, mm, mm, mm
+  };
+  const Worked cases[] = {
+      // Radial 1 and 3 mm: 2 mm, s^2 = (1 + 1) / 1, error sqrt(2 / 2) = 1 mm.
+      // Along 0.4 and 0.6 m at 5000 m/s: dt = 0.5 m / 5000 m/s = 100 us,
+      // residuals -+0.1 m, SSR = 0.02 m^2, sum(v^2) = 5e7, error
+      // sqrt(0.02 / 1 / 5e7) = 2e-5 s; along 500 +- 100 mm, the residual
+      // 0 +- 100 mm. Cross -2 and 4 mm: 1 +- 3 mm.
+      {"TwoEpochsAtOneSpeed",
+       {compared(0.001, 0.4, -0.002, 5000.0), compared(0.003, 0.6, 0.004, 5000.0)},
+       {2.0, 1.0, 2},
+       {100.0, 20.0, 2},
+       {500.0, 100.0, 2},
+       {1.0, 3.0, 2},
+       {0.0, 100.0, 2}},
+      // Radial -2, 4, 4 mm: 2 mm, s^2 = (16 + 4 + 4) / 2 = 12, error
+      // sqrt(12 / 3) = 2 mm. Speeds 6000, 6000, 3000 m/s: sum(v^2) = 8.1e7,
+      // sum(v a) = 4140 + 3060 + 900 = 8100 m^2/s, dt = 100 us; residuals
+      // 0.09, -0.09, 0 m, SSR = 0.0162 m^2, error sqrt(0.0162 / 2 / 8.1e7) =
+      // 1e-5 s. Along 500 mm, deviations 190, 10, -200 mm: variance
+      // 76200 / 3 = 25400 mm^2; the residual's mean 0, variance 16200 / 3 =
+      // 5400 mm^2. Cross 1, 1, 4 mm: 2 mm, variance (1 + 1 + 4) / 3 = 2 mm^2.
+      {"ThreeEpochsAtTwoSpeeds",
+       {compared(-0.002, 0.69, 0.001, 6000.0), compared(0.004, 0.51, 0.001, 6000.0),
+        compared(0.004, 0.30, 0.004, 3000.0)},
+       {2.0, 2.0, 3},
+       {100.0, 10.0, 3},
+       {500.0, std::sqrt(25400.0), 3},
+       {2.0, std::sqrt(2.0), 3},
+       {0.0, std::sqrt(5400.0), 3}},
+  };
+  for (const Worked& c : cases) {
+    SCOPED_TRACE(c.name);
+    DifferenceEstimates estimates;
+    for (const EpochDifferences& e : c.epochs) estimates.add(e);
+    expect_estimate(estimates.radial_bias_mm(), c.radial, "radial bias");
+    expect_estimate(estimates.time_tag_bias_us(), c.time_tag, "time-tag bias");
+    expect_estimate(estimates.along_track_mm(), c.along, "along-track");
+    expect_estimate(estimates.cross_track_mm(), c.cross, "cross-track");
+    expect_estimate(estimates.along_track_residual_mm(), c.residual, "along-track residual");
+  }
 }
 
 TEST(DifferenceEstimates, TooFewEpochs) {
