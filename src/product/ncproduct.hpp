@@ -10,6 +10,18 @@
 
 #include "product/product_layout.hpp"
 
+// Where the ellipsoid of a run came from.
+enum class EllipsoidSource {
+  kAttribute,       // the product's own global attributes
+  kMissionDefault,  // the layout's mission default (ProductLayout::default_ellipsoid)
+  kOption,          // "-ellipsoid"
+  kNone,            // nowhere: the product states none and its layout has no default
+};
+
+// The name of `source` as the summary, the -diffs file and --describe write
+// it: "attribute", "mission default", "option"; null for kNone.
+const char* ellipsoid_source_name(EllipsoidSource source);
+
 // Most epochs a product may hold: the report numbers epochs with a 32-bit
 // signed index.
 inline constexpr std::size_t kMaxProductEpochs = 2147483647;
@@ -27,7 +39,14 @@ struct ProductHeader {
   const ProductLayout* layout = nullptr;  // a row of product_layouts(); set once the header is read
   int rate_hz = kRate1Hz;                 // kRate1Hz or kRate20Hz
   std::string mission;                    // the product's mission attribute; empty when it names none
-  std::string semi_major_axis_attribute;  // the global attribute the semi-major axis came from
+  std::string semi_major_axis_attribute;  // the global attribute the semi-major axis came from; empty: none
+  EllipsoidSource ellipsoid_source = EllipsoidSource::kAttribute;
+  const char* ellipsoid_name = nullptr;   // the named ellipsoid used ("wgs84"); null when given by numbers
+  // The ellipsoid the product states, when "-ellipsoid" replaced it by one
+  // that differs (ellipsoids_differ): the run warns of it. replaced false otherwise.
+  bool replaced = false;
+  double replaced_semi_major_axis = 0.0;  // m
+  double replaced_flattening = 0.0;
   // False when the rate has no ssha: every epoch's stored ssha is then
   // ssha_fill, and reads as missing.
   bool has_ssha = true;

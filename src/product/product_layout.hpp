@@ -43,14 +43,31 @@ struct ProductLayout {
   const char* signature;
   ProductTimeScale time_scale;
   // Global attributes of the ellipsoid: the semi-major axis (m) under the
-  // first of these names the file has (the second may be null), and the flattening.
+  // first of these names the file has (the second may be null; both null:
+  // the layout states none), and the flattening. A file without any of the
+  // names states no ellipsoid.
   std::array<const char*, 2> semi_major_axis;
   const char* flattening;
-  const char* mission;  // global text attribute naming the mission
+  // The named ellipsoid (numerics/reference_ellipsoid.hpp) of a file that
+  // states none, where the mission's own documentation gives it, and that
+  // documentation; both null: none, and such a file needs "-ellipsoid".
+  const char* default_ellipsoid;
+  const char* default_ellipsoid_source;
+  // Global text attributes naming the mission: the first of these the file
+  // has (the second may be null).
+  std::array<const char*, 2> mission;
   // The variable of 1 Hz UTC epochs (in the 1 Hz group) whose attributes
   // "tai_utc_difference" and "leap_second" state TAI - UTC; null: none.
   const char* stated_tai_utc;
-  RateItems rate_1hz;
+  // Whether a file of the layout may lack a rate's ssha variable: its
+  // epochs then read as having none, as a rate without ssha does. When
+  // false, a missing ssha is a fault of the file.
+  bool ssha_optional;
+  // Whether the altitude may lack "add_offset", which then reads as 0, as
+  // CF has it (CryoSat-2 Level 2 files write none). When false, a missing
+  // one is a fault of the file.
+  bool altitude_offset_optional;
+  RateItems rate_1hz;   // time null: the layout has no 1 Hz positions
   RateItems rate_20hz;  // time null: the layout has no 20 Hz positions
 };
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "orbit/civil_date.hpp"
 #include "orbit/leap_seconds.hpp"
+#include "product/leap_second_stamp.hpp"
 #include "product/time_units.hpp"
 
 namespace {
@@ -25,40 +25,9 @@ constexpr std::int32_t kNoSshaFill = 32767;
 constexpr double kNoSshaScale = 1.0;
 
 // The attribute of a UTC product's epochs that states TAI - UTC (s) at its
-// first epoch, and the one that names the UTC time of a leap second within
-// it ("0000-00-00 00:00:00" when there is none).
+// first epoch, and the one that names the UTC time of a leap second within it.
 constexpr const char* kTaiUtcDifference = "tai_utc_difference";
 constexpr const char* kLeapSecond = "leap_second";
-constexpr const char* kNoLeapSecond = "0000-00-00 00:00:00";
-
-// A semi-major axis and flattening that describe an ellipsoid the geodetic
-// conversion can work on. Written so that NaN fails every test.
-bool valid_ellipsoid(double a, double f) {
-  return std::isfinite(a) && a > 0.0 && std::isfinite(f) && f >= 0.0 && f < 1.0;
-}
-
-// The UTC instant (NTP s) that a product's leap_second attribute names: the
-// inserted second itself, "YYYY-MM-DD 23:59:60" (a fraction may follow), the
-// second before it, "YYYY-MM-DD 23:59:59", after which the offset steps, or
-// the midnight it ends in, "YYYY-MM-DD 00:00:00". Returns the midnight after
-// the inserted second, or false for any other text.
-bool leap_second_midnight(const std::string& text, std::int64_t* ntp) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second) != 6 ||
-      month < 1 || month > 12 || day < 1 || day > 31) {
-    return false;
-  }
-  const std::int64_t midnight = (days_from_civil(year, month, day) * kSecondsPerDay) + kNtpAt1970;
-  if (hour == 23 && minute == 59 && (second == 59 || second == 60)) {
-    *ntp = midnight + kSecondsPerDay;
-    return true;
-  }
-  if (hour == 0 && minute == 0 && second == 0) {
-    *ntp = midnight;
-    return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -70,7 +39,10 @@ ProductReader::ProductReader(const char* path, const ProductChoice& choice) : fi
   if (file_.classic() && layout.signature == nullptr) file_.refuse_classic();
   header_.layout = &layout;
   header_.rate_hz = choice.rate_hz;
-  const RateItems& items = rate_items(layout, choice.rate_hz);
+  if (choice.first_rate_held && choice.rate_hz == kRate1Hz && !holds_rate(kRate1Hz) && holds_rate(kRate20Hz)) {
+    header_.rate_hz = kRate20Hz;
+  }
+  const RateItems& items = rate_items(layout, header_.rate_hz);
   file_.set_missing_item_hint("Read as a " + std::string(layout.name) + " product (" + why +
                               "); quelmar reads the layouts " + product_layout_signatures() +
                               "; -layout NAME chooses one");
@@ -81,7 +53,7 @@ ProductReader::ProductReader(const char* path, const ProductChoice& choice) : fi
   time_dim_ = file_.dimension(data_group_, items.time_dimension);
   header_.count = file_.dimension_length(data_group_, time_dim_);
   check_epoch_count();
-  read_global_attributes(layout);
+  read_global_attributes(layout, choice);
   find_variables(items);
   check_stated_tai_utc(layout);
   file_.set_missing_item_hint({});
@@ -112,7 +84,16 @@ const ProductLayout& ProductReader::find_layout(const ProductChoice& choice, std
 void ProductReader::find_groups(const ProductLayout& layout, const RateItems& items) {
   const int root = file_.root();
   if (items.time == nullptr) {
-    std::fprintf(stderr, "ERROR: A %s product has no %d Hz positions\n", layout.name, header_.rate_hz);
+    // A layout of 20 Hz positions alone, read at the default 1 Hz, is told
+    // how to read it, as a file of one rate is below.
+    if (header_.rate_hz == kRate1Hz && holds_rate(kRate20Hz)) {
+      std::fprintf(stderr,
+                   "ERROR: The product has no %d Hz positions: the %s layout has none; -rate %d reads its %d Hz "
+                   "positions\n",
+                   kRate1Hz, layout.name, kRate20Hz, kRate20Hz);
+    } else {
+      std::fprintf(stderr, "ERROR: A %s product has no %d Hz positions\n", layout.name, header_.rate_hz);
+    }
     file_.fail();
   }
   // A product of one rate asked for the other is told so, rather than
@@ -149,28 +130,67 @@ void ProductReader::find_groups(const ProductLayout& layout, const RateItems& it
   }
 }
 
-void ProductReader::read_global_attributes(const ProductLayout& layout) {
+void ProductReader::read_global_attributes(const ProductLayout& layout, const ProductChoice& choice) {
   const int root = file_.root();
-  // The first spelling of the semi-major axis the product has; without any,
-  // the fault names the first.
-  const char* axis = layout.semi_major_axis[0];
+  // The first spelling of the semi-major axis the product has; none: the
+  // product states no ellipsoid.
+  const char* axis = nullptr;
   for (const char* name : layout.semi_major_axis) {
     if (name != nullptr && file_.has_attribute(root, NC_GLOBAL, name)) {
       axis = name;
       break;
     }
   }
-  header_.semi_major_axis_attribute = axis;
-  header_.semi_major_axis = file_.attribute_double(root, NC_GLOBAL, axis);
-  header_.flattening = file_.attribute_double(root, NC_GLOBAL, layout.flattening);
-  // Any epoch would fail to convert on an ellipsoid like these, and the run
-  // would still end in success.
-  if (!valid_ellipsoid(header_.semi_major_axis, header_.flattening)) {
-    std::fprintf(stderr, "ERROR: Invalid reference ellipsoid: semi-major axis %f, flattening %f\n",
-                 header_.semi_major_axis, header_.flattening);
-    file_.fail();
+  double a = 0.0;
+  double f = 0.0;
+  if (axis != nullptr) {
+    header_.semi_major_axis_attribute = axis;
+    a = file_.attribute_double(root, NC_GLOBAL, axis);
+    f = file_.attribute_double(root, NC_GLOBAL, layout.flattening);
   }
-  if (layout.mission != nullptr) file_.attribute_text(root, NC_GLOBAL, layout.mission, &header_.mission);
+  if (choice.ellipsoid) {
+    header_.ellipsoid_source = EllipsoidSource::kOption;
+    header_.semi_major_axis = choice.ellipsoid->semi_major_axis;
+    header_.flattening = choice.ellipsoid->flattening;
+    header_.ellipsoid_name = choice.ellipsoid->name;
+    // The product's own ellipsoid, replaced, is only compared: the run
+    // warns when it differs, and one the product states wrong is no fault.
+    if (axis != nullptr && ellipsoids_differ(a, f, header_.semi_major_axis, header_.flattening)) {
+      header_.replaced = true;
+      header_.replaced_semi_major_axis = a;
+      header_.replaced_flattening = f;
+    }
+  } else if (axis != nullptr) {
+    header_.ellipsoid_source = EllipsoidSource::kAttribute;
+    header_.semi_major_axis = a;
+    header_.flattening = f;
+    // Any epoch would fail to convert on an ellipsoid like these, and the
+    // run would still end in success.
+    if (!valid_ellipsoid(a, f)) {
+      std::fprintf(stderr, "ERROR: Invalid reference ellipsoid: semi-major axis %f, flattening %f\n", a, f);
+      file_.fail();
+    }
+  } else if (layout.default_ellipsoid != nullptr) {
+    const NamedEllipsoid* named = find_named_ellipsoid(layout.default_ellipsoid);
+    header_.ellipsoid_source = EllipsoidSource::kMissionDefault;
+    header_.semi_major_axis = named->semi_major_axis;
+    header_.flattening = flattening_from_inverse(named->inverse_flattening);
+    header_.ellipsoid_name = named->name;
+  } else {
+    header_.ellipsoid_source = EllipsoidSource::kNone;
+    if (choice.ellipsoid_required) {
+      const char* const expected = layout.semi_major_axis[0] != nullptr ? layout.semi_major_axis[0] : "of its own";
+      std::fprintf(stderr,
+                   "ERROR: The product states no reference ellipsoid (no global attribute %s): give it with "
+                   "-ellipsoid NAME (%s) or -ellipsoid A,INVF (semi-major axis in m, inverse flattening)\n",
+                   expected, named_ellipsoid_names().c_str());
+      file_.fail();
+    }
+  }
+  // The first spelling of the mission the product has.
+  for (const char* name : layout.mission) {
+    if (name != nullptr && file_.attribute_text(root, NC_GLOBAL, name, &header_.mission)) break;
+  }
 }
 
 double ProductReader::packing(int k, const char* attribute) {
@@ -201,6 +221,12 @@ void ProductReader::find_variables(const RateItems& items) {
     names_[k] = names[k];
     groups_[k] = k == kSsha ? band_group_ : data_group_;
     if (names[k] == nullptr) continue;
+    // A layout whose ssha is optional reads a file without it as a rate
+    // without ssha.
+    if (k == kSsha && header_.layout->ssha_optional && !file_.has_variable(groups_[k], names[k])) {
+      names_[k] = nullptr;
+      continue;
+    }
     const bool packed = k != kTime;
     if (items.two_dimensional) {
       ids_[k] = packed ? file_.packed_variable_2d(groups_[k], names[k], time, &cells_)
@@ -218,7 +244,10 @@ void ProductReader::find_variables(const RateItems& items) {
         break;
       case kAltitude:
         header_.altitude_scale = packing(k, "scale_factor");
-        header_.altitude_offset = packing(k, "add_offset");
+        header_.altitude_offset = header_.layout->altitude_offset_optional &&
+                                          !file_.has_attribute(groups_[k], ids_[k], "add_offset")
+                                      ? 0.0
+                                      : packing(k, "add_offset");
         header_.altitude_fill = file_.attribute_int(groups_[k], ids_[k], "_FillValue");
         break;
       case kSsha:
@@ -240,7 +269,7 @@ void ProductReader::find_variables(const RateItems& items) {
       }
     }
   }
-  if (items.ssha == nullptr) {
+  if (names_[kSsha] == nullptr) {
     header_.has_ssha = false;
     header_.ssha_scale = kNoSshaScale;
     header_.ssha_fill = kNoSshaFill;
@@ -303,7 +332,11 @@ void ProductReader::check_stated_tai_utc(const ProductLayout& layout) {
       std::fprintf(stderr, "ERROR: %s: the first epoch of %s, %f s\n", fault.c_str(), name.c_str(), first);
       file_.fail();
     }
-    if (stated != static_cast<double>(offset)) {
+    // In magnitude: SARAL, Jason-2 IGDR and HY-2B products write the
+    // difference with the sign of UTC - TAI (-35 for 35 s), under a name
+    // and comment that say TAI - UTC. A magnitude that contradicts the
+    // table is refused all the same.
+    if (std::fabs(stated) != static_cast<double>(offset)) {
       std::fprintf(stderr,
                    "ERROR: Attribute %s:%s = %f contradicts the leap-second table (%s): TAI - UTC is %d s at the "
                    "first epoch, %f s\n",
@@ -312,9 +345,11 @@ void ProductReader::check_stated_tai_utc(const ProductLayout& layout) {
     }
   }
   std::string leap;
-  if (file_.attribute_text(group, varid, kLeapSecond, &leap) && leap != kNoLeapSecond) {
+  if (file_.attribute_text(group, varid, kLeapSecond, &leap)) {
     std::int64_t midnight = 0;
-    if (!leap_second_midnight(leap, &midnight) || !leap_second_inserted_before(table, midnight)) {
+    const LeapSecondStamp stamp = read_leap_second_stamp(leap, &midnight);
+    if (stamp == LeapSecondStamp::kInvalid ||
+        (stamp == LeapSecondStamp::kLeap && !leap_second_inserted_before(table, midnight))) {
       std::fprintf(stderr, "ERROR: Attribute %s:%s = \"%s\" names no leap second of the leap-second table (%s)\n",
                    name.c_str(), kLeapSecond, leap.c_str(), table.source.c_str());
       file_.fail();

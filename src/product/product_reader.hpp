@@ -7,16 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "numerics/reference_ellipsoid.hpp"
 #include "product/ncproduct.hpp"
 #include "product/product_file.hpp"
 #include "product/product_layout.hpp"
 #include "product/utc_epochs.hpp"
 
 // How a product is to be read: the layout (null: the one the file's content
-// shows, product_layouts() in order) and the rate of the positions.
+// shows, product_layouts() in order), the rate of the positions, and the
+// ellipsoid.
 struct ProductChoice {
   const ProductLayout* layout = nullptr;
   int rate_hz = kRate1Hz;  // kRate1Hz or kRate20Hz
+  // The ellipsoid of "-ellipsoid", used whatever the product states; none:
+  // the product's own, or its layout's mission default.
+  std::optional<Ellipsoid> ellipsoid;
+  // Whether a product with no ellipsoid from any of these is refused; when
+  // false (a description of the file), its header says kNone.
+  bool ellipsoid_required = true;
+  // Whether a product without positions at rate_hz is read at the other
+  // rate instead (1 Hz asked, 20 Hz alone held: a description of the file).
+  bool first_rate_held = false;
 };
 
 // Opens the product and checks everything about it but the values of its
@@ -25,18 +36,23 @@ struct ProductChoice {
 //
 // What is read is the layout's (product_layout.hpp) at the chosen rate:
 // the ellipsoid's global attributes (the semi-major axis in m, the
-// flattening); the time dimension; the variables of the epochs (double,
+// flattening) where the product states them, else the layout's mission
+// default; the time dimension; the variables of the epochs (double,
 // seconds since 2000-01-01 00:00:00 of the layout's time scale; UTC ones are
 // converted to TAI with the leap-second table as they are read), latitude
 // and longitude (integers, each with double "scale_factor", and an
 // "add_offset" of 0 or none), altitude (integer, double "scale_factor" and
 // "add_offset", integer "_FillValue") and ssha (integer, double
 // "scale_factor", integer "_FillValue", an "add_offset" of 0 or none), in
-// the band subgroup where the layout has one. Each variable must have the
+// the band subgroup where the layout has one (a layout whose ssha is
+// optional may lack it). Each variable must have the
 // time dimension alone (or first, with the same cells for all, for a
 // two-dimensional rate) and each attribute exactly one value. A UTC product
 // that states TAI - UTC (the epochs' "tai_utc_difference" and "leap_second")
-// must agree with the leap-second table.
+// must agree with the leap-second table: the difference in magnitude, since
+// some missions write it with the sign of UTC - TAI, and the leap second in
+// any of its spellings (leap_second_stamp.hpp). Text attributes are read up
+// to their first NUL byte.
 //
 // Not thread-safe, like the library underneath: one thread at a time, and
 // no other netCDF call in the process meanwhile.
@@ -48,7 +64,8 @@ class ProductReader {
   // with a damaged header; a variable of another shape; a packed variable
   // not of an integer type; an attribute of several values; more than
   // kMaxProductEpochs epochs; an ellipsoid with a semi-major axis not finite
-  // and > 0 or a flattening not finite and in [0, 1); a scale_factor or
+  // and > 0 or a flattening not finite and in [0, 1), or none at all when
+  // one is required (the message names "-ellipsoid"); a scale_factor or
   // add_offset that is not finite, or a latitude, longitude or ssha offset
   // other than 0; epochs in other units; a TAI - UTC that contradicts the
   // leap-second table; no 20 Hz positions when they are asked for; a corrupt
@@ -112,8 +129,9 @@ class ProductReader {
   // The layout the product is read as: the chosen one, or the first whose
   // signature the file has. `why` gets the reason, for the hint of a fault.
   const ProductLayout& find_layout(const ProductChoice& choice, std::string* why);
-  // Reads and checks the ellipsoid and mission global attributes.
-  void read_global_attributes(const ProductLayout& layout);
+  // Reads and checks the ellipsoid and mission global attributes, and
+  // chooses the ellipsoid of the run (ProductHeader::ellipsoid_source).
+  void read_global_attributes(const ProductLayout& layout, const ProductChoice& choice);
   // Finds the rate's groups; ends the process when the rate is not there.
   void find_groups(const ProductLayout& layout, const RateItems& items);
   // Refuses more epochs than kMaxProductEpochs.

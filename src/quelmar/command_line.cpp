@@ -45,9 +45,12 @@ constexpr Option kOptions[] = {
     {{"-threads"}, "N", &CommandLine::threads, false, Request::kRun, true,
      "worker threads (default: the CPUs available to the process)"},
     {{"-layout"}, "NAME", &CommandLine::layout, false, Request::kRun, true,
-     "read the product as this layout (sentinel3, jason, grouped) instead of the one its content shows"},
+     "read the product as this layout (sentinel3, cryosat, jason, grouped) instead of the one its content shows"},
     {{"-rate"}, "HZ", &CommandLine::rate, false, Request::kRun, true,
      "compare the product's 1 Hz (default) or 20 Hz positions"},
+    {{"-ellipsoid"}, "NAME", &CommandLine::ellipsoid, false, Request::kRun, true,
+     "the product's reference ellipsoid, instead of the one it states: wgs84, grs80, topex, or A,INVF "
+     "(semi-major axis in m, inverse flattening)"},
     {{"-h", "-H", "-help"}, nullptr, nullptr, false, Request::kUsage, false,
      "print the usage text and the options it does not describe"},
     {{"--help"}, nullptr, nullptr, false, Request::kHelp, false, "print this help"},
@@ -173,11 +176,11 @@ void usage() {
 void help() {
   std::fputs(
       "Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
-      "               [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar -sp3 SP3_FILE [-sat ID] -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
-      "               [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar -eof EOF_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
-      "               [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar --describe FILE...\n"
       "       quelmar --batch LIST\n"
       "       quelmar -h | --help | --version\n"
@@ -201,13 +204,23 @@ void help() {
       "\n"
       "Product layouts, found from the file's content in this order (or chosen with -layout):\n"
       "  sentinel3  Sentinel-3 SRAL Level-2 (time_01, lat_01, ...; 20 Hz: *_20_ku), UTC epochs\n"
-      "  jason      Jason-1/Jason-2 GDR-D/E native, netCDF-3 (time, lat, ...; 20 Hz:\n"
-      "             *_20hz (time, meas_ind), no ssha), UTC epochs\n"
+      "  cryosat    CryoSat-2 Level 1B and Level 2 (time_cor_01; time_20_ku, lat_20_ku, ...),\n"
+      "             20 Hz only, TAI epochs, ssha where present, WGS84 unless stated\n"
+      "  jason      Jason-1/2, SARAL, HY-2B GDR native, netCDF-3 (time, lat, ...; 20 Hz:\n"
+      "             *_20hz (time, meas_ind), no ssha), UTC epochs, ssha where present\n"
       "  grouped    groups data_01 and data_20 with the ssha in ku or ka, TAI epochs\n"
       "             (time_tai); any file without another layout's signature\n"
       "UTC epochs are converted to TAI with the leap-second table, and a product's own\n"
-      "tai_utc_difference and leap_second must agree with it. PRODUCT may also be a product\n"
-      "folder (*.SEN3, *.SEN6): its standard_measurement.nc, or its only .nc file, is read.\n"
+      "tai_utc_difference (of either sign) and leap_second must agree with it. PRODUCT may\n"
+      "also be a product folder (*.SEN3, *.SEN6): its standard_measurement.nc, or its only\n"
+      ".nc file, is read.\n"
+      "\n"
+      "The ellipsoid is the one the product states in its global attributes, else its\n"
+      "mission's default (CryoSat-2: WGS84); a product with neither is refused unless\n"
+      "-ellipsoid gives one: wgs84 (6378137 m, 1/f 298.257223563), grs80 (6378137 m,\n"
+      "1/f 298.257222101), topex (6378136.3 m, 1/f 298.257), or A,INVF (e.g.\n"
+      "6378136.3,298.257; INVF 0 for a sphere). -ellipsoid also replaces a stated one,\n"
+      "with a warning when they differ. The summary and the -diffs file say which was used.\n"
       "\n"
       "Options:\n",
       stdout);
@@ -233,11 +246,12 @@ void help() {
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"
       "  1  an option is missing, or more than one of -posvek, -sp3 and -eof is given, or\n"
-      "     -layout or -rate has a value it does not take; the orbit file cannot be read or\n"
-      "     holds no valid orbit, or -sat names none of its satellites; a geodetic\n"
-      "     conversion did not converge; an output file could not be written\n"
+      "     -layout, -rate or -ellipsoid has a value it does not take; the orbit file\n"
+      "     cannot be read or holds no valid orbit, or -sat names none of its satellites; a\n"
+      "     geodetic conversion did not converge; an output file could not be written\n"
       "  2  the product cannot be read, is of no layout quelmar reads, lacks the rate asked\n"
-      "     for, or its epochs are in other units or state a TAI - UTC the table contradicts\n"
+      "     for, states no ellipsoid (without -ellipsoid), or its epochs are in other units\n"
+      "     or state a TAI - UTC the table contradicts\n"
       "  3  the report is complete but compared no epoch (an orbit of another day, an\n"
       "     empty orbit): its RMS of zero is no result; the summary and the -diffs file\n"
       "     are still written\n"

@@ -29,6 +29,7 @@ struct CommandLine {
   const char* threads = nullptr;  // "-threads N": the number of worker threads, as given
   const char* layout = nullptr;   // "-layout NAME": the product layout, as given
   const char* rate = nullptr;     // "-rate HZ": the rate of the product's positions, as given
+  const char* ellipsoid = nullptr;  // "-ellipsoid NAME|A,INVF": the product's reference ellipsoid, as given
   const char* batch = nullptr;    // "--batch LIST": the list of runs, as given ("-": standard input)
   Request request = Request::kRun;
   // The words after "--describe", every one a file to describe.

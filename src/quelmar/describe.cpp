@@ -82,7 +82,10 @@ void describe_product(const char* path, FileDescription* d) {
     std::fprintf(stderr, "ERROR: %s\n", fault.c_str());
     product_unreadable(path);
   }
-  ProductReader reader(file.c_str());
+  ProductChoice choice;
+  choice.ellipsoid_required = false;
+  choice.first_rate_held = true;
+  ProductReader reader(file.c_str(), choice);
   const ProductHeader& header = reader.header();
   d->layout = header.layout->name;
   for (const int rate : {kRate1Hz, kRate20Hz}) {
@@ -90,6 +93,7 @@ void describe_product(const char* path, FileDescription* d) {
   }
   d->rate = header.rate_hz;
   d->mission = header.mission;
+  d->ellipsoid_source = ellipsoid_source_name(header.ellipsoid_source);
   d->count = header.count;
   if (header.count > 0) {
     int status = reader.read_epochs(0, 1, &d->first_tai);

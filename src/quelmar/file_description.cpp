@@ -31,6 +31,8 @@ std::string description_line(const FileDescription& d) {
       }
       line += "],\"rate\":" + std::to_string(d.rate);
       line += ",\"mission\":" + (d.mission.empty() ? std::string("null") : json_string(d.mission));
+      line += ",\"ellipsoid_source\":" + (d.ellipsoid_source == nullptr ? std::string("null")
+                                                                        : json_string(d.ellipsoid_source));
       line += ",\"epochs\":" + std::to_string(d.count);
       break;
     }

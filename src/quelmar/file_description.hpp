@@ -13,11 +13,15 @@ struct FileDescription {
   Kind kind = Kind::kError;
 
   // A product: its layout's name, the rates it holds (Hz, ascending), the
-  // rate a run reads by default, its mission attribute ("" when it names none).
+  // rate described (a run's default of 1 Hz, or 20 Hz for a product of 20 Hz
+  // positions alone), its mission attribute ("" when it names none), where
+  // a run takes its ellipsoid from (ellipsoid_source_name; null: nowhere,
+  // the run needs -ellipsoid).
   std::string layout;
   std::vector<int> rates;
   int rate = 0;
   std::string mission;
+  const char* ellipsoid_source = nullptr;
 
   // An orbit: "posvek", "sp3" or "eof"; the satellites the file names; its
   // class (orbit_class_name).
@@ -38,7 +42,8 @@ struct FileDescription {
 
 // The JSON line of `d`, with its line end, keys in this order:
 //   product: {"path","kind":"product","layout","rates":[...],"rate",
-//             "mission" (null when ""),"epochs","first_tai","last_tai"}
+//             "mission" (null when ""),"ellipsoid_source" (null when
+//             none),"epochs","first_tai","last_tai"}
 //   orbit:   {"path","kind":"orbit","format","satellites":[...],
 //             "orbit_class","records","first_tai","last_tai"}
 //   error:   {"path","kind":"error","error"}

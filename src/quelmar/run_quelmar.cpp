@@ -11,6 +11,7 @@
 
 #include "io/available_cpus.hpp"
 #include "io/process_exit.hpp"
+#include "numerics/reference_ellipsoid.hpp"
 #include "orbit/eof_reader.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
@@ -94,6 +95,16 @@ int run_quelmar(int argc, const char* const argv[]) {
     settings.product.rate_hz = product_rate(options.rate);
     if (settings.product.rate_hz == 0) {
       std::fprintf(stderr, "ERROR: -rate takes %d or %d (Hz), not \"%s\"\n", kRate1Hz, kRate20Hz, options.rate);
+      exit_process(kExitFailure);
+    }
+  }
+  if (options.ellipsoid != nullptr) {
+    settings.product.ellipsoid = parse_ellipsoid(options.ellipsoid);
+    if (!settings.product.ellipsoid) {
+      std::fprintf(stderr,
+                   "ERROR: -ellipsoid takes one of %s, or A,INVF (the semi-major axis in m above 0 and the "
+                   "inverse flattening, 0 for a sphere or above 1), not \"%s\"\n",
+                   named_ellipsoid_names().c_str(), options.ellipsoid);
       exit_process(kExitFailure);
     }
   }

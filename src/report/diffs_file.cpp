@@ -350,6 +350,8 @@ void DiffsFile::begin(const ProductHeader& product) {
   text(NC_GLOBAL, "product_file", product_path_);
   number(NC_GLOBAL, "ellipsoid_semi_major_axis", product.semi_major_axis);
   number(NC_GLOBAL, "ellipsoid_flattening", product.flattening);
+  text(NC_GLOBAL, "ellipsoid_source", ellipsoid_source_name(product.ellipsoid_source));
+  if (product.ellipsoid_name != nullptr) text(NC_GLOBAL, "ellipsoid_name", product.ellipsoid_name);
   text(NC_GLOBAL, "product_layout", product.layout->name);
   check(nc_put_att_int(ncid_, NC_GLOBAL, "product_rate_hz", NC_INT, 1, &product.rate_hz));
   text(NC_GLOBAL, "product_time_scale", time_scale_name(product.layout->time_scale));

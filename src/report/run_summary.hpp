@@ -105,6 +105,8 @@ struct RunSummary {
   ProductDescription product;         // the layout, rate and time scale read
   double semi_major_axis = 0.0;       // m, the product's reference ellipsoid
   double flattening = 0.0;            // the product's reference ellipsoid
+  std::string ellipsoid_source;       // where it came from: "attribute", "mission default" or "option"
+  std::string ellipsoid_name;         // the named ellipsoid it is ("wgs84"); empty when given by its numbers
   std::uint64_t product_epochs = 0;   // length of the product's "time" dimension
   EpochCounts counts;                 // skipped epochs by reason, warnings, ssha fills
   DifferenceStatistics differences;   // over the compared epochs; count() is their number

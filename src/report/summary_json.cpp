@@ -41,7 +41,9 @@ std::string summary_json(const RunSummary& summary, const char* orbit_path, cons
                      {"mission", product.mission.empty() ? Json(nullptr) : Json(product.mission)},
                      {"ssha", product.has_ssha}};
   json["ellipsoid"] = {{"semi_major_axis_m", figure(true, summary.semi_major_axis)},
-                       {"flattening", figure(true, summary.flattening)}};
+                       {"flattening", figure(true, summary.flattening)},
+                       {"source", summary.ellipsoid_source},
+                       {"name", summary.ellipsoid_name.empty() ? Json(nullptr) : Json(summary.ellipsoid_name)}};
   json["epochs"] = {{"product", summary.product_epochs},
                     {"compared", static_cast<std::uint64_t>(d.count())},  // a whole number below 2^53
                     {"skipped",

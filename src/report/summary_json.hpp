@@ -16,7 +16,10 @@
 //                      "time_scale" of its epochs ("TAI" or "UTC"),
 //                      "mission" (null when not named), "ssha": false when
 //                      the rate has none}
-//   "ellipsoid"        {"semi_major_axis_m", "flattening"}: the product's
+//   "ellipsoid"        {"semi_major_axis_m", "flattening", "source": where
+//                      it came from ("attribute", "mission default",
+//                      "option"), "name": the named ellipsoid it is
+//                      ("wgs84"; null when given by its numbers)}
 //   "epochs"           {"product", "compared", "skipped": {"before_orbit",
 //                      "after_orbit", "orbit_gap", "interpolation_failed",
 //                      "altitude_missing"}}: counts

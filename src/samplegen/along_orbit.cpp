@@ -23,6 +23,7 @@
 #include "packed_product.hpp"
 #include "posvek_writer.hpp"
 #include "product_writer.hpp"
+#include "sample_layouts.hpp"
 #include "ssha_signal.hpp"
 
 namespace samplegen {
@@ -81,7 +82,8 @@ long pack(double value, double scale) { return std::lround(value / scale); }
 
 // The product along `orbit` at the epochs `time_tai`: quelmar's interpolation
 // at each epoch's GPS time less the lateness, on the product's ellipsoid;
-// heights with `altitude_bias` (m).
+// heights with `altitude_bias` (m); packed finely, or as the layout of `o`
+// fixes it.
 PackedProduct pack_along(const Options& o, const OrbitTable& orbit, std::vector<double> time_tai,
                          double altitude_bias) {
   const std::size_t n = time_tai.size();
@@ -104,20 +106,21 @@ PackedProduct pack_along(const Options& o, const OrbitTable& orbit, std::vector<
             std::filesystem::path(o.real_orbit_path()).filename().string() + ", WGS 84 geodetic positions";
   p.semi_major_axis = kSemiMajorAxis;
   p.flattening = kFlattening;
-  p.latitude_scale = kOrbitLatitudeScale;
-  p.longitude_scale = o.signed_longitudes ? kOrbitSignedLongitudeScale : kOrbitLongitudeScale;
-  p.altitude_scale = kOrbitAltitudeScale;
   const auto [lowest_h, highest_h] = std::minmax_element(h.begin(), h.end());
-  p.altitude_offset = std::round((*lowest_h + *highest_h) / 2.0 / kAltitudeOffsetStep) * kAltitudeOffsetStep;
+  if (const Packing* fixed = fixed_packing(o.layout)) {
+    set_packing(p, *fixed);
+  } else {
+    p.latitude_scale = kOrbitLatitudeScale;
+    p.longitude_scale = o.signed_longitudes ? kOrbitSignedLongitudeScale : kOrbitLongitudeScale;
+    p.altitude_scale = kOrbitAltitudeScale;
+    p.altitude_offset = std::round((*lowest_h + *highest_h) / 2.0 / kAltitudeOffsetStep) * kAltitudeOffsetStep;
+  }
   const long full_turn = std::lround(kTurnDegrees / p.longitude_scale);
   const long half_turn = full_turn / 2;
-  // Packed altitudes a valid epoch may have: the int32 range less the fill value.
-  const double lowest = std::numeric_limits<std::int32_t>::min();
-  const double highest = kPackedFill - 1;
   SshaSignal ssha(o.seed);
   for (std::size_t i = 0; i < n; ++i) {
     const double altitude = std::round((h[i] - p.altitude_offset) / p.altitude_scale);
-    if (!(altitude >= lowest && altitude <= highest)) {
+    if (!packable(altitude, p.fill)) {
       fail("altitude %f m at ttai = %f cannot be packed about %.0f m: the heights along %s span too much",
            h[i], time_tai[i], p.altitude_offset, o.real_orbit_path().c_str());
     }
@@ -130,7 +133,7 @@ PackedProduct pack_along(const Options& o, const OrbitTable& orbit, std::vector<
     p.longitude.push_back(static_cast<std::int32_t>(packed_lon));
     p.altitude.push_back(static_cast<std::int32_t>(altitude));
     const std::optional<double> value = ssha.next(lat[i], east);
-    p.ssha.push_back(value ? static_cast<std::int32_t>(pack(*value, kSshaScale)) : kPackedFill);
+    p.ssha.push_back(value ? static_cast<std::int32_t>(pack(*value, p.ssha_scale)) : p.fill);
   }
   p.time_tai = std::move(time_tai);
   return p;
@@ -237,6 +240,7 @@ void write_along_real_orbit(const Options& o) {
     product.layout = o.layout;
     product.twenty_hz = !o.at_records && o.rate > 1.0;
   }
+  product.conventions = o.conventions;
   if (written && !write_posvek(o.orbit_path, *written)) exit_process(kExitFailure);
   write_product(o.product_path, product);
   if (written) {

@@ -37,8 +37,9 @@ std::vector<double> epochs_along_orbit(const Options& o, const OrbitTable& orbit
 // kExitSuccess. The product's positions are the interpolated ones on WGS 84,
 // with their faults (o.bias, o.radial_bias_mm, o.late_us), packed finely
 // (5e-8 deg latitude, 1e-7 deg longitude in [-180, 180) or 2e-7 deg in
-// [0, 360), 0.1 mm altitude about the middle of the heights), with the
-// synthetic ssha of o.seed. Ends the process with kExitFailure, after a
+// [0, 360), 0.1 mm altitude about the middle of the heights) or as the
+// layout fixes it (cryosat), with the synthetic ssha of o.seed, in the
+// conventions of o.conventions. Ends the process with kExitFailure, after a
 // message naming the file (the reader's, or the generator's), when the orbit
 // cannot be read or holds fewer than 8 records, the epochs or the gap do not
 // fit it, a height cannot be packed, or the orbit is too long for a pos_vek

@@ -17,6 +17,7 @@
 #include "posvek_writer.hpp"
 #include "product_packing.hpp"
 #include "product_writer.hpp"
+#include "sample_layouts.hpp"
 #include "sample_epochs.hpp"
 
 using namespace samplegen;
@@ -52,12 +53,15 @@ int main(int argc, char* argv[]) {
   const std::size_t epochs = time_tai.size();
   constexpr double kMetresPerMillimetre = 1e-3;
   const double altitude_bias = o.bias - o.radial_bias_mm * kMetresPerMillimetre;
-  auto product = pack_product(std::move(time_tai), positions, altitude_bias, o.seed, o.signed_longitudes);
+  const Packing* fixed = fixed_packing(o.layout);
+  auto product = pack_product(std::move(time_tai), positions, altitude_bias, o.seed, o.signed_longitudes,
+                              fixed != nullptr ? *fixed : kSamplePacking);
   if (!product) exit_process(kExitFailure);
   if (!o.layout.empty()) {
     product->layout = o.layout;
     product->twenty_hz = o.rate > 1.0;
   }
+  product->conventions = o.conventions;
   write_product(o.product_path, *product);
 
   std::printf("quelmar-samplegen: %zu orbit records in %s, %zu product epochs in %s\n", offsets.size(),

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gps_time.hpp"
+#include "sample_layouts.hpp"
 #include "io/process_exit.hpp"
 
 namespace samplegen {
@@ -25,7 +26,7 @@ constexpr std::uint64_t kDefaultSeed = 1;
 // Farthest that the epochs of --outside may lie beyond the orbit, s (a day).
 constexpr double kMaxOutsideReach = 86400.0;
 // Width of the option column of the help text, characters.
-constexpr int kHelpColumn = 22;
+constexpr int kHelpColumn = 24;
 
 // Ends the process after a message about the command line.
 [[noreturn]] void fail(const std::string& message) {
@@ -43,13 +44,22 @@ bool parse_number(std::string_view text, T& value) {
   return true;
 }
 
-// One option taking a value: its name, what the value is, help, and how it is stored.
+// One option: its name, what its value is (null: it takes none), help,
+// and how it is stored (given "" for an option without a value).
 struct OptionEntry {
   const char* name;
   const char* value;
   const char* help;
   std::function<bool(std::string_view, Options&)> store;  // false when the value is malformed
 };
+
+// Sets the member `field` of the conventions, for an option without a value.
+std::function<bool(std::string_view, Options&)> flag(bool ProductConventions::*field, bool value) {
+  return [field, value](std::string_view, Options& o) {
+    o.conventions.*field = value;
+    return true;
+  };
+}
 
 // Stores a number in the member `field`.
 template <class T>
@@ -107,12 +117,49 @@ const OptionEntry kOptions[] = {
      number(&Options::late_us)},
     {"--seed", "N", "seed of the ssha noise and of its missing values\n(default 1)", number(&Options::seed)},
     {"--layout", "NAME",
-     "the product layout: grouped, sentinel3 or jason (netCDF-3),\n"
-     "as quelmar names them; above 1 Hz the epochs are the layout's\n"
-     "20 Hz ones (default: grouped, every rate in data_01)",
+     "the product layout: grouped, sentinel3, jason (netCDF-3) or\n"
+     "cryosat (20 Hz only: with --rate 20), as quelmar names them;\n"
+     "above 1 Hz the epochs are the layout's 20 Hz ones (default:\n"
+     "grouped, every rate in data_01)",
      [](std::string_view text, Options& o) {
        o.layout = text;
-       return text == "grouped" || text == "sentinel3" || text == "jason";
+       return find_sample_layout(o.layout) != nullptr;
+     }},
+    {"--tai-utc-sign", "SIGN",
+     "jason: tai_utc_difference is TAI - UTC (positive, the\n"
+     "default: 37) or has the sign of UTC - TAI (negative: -37)",
+     [](std::string_view text, Options& o) {
+       o.conventions.tai_utc_negative = text == "negative";
+       return text == "positive" || text == "negative";
+     }},
+    {"--no-leap-second", "FORM",
+     "jason: leap_second when no leap second falls in the file:\n"
+     "space 0000-00-00 00:00:00 (the default),\n"
+     "T 0000-00-00T00:00:00, underscore 0000-00-00_00:00:00 or\n"
+     "fraction 0000-00-00T00:00:00.000000",
+     [](std::string_view text, Options& o) {
+       const LeapSecondSpelling* spelling = find_leap_second_spelling(std::string(text));
+       if (spelling != nullptr) o.conventions.no_leap_second = spelling->text;
+       return spelling != nullptr;
+     }},
+    {"--no-ellipsoid", nullptr, "no ellipsoid attributes (the positions stay on WGS 84)",
+     flag(&ProductConventions::ellipsoid, false)},
+    {"--no-ssha", nullptr, "no ssha variable", flag(&ProductConventions::ssha, false)},
+    {"--nul-padded-text", nullptr,
+     "every text attribute followed by a NUL and garbage bytes,\n"
+     "NC_CHAR of the padded length",
+     flag(&ProductConventions::nul_padded_text, true)},
+    {"--string-attributes", nullptr,
+     "the variables' text attributes as NC_STRING (netCDF-4\n"
+     "layouts; the global ones stay NC_CHAR)",
+     flag(&ProductConventions::string_attributes, true)},
+    {"--mission-attribute", "NAME",
+     "the global attribute naming the mission (Sample, or\n"
+     "Cryosat) called NAME (default: the layout's, mission_name\n"
+     "or mission; the grouped layout has none)",
+     [](std::string_view text, Options& o) {
+       o.conventions.mission_attribute = text;
+       return !text.empty();
      }},
     {"--sp3", "FILE",
      "write the product along this SP3 orbit (plain or compressed)\n"
@@ -134,7 +181,7 @@ const OptionEntry kOptions[] = {
      number(&Options::record_step)},
     {"--longitudes", "RANGE",
      "product longitudes in 0..360 ([0, 360), the default)\n"
-     "or -180..180 ([-180, 180))",
+     "or -180..180 ([-180, 180); cryosat: the only range)",
      [](std::string_view text, Options& o) {
        o.signed_longitudes = text == "-180..180";
        return text == "0..360" || o.signed_longitudes;
@@ -158,7 +205,7 @@ void print_help() {
       "Options (times S in seconds after the first orbit epoch):\n",
       stdout);
   for (const OptionEntry& entry : kOptions) {
-    const std::string usage = std::string(entry.name) + " " + entry.value;
+    const std::string usage = std::string(entry.name) + (entry.value != nullptr ? std::string(" ") + entry.value : "");
     // Continuation lines of the help start under its first line.
     std::string_view help = entry.help;
     for (std::string_view first = usage; !help.empty(); first = {}) {
@@ -194,31 +241,77 @@ void check(Options& o) {
   }
 }
 
+// Whether the option `name` is among `given` (option names, as in kOptions).
+bool was_given(const std::vector<std::string_view>& given, std::string_view name) {
+  return std::find(given.begin(), given.end(), name) != given.end();
+}
+
 // Checks the options that choose between the synthetic and a real orbit
 // against those given (`given`: the option names, as in kOptions); ends the
 // process on a conflict.
 void check_orbit_choice(const Options& o, const std::vector<std::string_view>& given) {
-  const auto was_given = [&given](std::string_view name) {
-    return std::find(given.begin(), given.end(), name) != given.end();
-  };
   if (!o.sp3_path.empty() && !o.eof_path.empty()) fail("give the orbit with --sp3 or with --eof, not both");
   if (!o.satellite.empty() && o.sp3_path.empty()) fail("--sat chooses the satellite of an --sp3 orbit");
   if (!o.along_real_orbit()) {
     for (const char* name : {"--at-records", "--record-step"}) {
-      if (was_given(name)) fail(std::string(name) + " applies only along a real orbit (--sp3 or --eof)");
+      if (was_given(given, name)) fail(std::string(name) + " applies only along a real orbit (--sp3 or --eof)");
     }
     return;
   }
   // These shape the synthetic orbit; a real one has its own span and records.
   for (const char* name : {"--date", "--orbit-duration", "--outside"}) {
-    if (was_given(name)) fail(std::string(name) + " applies only to the synthetic orbit, not along --sp3 or --eof");
+    if (was_given(given, name)) fail(std::string(name) + " applies only to the synthetic orbit, not along --sp3 or --eof");
   }
-  if (o.at_records && was_given("--rate")) fail("give the product epochs with --rate or with --at-records, not both");
-  if (!o.at_records && was_given("--record-step")) fail("--record-step applies only with --at-records");
+  if (o.at_records && was_given(given, "--rate")) fail("give the product epochs with --rate or with --at-records, not both");
+  if (!o.at_records && was_given(given, "--record-step")) fail("--record-step applies only with --at-records");
   if (!(o.rate > 0.0 && o.rate <= kMaxRate)) fail("--rate must be above 0 and at most 20");
   if (o.record_step < 1) fail("--record-step must be at least 1");
   if (o.gap_duration != 0.0 && !o.orbit_given) {
     fail("along --sp3 or --eof the gap is left out of the orbit written with --orbit: give --orbit");
+  }
+}
+
+// The names of the layouts for which `keep` holds, as "a, b".
+template <class Predicate>
+std::string layout_names(Predicate keep) {
+  std::string names;
+  for (const SampleLayout& layout : sample_layouts()) {
+    if (!keep(layout)) continue;
+    if (!names.empty()) names += ", ";
+    names += layout.name;
+  }
+  return names;
+}
+
+// Checks the options against the demands of the layout of `o` (`given`:
+// the option names, as in kOptions); ends the process on a conflict. Sets
+// o.signed_longitudes where the layout stores no other longitudes.
+void check_layout(Options& o, const std::vector<std::string_view>& given) {
+  const SampleLayout& layout = *find_sample_layout(o.layout.empty() ? "grouped" : o.layout);
+  const std::string name = layout.name;
+  if (layout.twenty_hz_only && !o.at_records && o.rate != kMaxRate) {
+    fail("--layout " + name + " holds 20 Hz epochs only: give --rate 20");
+  }
+  if (layout.signed_longitudes) {
+    if (was_given(given, "--longitudes") && !o.signed_longitudes) {
+      fail("--layout " + name + " stores longitudes in -180..180 only");
+    }
+    o.signed_longitudes = true;
+  }
+  if (!states_tai_utc(layout)) {
+    for (const char* option : {"--tai-utc-sign", "--no-leap-second"}) {
+      if (was_given(given, option)) {
+        fail(std::string(option) + " applies only to the layouts that state TAI - UTC (" +
+             layout_names([](const SampleLayout& l) { return states_tai_utc(l); }) + ")");
+      }
+    }
+  }
+  if (o.conventions.string_attributes && !layout.netcdf4) {
+    fail("--string-attributes applies only to the netCDF-4 layouts (" +
+         layout_names([](const SampleLayout& l) { return l.netcdf4; }) + ")");
+  }
+  if (o.conventions.string_attributes && o.conventions.nul_padded_text) {
+    fail("give --string-attributes or --nul-padded-text, not both");
   }
 }
 
@@ -244,12 +337,13 @@ Options parse_options(int argc, char* argv[]) {
       if (word == candidate.name) entry = &candidate;
     }
     if (entry == nullptr) fail("unknown option " + std::string(word));
-    if (i + 1 >= argc) fail("missing value after " + std::string(word));
-    const std::string_view value = argv[++i];
+    if (entry->value != nullptr && i + 1 >= argc) fail("missing value after " + std::string(word));
+    const std::string_view value = entry->value != nullptr ? argv[++i] : "";
     if (!entry->store(value, o)) fail("bad value '" + std::string(value) + "' for " + std::string(word));
     given.push_back(entry->name);
   }
   check_orbit_choice(o, given);
+  check_layout(o, given);
   if (!o.along_real_orbit()) check(o);
   return o;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "product_conventions.hpp"
+
 namespace samplegen {
 
 // Spacing of the orbit records, s.
@@ -28,10 +30,12 @@ struct Options {
   double late_us = 0.0;             // microseconds by which the product's time tags are late
   std::uint64_t seed = 0;           // seed of the ssha signal
   bool signed_longitudes = false;   // product longitudes in [-180, 180) rather than [0, 360)
-  // The product layout: "grouped", "sentinel3" or "jason"; empty: the
-  // grouped layout with the epochs in data_01 whatever their rate, as the
-  // generator always wrote them.
+  // The product layout, a row of sample_layouts.hpp ("grouped", "sentinel3",
+  // "jason", "cryosat"); empty: the grouped layout with the epochs in
+  // data_01 whatever their rate, as the generator always wrote them.
   std::string layout;
+  // How the product writes what its layout leaves open.
+  ProductConventions conventions;
   // A real orbit to write the product along, read with quelmar's readers:
   // an SP3 file (with the satellite to take, empty for the file's only one)
   // or an EOF file; both empty: the synthetic orbit above. Along a real
@@ -57,7 +61,11 @@ struct Options {
 // the orbit span, product span inside it and holding at least one epoch).
 // Along a real orbit (--sp3, --eof) only what needs no orbit is checked here
 // (options of the synthetic orbit refused, rate, record step); the spans are
-// checked against the orbit once it is read (along_orbit.hpp).
+// checked against the orbit once it is read (along_orbit.hpp). The layout's
+// demands are checked either way: a 20 Hz-only layout takes --rate 20 (or
+// --at-records), one whose longitudes lie in -180..180 sets
+// signed_longitudes and refuses --longitudes 0..360, and each convention
+// applies only to the layouts that write what it changes.
 // "-h" or "--help" writes the help text to standard output and ends the
 // process with kExitSuccess; an unknown option, a missing or malformed value or
 // an inconsistent choice writes a message to standard error and ends it with

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "sample_layouts.hpp"
 #include "utc_time.hpp"
 
 #include "io/process_exit.hpp"
@@ -24,16 +26,21 @@ constexpr int kDeflateLevel = 4;
 constexpr int kShuffle = 1;
 // Deflation on.
 constexpr int kDeflate = 1;
-// The 20 Hz epochs of one second, and the mission the samples name.
+// The 20 Hz epochs of one second.
 constexpr std::size_t kCellsPerSecond = 20;
-constexpr const char* kSampleMission = "Sample";
 // The fill value of Jason's 20 Hz epochs: 2^64, as its products have it.
 constexpr double kJasonTimeFill = 18446744073709551616.0;
+// What follows the text of a NUL-padded text attribute: a NUL and garbage
+// bytes, as HY-2B products have them (there the padding fills fixed-size
+// fields; here it has one length).
+constexpr std::string_view kTextPadding{"\0\0\0A\xe3M\0\0\0\0\0x\0\0|\x8d\x7f", 17};
 
-// Checks the status of every netCDF call on one file.
+// Checks the status of every netCDF call on one file and writes its
+// attributes in the file's conventions.
 class NcCheck {
  public:
-  explicit NcCheck(const std::string& path) : path_(path) {}
+  NcCheck(const std::string& path, const ProductConventions& conventions, bool netcdf4)
+      : path_(path), conventions_(conventions), netcdf4_(netcdf4) {}
   // Returns at once when `status` is NC_NOERR; otherwise writes the library's
   // message and ends the process with kExitNetcdf.
   void operator()(int status) const {
@@ -42,25 +49,31 @@ class NcCheck {
     exit_process(kExitNetcdf);
   }
 
-  // Defines a deflated, chunked variable of `type` along `dim` (length n > 0)
-  // in `group`; returns its id.
-  int variable(int group, const char* name, nc_type type, int dim, std::size_t n) const {
+  // Defines a variable of `type` along the `ndims` dimensions `dims`, of
+  // lengths `lengths` (each above 0), in `group`; returns its id. In a
+  // netCDF-4 file it is deflated in chunks of whole rows; a netCDF-3 file
+  // stores it as it is.
+  int variable(int group, const char* name, nc_type type, int ndims, const int* dims,
+               const std::size_t* lengths) const {
     int var = 0;
-    (*this)(nc_def_var(group, name, type, 1, &dim, &var));
-    const std::size_t chunk = std::min(n, kMaxChunk);
-    (*this)(nc_def_var_chunking(group, var, NC_CHUNKED, &chunk));
+    (*this)(nc_def_var(group, name, type, ndims, dims, &var));
+    if (!netcdf4_) return var;
+    std::size_t chunk[2] = {std::min(lengths[0], kMaxChunk), ndims > 1 ? lengths[1] : 0};
+    (*this)(nc_def_var_chunking(group, var, NC_CHUNKED, chunk));
     (*this)(nc_def_var_deflate(group, var, kShuffle, kDeflate, kDeflateLevel));
     return var;
   }
-  // Defines a variable of `type` along the `ndims` dimensions `dims` in a
-  // netCDF-3 file, which stores it as it is; returns its id.
-  int plain_variable(int group, const char* name, nc_type type, int ndims, const int* dims) const {
-    int var = 0;
-    (*this)(nc_def_var(group, name, type, ndims, dims, &var));
-    return var;
-  }
-  void text(int group, int var, const char* name, const char* value) const {
-    (*this)(nc_put_att_text(group, var, name, std::strlen(value), value));
+  // A text attribute: NC_STRING for a variable's with string_attributes,
+  // otherwise NC_CHAR, NUL-padded with nul_padded_text.
+  void text(int group, int var, const char* name, std::string_view value) const {
+    std::string stored(value);
+    if (conventions_.string_attributes && var != NC_GLOBAL) {
+      const char* values[1] = {stored.c_str()};
+      (*this)(nc_put_att_string(group, var, name, 1, values));
+      return;
+    }
+    if (conventions_.nul_padded_text) stored += kTextPadding;
+    (*this)(nc_put_att_text(group, var, name, stored.size(), stored.data()));
   }
   void real(int group, int var, const char* name, double value) const {
     (*this)(nc_put_att_double(group, var, name, NC_DOUBLE, 1, &value));
@@ -71,60 +84,9 @@ class NcCheck {
 
  private:
   const std::string& path_;
+  const ProductConventions& conventions_;
+  bool netcdf4_;
 };
-
-// The grouped layout: `group` ("data_01" or "data_20") and its band group "ku".
-void write_grouped(const std::string& path, const PackedProduct& product, const char* group) {
-  const NcCheck nc(path);
-  const std::size_t n = product.time_tai.size();
-  int root = 0, data = 0, ku = 0, time = 0;
-  nc(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &root));
-  nc.text(root, NC_GLOBAL, "title", product.title.c_str());
-  nc.real(root, NC_GLOBAL, "ellipsoid_semi_major_axis", product.semi_major_axis);
-  nc.real(root, NC_GLOBAL, "ellipsoid_flattening", product.flattening);
-  nc(nc_def_grp(root, group, &data));
-  nc(nc_def_dim(data, "time", n, &time));
-
-  const int time_tai = nc.variable(data, "time_tai", NC_DOUBLE, time, n);
-  nc.text(data, time_tai, "long_name", "time in TAI");
-  nc.text(data, time_tai, "standard_name", "time");
-  nc.text(data, time_tai, "units", "seconds since 2000-01-01 00:00:00.0");
-
-  const int latitude = nc.variable(data, "latitude", NC_INT, time, n);
-  nc.text(data, latitude, "long_name", "latitude");
-  nc.text(data, latitude, "standard_name", "latitude");
-  nc.text(data, latitude, "units", "degrees_north");
-  nc.real(data, latitude, "scale_factor", product.latitude_scale);
-
-  const int longitude = nc.variable(data, "longitude", NC_INT, time, n);
-  nc.text(data, longitude, "long_name", "longitude");
-  nc.text(data, longitude, "standard_name", "longitude");
-  nc.text(data, longitude, "units", "degrees_east");
-  nc.real(data, longitude, "scale_factor", product.longitude_scale);
-
-  const int altitude = nc.variable(data, "altitude", NC_INT, time, n);
-  nc.integer(data, altitude, "_FillValue", kPackedFill);
-  nc.text(data, altitude, "long_name", "altitude of satellite above the reference ellipsoid");
-  nc.text(data, altitude, "units", "m");
-  nc.real(data, altitude, "scale_factor", product.altitude_scale);
-  nc.real(data, altitude, "add_offset", product.altitude_offset);
-
-  nc(nc_def_grp(data, "ku", &ku));
-  const int ssha = nc.variable(ku, "ssha", NC_INT, time, n);
-  nc.integer(ku, ssha, "_FillValue", kPackedFill);
-  nc.text(ku, ssha, "long_name", "sea surface height anomaly");
-  nc.text(ku, ssha, "units", "m");
-  nc.real(ku, ssha, "scale_factor", kSshaScale);
-
-  nc(nc_enddef(root));
-  nc(nc_put_var_double(data, time_tai, product.time_tai.data()));
-  nc(nc_put_var_int(data, latitude, product.latitude.data()));
-  nc(nc_put_var_int(data, longitude, product.longitude.data()));
-  nc(nc_put_var_int(data, altitude, product.altitude.data()));
-  nc(nc_put_var_int(ku, ssha, product.ssha.data()));
-  nc(nc_close(root));
-}
-
 
 // Every `step`-th value of `values`, from the first.
 template <typename T>
@@ -141,151 +103,157 @@ std::vector<double> utc_epochs(const std::vector<double>& time_tai) {
   return utc;
 }
 
-// The packed positions and ssha of one rate of a flat layout, written to
-// the variables named `names` (latitude, longitude, altitude, ssha) along
-// `dims` after the file is defined.
-struct FlatRate {
-  const PackedProduct* product;
-  std::vector<double> time_utc;
-  std::vector<std::int32_t> latitude, longitude, altitude, ssha;
+// One rate of the layout as written: where, which epochs (every step-th),
+// and the ids of its group, band group and variables once defined.
+struct WrittenRate {
+  const SampleRate* rate;
+  std::size_t step;
+  int group = 0;
+  int band = 0;
+  int ndims = 1;
+  int dims[2] = {0, 0};
+  std::size_t lengths[2] = {0, 0};
+  int ids[5] = {0, 0, 0, 0, 0};
 };
 
-FlatRate flat_rate(const PackedProduct& product, std::size_t step) {
-  return {&product, utc_epochs(every(product.time_tai, step)), every(product.latitude, step),
-          every(product.longitude, step), every(product.altitude, step), every(product.ssha, step)};
+// The rates of `layout` that a product of 20 Hz epochs (`twenty_hz`) or of
+// 1 Hz ones has.
+std::vector<WrittenRate> written_rates(const SampleLayout& layout, bool twenty_hz) {
+  if (layout.one_rate) return {{twenty_hz ? &layout.rate_20hz : &layout.rate_1hz, 1}};
+  std::vector<WrittenRate> rates = {{&layout.rate_1hz, twenty_hz ? kCellsPerSecond : 1}};
+  if (twenty_hz) rates.push_back({&layout.rate_20hz, 1});
+  return rates;
 }
 
-// Sentinel-3 SRAL Level-2 as its standard measurement file has it: no
-// groups, UTC epochs, 1 Hz variables *_01 and 20 Hz ones *_20_ku.
-void write_sentinel3(const std::string& path, const PackedProduct& product) {
-  const NcCheck nc(path);
-  int root = 0;
-  nc(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &root));
-  nc.text(root, NC_GLOBAL, "title", product.title.c_str());
-  nc.text(root, NC_GLOBAL, "mission_name", kSampleMission);
-  nc.real(root, NC_GLOBAL, "semi_major_ellipsoid_axis", product.semi_major_axis);
-  nc.real(root, NC_GLOBAL, "ellipsoid_flattening", product.flattening);
-  struct Rate {
-    const char* dim;
-    const char* names[5];
-    FlatRate values;
-    int ids[5];
-  };
-  std::vector<Rate> rates;
-  rates.push_back({"time_01", {"time_01", "lat_01", "lon_01", "alt_01", "ssha_01_ku"},
-                   flat_rate(product, product.twenty_hz ? kCellsPerSecond : 1), {}});
-  if (product.twenty_hz) {
-    rates.push_back({"time_20_ku", {"time_20_ku", "lat_20_ku", "lon_20_ku", "alt_20_ku", "ssha_20_ku"},
-                     flat_rate(product, 1), {}});
-  }
-  for (Rate& r : rates) {
-    const std::size_t n = r.values.time_utc.size();
-    int dim = 0;
-    nc(nc_def_dim(root, r.dim, n, &dim));
-    r.ids[0] = nc.variable(root, r.names[0], NC_DOUBLE, dim, n);
-    nc.text(root, r.ids[0], "units", "seconds since 2000-01-01 00:00:00.0");
-    nc.text(root, r.ids[0], "calendar", "gregorian");
-    for (int k = 1; k < 5; ++k) r.ids[k] = nc.variable(root, r.names[k], NC_INT, dim, n);
-    nc.real(root, r.ids[1], "scale_factor", product.latitude_scale);
-    nc.real(root, r.ids[1], "add_offset", 0.0);
-    nc.real(root, r.ids[2], "scale_factor", product.longitude_scale);
-    nc.real(root, r.ids[2], "add_offset", 0.0);
-    nc.integer(root, r.ids[3], "_FillValue", kPackedFill);
-    nc.real(root, r.ids[3], "scale_factor", product.altitude_scale);
-    nc.real(root, r.ids[3], "add_offset", product.altitude_offset);
-    nc.integer(root, r.ids[4], "_FillValue", kPackedFill);
-    nc.real(root, r.ids[4], "scale_factor", kSshaScale);
-  }
-  nc(nc_enddef(root));
-  for (const Rate& r : rates) {
-    nc(nc_put_var_double(root, r.ids[0], r.values.time_utc.data()));
-    nc(nc_put_var_int(root, r.ids[1], r.values.latitude.data()));
-    nc(nc_put_var_int(root, r.ids[2], r.values.longitude.data()));
-    nc(nc_put_var_int(root, r.ids[3], r.values.altitude.data()));
-    nc(nc_put_var_int(root, r.ids[4], r.values.ssha.data()));
-  }
-  nc(nc_close(root));
-}
+// The variables of a rate, in the order defined and written, with the
+// packed values each takes from the product (null for the epochs).
+struct VariableSlot {
+  const SampleVariable SampleRate::*variable;
+  const std::vector<std::int32_t> PackedProduct::*values;
+};
+constexpr VariableSlot kSlots[5] = {
+    {&SampleRate::time, nullptr},
+    {&SampleRate::latitude, &PackedProduct::latitude},
+    {&SampleRate::longitude, &PackedProduct::longitude},
+    {&SampleRate::altitude, &PackedProduct::altitude},
+    {&SampleRate::ssha, &PackedProduct::ssha},
+};
+constexpr std::size_t kSshaSlot = 4;
 
-// Jason-1/Jason-2 GDR-D/E native: a netCDF-3 classic file without groups,
-// UTC epochs stating TAI - UTC, 1 Hz variables along time and 20 Hz ones
-// along (time, meas_ind). The 20 Hz epochs fill whole rows of
-// kCellsPerSecond; the last row's empty cells hold fill values.
-void write_jason(const std::string& path, const PackedProduct& product) {
-  const NcCheck nc(path);
-  int root = 0;
-  nc(nc_create(path.c_str(), NC_CLOBBER, &root));
-  nc.text(root, NC_GLOBAL, "title", product.title.c_str());
-  nc.text(root, NC_GLOBAL, "mission_name", kSampleMission);
-  nc.real(root, NC_GLOBAL, "ellipsoid_axis", product.semi_major_axis);
-  nc.real(root, NC_GLOBAL, "ellipsoid_flattening", product.flattening);
-  const std::size_t cells = product.twenty_hz ? kCellsPerSecond : 1;
-  const std::size_t rows = (product.time_tai.size() + cells - 1) / cells;
-  int dims[2] = {0, 0};
-  nc(nc_def_dim(root, "time", rows, &dims[0]));
-  const FlatRate one_hz = flat_rate(product, cells);
-  int ids[5];
-  const char* names[5] = {"time", "lat", "lon", "alt", "ssha"};
-  for (int k = 0; k < 5; ++k) ids[k] = nc.plain_variable(root, names[k], k == 0 ? NC_DOUBLE : NC_INT, 1, dims);
-  nc.text(root, ids[0], "units", "seconds since 2000-01-01 00:00:00.0");
-  nc.real(root, ids[0], "tai_utc_difference", tai_minus_utc_at_tai(product.time_tai.front()));
-  nc.text(root, ids[0], "leap_second", "0000-00-00 00:00:00");
-  nc.real(root, ids[1], "scale_factor", product.latitude_scale);
-  nc.real(root, ids[2], "scale_factor", product.longitude_scale);
-  nc.integer(root, ids[3], "_FillValue", kPackedFill);
-  nc.real(root, ids[3], "scale_factor", product.altitude_scale);
-  nc.real(root, ids[3], "add_offset", product.altitude_offset);
-  nc.integer(root, ids[4], "_FillValue", kPackedFill);
-  nc.real(root, ids[4], "scale_factor", kSshaScale);
-  int ids_20hz[4];
-  if (product.twenty_hz) {
-    nc(nc_def_dim(root, "meas_ind", cells, &dims[1]));
-    const char* names_20hz[4] = {"time_20hz", "lat_20hz", "lon_20hz", "alt_20hz"};
-    for (int k = 0; k < 4; ++k) {
-      ids_20hz[k] = nc.plain_variable(root, names_20hz[k], k == 0 ? NC_DOUBLE : NC_INT, 2, dims);
+// The file's layout and what each attribute value of sample_layouts.hpp is.
+class ProductFile {
+ public:
+  ProductFile(const std::string& path, const PackedProduct& product, const SampleLayout& layout)
+      : product_(product), layout_(layout), nc_(path, product.conventions, layout.netcdf4) {}
+
+  void write(const std::string& path) {
+    const ProductConventions& c = product_.conventions;
+    int root = 0;
+    nc_(nc_create(path.c_str(), (layout_.netcdf4 ? NC_NETCDF4 : 0) | NC_CLOBBER, &root));
+    nc_.text(root, NC_GLOBAL, "title", product_.title);
+    const char* mission = c.mission_attribute.empty() ? layout_.mission_attribute : c.mission_attribute.c_str();
+    if (mission != nullptr) nc_.text(root, NC_GLOBAL, mission, layout_.mission);
+    if (c.ellipsoid && layout_.semi_major_axis != nullptr) {
+      nc_.real(root, NC_GLOBAL, layout_.semi_major_axis, product_.semi_major_axis);
+      nc_.real(root, NC_GLOBAL, layout_.flattening, product_.flattening);
     }
-    nc.real(root, ids_20hz[0], "_FillValue", kJasonTimeFill);
-    nc.text(root, ids_20hz[0], "units", "seconds since 2000-01-01 00:00:00.0");
-    nc.integer(root, ids_20hz[1], "_FillValue", kPackedFill);
-    nc.real(root, ids_20hz[1], "scale_factor", product.latitude_scale);
-    nc.integer(root, ids_20hz[2], "_FillValue", kPackedFill);
-    nc.real(root, ids_20hz[2], "scale_factor", product.longitude_scale);
-    nc.integer(root, ids_20hz[3], "_FillValue", kPackedFill);
-    nc.real(root, ids_20hz[3], "scale_factor", product.altitude_scale);
-    nc.real(root, ids_20hz[3], "add_offset", product.altitude_offset);
+    std::vector<WrittenRate> rates = written_rates(layout_, product_.twenty_hz || layout_.twenty_hz_only);
+    for (std::size_t r = 0; r < rates.size(); ++r) define(root, rates[r], r == 0 ? nullptr : &rates[0]);
+    nc_(nc_enddef(root));
+    for (const WrittenRate& rate : rates) put(rate);
+    nc_(nc_close(root));
   }
-  nc(nc_enddef(root));
-  nc(nc_put_var_double(root, ids[0], one_hz.time_utc.data()));
-  nc(nc_put_var_int(root, ids[1], one_hz.latitude.data()));
-  nc(nc_put_var_int(root, ids[2], one_hz.longitude.data()));
-  nc(nc_put_var_int(root, ids[3], one_hz.altitude.data()));
-  nc(nc_put_var_int(root, ids[4], one_hz.ssha.data()));
-  if (product.twenty_hz) {
-    const FlatRate all = flat_rate(product, 1);
-    auto padded = [&](std::vector<std::int32_t> v) {
-      v.resize(rows * cells, kPackedFill);
-      return v;
-    };
-    std::vector<double> time = all.time_utc;
-    time.resize(rows * cells, kJasonTimeFill);
-    nc(nc_put_var_double(root, ids_20hz[0], time.data()));
-    nc(nc_put_var_int(root, ids_20hz[1], padded(all.latitude).data()));
-    nc(nc_put_var_int(root, ids_20hz[2], padded(all.longitude).data()));
-    nc(nc_put_var_int(root, ids_20hz[3], padded(all.altitude).data()));
+
+ private:
+  // Defines the group, dimensions and variables of `rate`; a two-dimensional
+  // rate's rows are those of `first`, the file's first rate.
+  void define(int root, WrittenRate& rate, const WrittenRate* first) {
+    const SampleRate& names = *rate.rate;
+    rate.group = root;
+    if (*names.group != '\0') nc_(nc_def_grp(root, names.group, &rate.group));
+    const std::size_t n = (product_.time_tai.size() + rate.step - 1) / rate.step;
+    if (names.two_dimensional) {
+      rate.ndims = 2;
+      rate.dims[0] = first->dims[0];
+      rate.lengths[0] = first->lengths[0];
+      rate.lengths[1] = kCellsPerSecond;
+      nc_(nc_def_dim(rate.group, names.dimension, kCellsPerSecond, &rate.dims[1]));
+    } else {
+      rate.lengths[0] = n;
+      nc_(nc_def_dim(rate.group, names.dimension, n, &rate.dims[0]));
+    }
+    for (std::size_t k = 0; k < std::size(kSlots); ++k) {
+      const SampleVariable& v = names.*kSlots[k].variable;
+      if (!written(k, v)) continue;
+      int group = rate.group;
+      if (k == kSshaSlot && names.band_group != nullptr) {
+        nc_(nc_def_grp(rate.group, names.band_group, &rate.band));
+        group = rate.band;
+      }
+      rate.ids[k] = nc_.variable(group, v.name, k == 0 ? NC_DOUBLE : NC_INT, rate.ndims, rate.dims, rate.lengths);
+      for (const SampleAttribute& a : v.attributes) attribute(group, rate.ids[k], a);
+    }
   }
-  nc(nc_close(root));
-}
+
+  // Whether the variable of slot `k`, `v`, is written.
+  bool written(std::size_t k, const SampleVariable& v) const {
+    return v.name != nullptr && (k != kSshaSlot || product_.conventions.ssha);
+  }
+
+  void attribute(int group, int var, const SampleAttribute& a) const {
+    switch (a.value) {
+      case AttributeValue::kText: nc_.text(group, var, a.name, a.text); break;
+      case AttributeValue::kLatitudeScale: nc_.real(group, var, a.name, product_.latitude_scale); break;
+      case AttributeValue::kLongitudeScale: nc_.real(group, var, a.name, product_.longitude_scale); break;
+      case AttributeValue::kAltitudeScale: nc_.real(group, var, a.name, product_.altitude_scale); break;
+      case AttributeValue::kAltitudeOffset: nc_.real(group, var, a.name, product_.altitude_offset); break;
+      case AttributeValue::kSshaScale: nc_.real(group, var, a.name, product_.ssha_scale); break;
+      case AttributeValue::kZero: nc_.real(group, var, a.name, 0.0); break;
+      case AttributeValue::kFill: nc_.integer(group, var, a.name, product_.fill); break;
+      case AttributeValue::kTimeFill: nc_.real(group, var, a.name, kJasonTimeFill); break;
+      case AttributeValue::kTaiUtcDifference: {
+        const double tai_minus_utc = tai_minus_utc_at_tai(product_.time_tai.front());
+        nc_.real(group, var, a.name, product_.conventions.tai_utc_negative ? -tai_minus_utc : tai_minus_utc);
+        break;
+      }
+      case AttributeValue::kNoLeapSecond: nc_.text(group, var, a.name, product_.conventions.no_leap_second); break;
+    }
+  }
+
+  // Writes the values of `rate`; a two-dimensional rate's empty cells hold fill values.
+  void put(const WrittenRate& rate) const {
+    const std::size_t cells = rate.ndims == 2 ? rate.lengths[0] * rate.lengths[1] : 0;
+    const SampleRate& names = *rate.rate;
+    for (std::size_t k = 0; k < std::size(kSlots); ++k) {
+      if (!written(k, names.*kSlots[k].variable)) continue;
+      const int group = k == kSshaSlot && names.band_group != nullptr ? rate.band : rate.group;
+      if (k == 0) {
+        const std::vector<double> tai = every(product_.time_tai, rate.step);
+        std::vector<double> time = layout_.tai_epochs ? tai : utc_epochs(tai);
+        if (cells != 0) time.resize(cells, kJasonTimeFill);
+        nc_(nc_put_var_double(group, rate.ids[k], time.data()));
+      } else {
+        std::vector<std::int32_t> values = every(product_.*kSlots[k].values, rate.step);
+        if (cells != 0) values.resize(cells, product_.fill);
+        nc_(nc_put_var_int(group, rate.ids[k], values.data()));
+      }
+    }
+  }
+
+  const PackedProduct& product_;
+  const SampleLayout& layout_;
+  const NcCheck nc_;
+};
 
 }  // namespace
 
 void write_product(const std::string& path, const PackedProduct& product) {
-  if (product.layout == "sentinel3") {
-    write_sentinel3(path, product);
-  } else if (product.layout == "jason") {
-    write_jason(path, product);
-  } else {
-    write_grouped(path, product, product.twenty_hz ? "data_20" : "data_01");
+  const SampleLayout* layout = find_sample_layout(product.layout);
+  if (layout == nullptr) {
+    std::fprintf(stderr, "quelmar-samplegen: %s: no layout %s\n", path.c_str(), product.layout.c_str());
+    exit_process(kExitFailure);
   }
+  ProductFile(path, product, *layout).write(path);
 }
 
 }  // namespace samplegen

@@ -131,7 +131,8 @@ struct RefusedProduct {
 // The line after a fault of a missing item of a file read as the grouped layout.
 const std::string kGroupedHint =
     "ERROR: Read as a grouped product (no other layout's signature); quelmar reads the layouts sentinel3 "
-    "(variable time_01), jason (variable time), grouped (group data_01); -layout NAME chooses one\n";
+    "(variable time_01), cryosat (variable time_cor_01), jason (variable time), grouped (group data_01); -layout NAME "
+    "chooses one\n";
 
 void PrintTo(const RefusedProduct& c, std::ostream* os) { *os << c.name; }
 

@@ -41,8 +41,8 @@ void write_netcdf(const std::string& cdl, const std::string& kind, const fs::pat
 
 std::string missing_item_hint(const std::string& layout, const std::string& why) {
   return "ERROR: Read as a " + layout + " product (" + why +
-         "); quelmar reads the layouts sentinel3 (variable time_01), jason (variable time), grouped (group "
-         "data_01); -layout NAME chooses one\n";
+         "); quelmar reads the layouts sentinel3 (variable time_01), cryosat (variable time_cor_01), jason (variable "
+         "time), grouped (group data_01); -layout NAME chooses one\n";
 }
 
 std::string library_error(const std::string& text, const std::string& item) {
@@ -127,14 +127,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "table (" + current_leap_seconds().source + ")\n"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
+// The refusal of an "-ellipsoid" value `value`.
+std::string ellipsoid_refused(const std::string& value) {
+  return "ERROR: -ellipsoid takes one of wgs84, grs80, topex, or A,INVF (the semi-major axis in m above 0 and the "
+         "inverse flattening, 0 for a sphere or above 1), not \"" + value + "\"\n";
+}
+
 TEST(ProductLayouts, OptionValuesOutsideTheirChoicesEndTheRunWithStatus1) {
   struct Case {
     std::vector<std::string> option;
     std::string error;
   };
-  for (const Case& c : {Case{{"-layout", "jason2"}, "ERROR: -layout takes one of sentinel3, jason, grouped, not \"jason2\"\n"},
+  for (const Case& c : {Case{{"-layout", "jason2"}, "ERROR: -layout takes one of sentinel3, cryosat, jason, grouped, not \"jason2\"\n"},
                         Case{{"-rate", "5"}, "ERROR: -rate takes 1 or 20 (Hz), not \"5\"\n"},
-                        Case{{"-rate", "20Hz"}, "ERROR: -rate takes 1 or 20 (Hz), not \"20Hz\"\n"}}) {
+                        Case{{"-rate", "20Hz"}, "ERROR: -rate takes 1 or 20 (Hz), not \"20Hz\"\n"},
+                        Case{{"-ellipsoid", "WGS84"}, ellipsoid_refused("WGS84")},
+                        Case{{"-ellipsoid", "6378137,0.5"}, ellipsoid_refused("6378137,0.5")},
+                        Case{{"-ellipsoid", "6378137"}, ellipsoid_refused("6378137")}}) {
     std::vector<std::string> args = {"-posvek", "none.pos", "-netcdf", "none.nc"};
     args.insert(args.end(), c.option.begin(), c.option.end());
     const ToolRun run = run_quelmar(args);

@@ -87,7 +87,8 @@ struct RefusedCase {
 // The line after a fault of a missing item of a file read as the grouped layout.
 const std::string kGroupedHint =
     "ERROR: Read as a grouped product (no other layout's signature); quelmar reads the layouts sentinel3 "
-    "(variable time_01), jason (variable time), grouped (group data_01); -layout NAME chooses one\n";
+    "(variable time_01), cryosat (variable time_cor_01), jason (variable time), grouped (group data_01); -layout NAME "
+    "chooses one\n";
 
 
 // The library's own line for `status`.
@@ -160,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"MissingSsha", with_edits({{"ssha", "sla"}}), library_error(NC_ENOTVAR) + reading("variable data_01/ku/ssha"), kGroupedHint},
 
         RefusedCase{"MissingSemiMajorAxis", without("  :ellipsoid_semi_major_axis = 6378137. ;"),
-                    library_error(NC_ENOTATT) + reading("attribute :ellipsoid_semi_major_axis")},
+                    "ERROR: The product states no reference ellipsoid (no global attribute ellipsoid_semi_major_axis): "
+                    "give it with -ellipsoid NAME (wgs84, grs80, topex) or -ellipsoid A,INVF (semi-major axis in m, "
+                    "inverse flattening)\n"},
         RefusedCase{"MissingFlattening", without(kFlattening), library_error(NC_ENOTATT) + reading("attribute :ellipsoid_flattening")},
         RefusedCase{"MissingLatitudeScale", without("      latitude:scale_factor = 1.e-06 ;"),
                     library_error(NC_ENOTATT) + reading("attribute data_01/latitude:scale_factor")},

@@ -41,8 +41,11 @@ const std::string kUsage =
     "   -sat ID          the satellite to take from an SP3 file of several satellites\n"
     "   -diffs FILE      also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)\n"
     "   -threads N       worker threads (default: the CPUs available to the process)\n"
-    "   -layout NAME     read the product as this layout (sentinel3, jason, grouped) instead of the one its content shows\n"
+    "   -layout NAME     read the product as this layout (sentinel3, cryosat, jason, grouped) instead of the one its "
+    "content shows\n"
     "   -rate HZ         compare the product's 1 Hz (default) or 20 Hz positions\n"
+    "   -ellipsoid NAME  the product's reference ellipsoid, instead of the one it states: wgs84, grs80, topex, or "
+    "A,INVF (semi-major axis in m, inverse flattening)\n"
     "   --describe FILE... describe each FILE (product, product folder or orbit) as one line of JSON\n"
     "Both input files may be gzip-compressed. The complete help: quelmar --help\n";
 

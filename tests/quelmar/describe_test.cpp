@@ -50,6 +50,9 @@ TEST(Describe, EveryKindOfFileInOneCall) {
   cdl_to_netcdf4(edited(base_product(), {{":ellipsoid_flattening = 0.0033528106647474805 ;",
                                           ":ellipsoid_flattening = 0.0033528106647474805 ;\n  :mission_name = \"Sentinel-6A\" ;"}}),
                  dir.path() / "mission.nc");
+  // A product that states no ellipsoid is described, as a run would need -ellipsoid for it.
+  cdl_to_netcdf4(edited(base_product(), {{"  :ellipsoid_semi_major_axis = 6378137. ;\n", ""}}),
+                 dir.path() / "no_ellipsoid.nc");
   fs::create_directories(dir.path() / "S6A.SEN6");
   fs::copy_file(dir.path() / "grouped.nc", dir.path() / "S6A.SEN6" / "S6A_P4_2__LR_STD.nc");
   fs::create_directories(dir.path() / "S3A.SEN3");
@@ -77,17 +80,19 @@ TEST(Describe, EveryKindOfFileInOneCall) {
     const char* line;
   } cases[] = {
       {"grouped.nc",
-       R"({"path":"grouped.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
+       R"({"path":"grouped.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
       {"grouped_gzip.nc",
-       R"({"path":"grouped_gzip.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
+       R"({"path":"grouped_gzip.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
       {"mission.nc",
-       R"({"path":"mission.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":"Sentinel-6A","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
+       R"({"path":"mission.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":"Sentinel-6A","ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
+      {"no_ellipsoid.nc",
+       R"({"path":"no_ellipsoid.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"ellipsoid_source":null,"epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
       {"S6A.SEN6",
-       R"({"path":"S6A.SEN6","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
+       R"({"path":"S6A.SEN6","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
       {"S3A.SEN3",
-       R"({"path":"S3A.SEN3","kind":"product","layout":"sentinel3","rates":[1,20],"rate":1,"mission":"Sentinel 3A","epochs":130,"first_tai":736375141.000000,"last_tai":736375463.000000})"},
+       R"({"path":"S3A.SEN3","kind":"product","layout":"sentinel3","rates":[1,20],"rate":1,"mission":"Sentinel 3A","ellipsoid_source":"attribute","epochs":130,"first_tai":736375141.000000,"last_tai":736375463.000000})"},
       {"ja1.nc",
-       R"({"path":"ja1.nc","kind":"product","layout":"jason","rates":[1,20],"rate":1,"mission":"Jason-1","epochs":130,"first_tai":64392618.533898,"last_tai":64392867.617358})"},
+       R"({"path":"ja1.nc","kind":"product","layout":"jason","rates":[1,20],"rate":1,"mission":"Jason-1","ellipsoid_source":"attribute","epochs":130,"first_tai":64392618.533898,"last_tai":64392867.617358})"},
       {"orbit.pos",
        R"({"path":"orbit.pos","kind":"orbit","format":"posvek","satellites":[],"orbit_class":"precise","records":16,"first_tai":516715219.000000,"last_tai":516715369.000000})"},
       {"orbit_gzip.pos",

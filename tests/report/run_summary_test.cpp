@@ -103,6 +103,8 @@ RunSummary distinct_summary() {
   RunSummary r;
   r.semi_major_axis = 6378137.0;
   r.flattening = 0.0033528106647474805;
+  r.ellipsoid_source = "mission default";
+  r.ellipsoid_name = "wgs84";
   r.product_epochs = 20;
   r.product = {"dir/p.nc/standard_measurement.nc", "sentinel3", 20, "UTC", "Sentinel 3A", true};
   r.counts = {1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -130,7 +132,9 @@ TEST(SummaryJson, WholeDocument) {
             "  },\n"
             "  \"ellipsoid\": {\n"
             "    \"semi_major_axis_m\": 6378137.0,\n"
-            "    \"flattening\": 0.0033528106647474805\n"
+            "    \"flattening\": 0.0033528106647474805,\n"
+            "    \"source\": \"mission default\",\n"
+            "    \"name\": \"wgs84\"\n"
             "  },\n"
             "  \"epochs\": {\n"
             "    \"product\": 20,\n"
@@ -265,7 +269,7 @@ TEST(RunSummaryEndToEnd, FiguresMatchTheReport) {
   EXPECT_EQ(j["quelmar_version"], kQuelmarVersion);
   EXPECT_EQ(j["orbit_file"], "orbit.pos");
   EXPECT_EQ(j["product_file"], "product.nc");
-  EXPECT_EQ(j["ellipsoid"], json::parse(R"({"semi_major_axis_m": 6378137.0, "flattening": 0.0033528106647474805})"));
+  EXPECT_EQ(j["ellipsoid"], json::parse(R"({"semi_major_axis_m": 6378137.0, "flattening": 0.0033528106647474805, "source": "attribute", "name": null})"));
   EXPECT_EQ(j["epochs"], json::parse(R"({"product": 12, "compared": 7, "skipped": {"before_orbit": 1,
       "after_orbit": 1, "orbit_gap": 1, "interpolation_failed": 1, "altitude_missing": 1}})"));
   EXPECT_EQ(j["warnings"], json::parse(R"({"latitude": 1, "longitude": 1, "altitude": 1})"));
@@ -314,7 +318,9 @@ TEST(RunSummaryEndToEnd, NothingComparedWholeDocument) {
             "  },\n"
             "  \"ellipsoid\": {\n"
             "    \"semi_major_axis_m\": 6378137.0,\n"
-            "    \"flattening\": 0.0033528106647474805\n"
+            "    \"flattening\": 0.0033528106647474805,\n"
+            "    \"source\": \"attribute\",\n"
+            "    \"name\": null\n"
             "  },\n"
             "  \"epochs\": {\n"
             "    \"product\": 1,\n"
