@@ -187,6 +187,12 @@ class Product:
         return values.astype(np.float64) * attributes.get("scale_factor", 1.0) + attributes.get("add_offset", 0.0)
 
 
+def rates_of(path, layout_name):
+    """The rates (Hz) of the layout whose epochs the product holds."""
+    with netCDF4.Dataset(path) as nc:
+        return [rate for rate, names in sorted(LAYOUTS[layout_name].rates.items()) if _find(nc, names.time) is not None]
+
+
 def _find(nc, path):
     """The variable at a path of groups, or None."""
     *groups, name = path.split("/")
