@@ -13,7 +13,9 @@ apart from quelmar's code), and for each rate:
   whose window spans a hole of the pass), every row's index, ttai, latitude,
   longitude and altitude the product's decoded values, and an RMS of the
   altitude differences below 2 mm, the level of the packing;
-- the same orbit 150 us late must give a time-tag bias of -150 +- 5 us.
+- the same orbit 150 us late must give a time-tag bias of -150 +- 5 us;
+- --describe and the summary must name the ellipsoid's source as the table
+  finds it, the summary the ellipsoid used, and say whether there is ssha.
 One line per case gives the figures.
 
 Exits with status 77 (skipped) where the folder is absent: a clone used
