@@ -3,7 +3,9 @@
 
 For each cut of a real product (tests/fixtures/product), at 1 Hz and 20 Hz:
 - an orbit is made through the product's own 20 Hz positions (every tenth
-  valid epoch, its time converted to GPS) as a pos_vek file: the 1 Hz epochs
+  valid epoch, its time converted to GPS) as a pos_vek file by
+  tests/support/orbit_through_product.py, which also decodes the products
+  for this test: the 1 Hz epochs
   of these passes lie too irregularly for an orbit of every tenth of them
   to have a window without a hole;
 - the product is rewritten in the grouped layout by a small writer of this
@@ -16,16 +18,16 @@ For each cut of a real product (tests/fixtures/product), at 1 Hz and 20 Hz:
 - an orbit whose epochs are 150 us late must give a time-tag bias of
   -150 +- 5 us in the summary.
 
-The TAI - UTC of each product's dates is written here from the IERS list
-(32 s in 2002, 37 s since 2017), apart from quelmar's own table.
+The TAI - UTC of each product's dates comes from the IERS list of Debian's
+tzdata, read by orbit_through_product.py apart from quelmar's own table.
 
 Run by ctest with QUELMAR_EXE naming the executable.
 """
 
 import json
-import math
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
@@ -35,60 +37,28 @@ import numpy as np
 
 HERE = Path(__file__).resolve().parent
 FIXTURES = HERE.parent / "fixtures" / "product"
+sys.path.insert(0, str(HERE.parent / "support"))
+from orbit_through_product import S_PER_US, Product, write_orbit  # noqa: E402
+
 QUELMAR = os.environ.get("QUELMAR_EXE", "quelmar")
 
-TAI_MINUS_GPS = 19.0
-NOON = 43200.0
 ORBIT_EVERY = 10  # every tenth valid epoch makes an orbit record
+ORBIT_RATE = 20  # of the 20 Hz positions
 LATE_ORBIT_US = 150.0
 
-# The variables (time, latitude, longitude, altitude, ssha or None) of each rate.
-S3_1HZ = ("time_01", "lat_01", "lon_01", "alt_01", "ssha_01_ku")
-S3_20HZ = ("time_20_ku", "lat_20_ku", "lon_20_ku", "alt_20_ku", "ssha_20_ku")
-JA_1HZ = ("time", "lat", "lon", "alt", "ssha")
-JA_20HZ = ("time_20hz", "lat_20hz", "lon_20hz", "alt_20hz", None)
-
-# name, fixture, rate, TAI - UTC over the product, the rate's variables, the
-# 20 Hz variables the orbit is made of, and the ellipsoid attribute.
+# name, fixture, layout, rate.
 CASES = [
-    ("sentinel3_1hz", "s3a_sr_2_wat_cut.nc", 1, 37.0, S3_1HZ, S3_20HZ, "semi_major_ellipsoid_axis"),
-    ("sentinel3_20hz", "s3a_sr_2_wat_cut.nc", 20, 37.0, S3_20HZ, S3_20HZ, "semi_major_ellipsoid_axis"),
-    ("jason_1hz", "ja1_gdr_e_cut.nc", 1, 32.0, JA_1HZ, JA_20HZ, "ellipsoid_axis"),
-    ("jason_20hz", "ja1_gdr_e_cut.nc", 20, 32.0, JA_20HZ, JA_20HZ, "ellipsoid_axis"),
+    ("sentinel3_1hz", "s3a_sr_2_wat_cut.nc", "sentinel3", 1),
+    ("sentinel3_20hz", "s3a_sr_2_wat_cut.nc", "sentinel3", 20),
+    ("jason_1hz", "ja1_gdr_e_cut.nc", "jason", 1),
+    ("jason_20hz", "ja1_gdr_e_cut.nc", "jason", 20),
 ]
-
-PACKING = ("scale_factor", "add_offset", "_FillValue")
-
-
-class Product:
-    """The native product's values as stored, flattened in storage order."""
-
-    def __init__(self, path, names, axis_attribute, tai_minus_utc):
-        with netCDF4.Dataset(path) as nc:
-            nc.set_auto_maskandscale(False)
-            self.variables = {}
-            for role, name in zip(("time", "latitude", "longitude", "altitude", "ssha"), names):
-                if name is None:
-                    continue
-                v = nc[name]
-                self.variables[role] = (np.asarray(v[:]).ravel(),
-                                        {a: v.getncattr(a) for a in PACKING if a in v.ncattrs()})
-            self.a = float(nc.getncattr(axis_attribute))
-            self.f = float(nc.getncattr("ellipsoid_flattening"))
-        # UTC + (TAI - UTC), one double addition as quelmar makes it.
-        self.ttai = self.variables["time"][0] + tai_minus_utc
-
-    def decoded(self, role):
-        values, attributes = self.variables[role]
-        decoded = values.astype(np.float64) * attributes["scale_factor"]
-        return decoded + attributes["add_offset"] if role == "altitude" else decoded
 
 
 def write_grouped(product, rate, path):
     """The product in the grouped layout at `rate`, with the same packed values."""
     with netCDF4.Dataset(path, "w", format="NETCDF4") as nc:
-        nc.ellipsoid_semi_major_axis = product.a
-        nc.ellipsoid_flattening = product.f
+        nc.ellipsoid_semi_major_axis, nc.ellipsoid_flattening = product.ellipsoid
         data = nc.createGroup("data_01" if rate == 1 else "data_20")
         band = data.createGroup("ku")
         data.createDimension("time", len(product.ttai))
@@ -110,38 +80,17 @@ def write_grouped(product, rate, path):
             v[:] = values
 
 
-def write_orbit(product, path, late_s=0.0):
-    """A pos_vek orbit through every tenth valid epoch's position, `late_s` late."""
-    lat = np.radians(product.decoded("latitude"))
-    lon = np.radians(product.decoded("longitude"))
-    h = product.decoded("altitude")
-    altitude_fill = product.variables["altitude"][1]["_FillValue"]
-    valid = np.flatnonzero(product.variables["altitude"][0] != altitude_fill)[::ORBIT_EVERY]
-    e2 = product.f * (2.0 - product.f)
-    lines = []
-    for k in valid:
-        n = product.a / math.sqrt(1.0 - e2 * math.sin(lat[k]) ** 2)
-        x = (n + h[k]) * math.cos(lat[k]) * math.cos(lon[k])
-        y = (n + h[k]) * math.cos(lat[k]) * math.sin(lon[k])
-        z = (n * (1.0 - e2) + h[k]) * math.sin(lat[k])
-        gps = product.ttai[k] - TAI_MINUS_GPS - NOON + late_s
-        whole = math.floor(gps)
-        lines.append("2000-01-01 00:00:00.000000 %d %.9f %.9f %.9f %.9f\n"
-                     % (whole, gps - whole, x / 1000.0, y / 1000.0, z / 1000.0))
-    Path(path).write_text("".join(lines))
-
-
 def quelmar(*args, cwd):
     return subprocess.run([QUELMAR, *args], cwd=cwd, capture_output=True, text=True)
 
 
 class RealLayouts(unittest.TestCase):
     def test_native_and_rewritten_products_give_the_same_report(self):
-        for name, fixture, rate, tai_minus_utc, names, orbit_names, axis in CASES:
+        for name, fixture, layout, rate in CASES:
             with self.subTest(name), tempfile.TemporaryDirectory() as d:
-                product = Product(FIXTURES / fixture, names, axis, tai_minus_utc)
+                product = Product(FIXTURES / fixture, layout, rate)
                 write_grouped(product, rate, Path(d) / "grouped.nc")
-                write_orbit(Product(FIXTURES / fixture, orbit_names, axis, tai_minus_utc), Path(d) / "orbit.pos")
+                write_orbit(Product(FIXTURES / fixture, layout, ORBIT_RATE), Path(d) / "orbit.pos", ORBIT_EVERY)
                 rate_args = ["-rate", str(rate)]
                 native = quelmar("-posvek", "orbit.pos", "-netcdf", str(FIXTURES / fixture), *rate_args,
                                  "-summary", "native.json", cwd=d)
@@ -162,22 +111,22 @@ class RealLayouts(unittest.TestCase):
                     self.assertEqual(row[2:5], ["%.6f" % lat[k], "%.6f" % lon[k], "%.3f" % alt[k]])
 
                 summary = json.loads((Path(d) / "native.json").read_text())
-                self.assertEqual(summary["product"]["layout"], name.split("_")[0])
+                self.assertEqual(summary["product"]["layout"], layout)
                 self.assertEqual(summary["product"]["rate_hz"], rate)
                 self.assertEqual(summary["product"]["time_scale"], "UTC")
-                self.assertEqual(summary["product"]["ssha"], names[4] is not None)
-                self.assertEqual(summary["ellipsoid"]["semi_major_axis_m"], product.a)
+                self.assertEqual(summary["product"]["ssha"], "ssha" in product.variables)
+                self.assertEqual(summary["ellipsoid"]["semi_major_axis_m"], product.ellipsoid[0])
 
     def test_an_orbit_late_by_150_us_shows_as_a_time_tag_bias(self):
         # The bias against the orbit on time is the product's own: Jason-1's
         # 1 Hz positions lie some 12 us off its 20 Hz ones, of which the
         # orbit is made. The late orbit must move it by -150 us.
-        for name, fixture, rate, tai_minus_utc, _, orbit_names, axis in CASES:
+        for name, fixture, layout, rate in CASES:
             with self.subTest(name), tempfile.TemporaryDirectory() as d:
-                orbit = Product(FIXTURES / fixture, orbit_names, axis, tai_minus_utc)
+                orbit = Product(FIXTURES / fixture, layout, ORBIT_RATE)
                 biases = []
                 for late_us in (0.0, LATE_ORBIT_US):
-                    write_orbit(orbit, Path(d) / "orbit.pos", late_s=late_us * 1e-6)
+                    write_orbit(orbit, Path(d) / "orbit.pos", ORBIT_EVERY, late_s=late_us * S_PER_US)
                     run = quelmar("-posvek", "orbit.pos", "-netcdf", str(FIXTURES / fixture), "-rate", str(rate),
                                   "-summary", "run.json", cwd=d)
                     self.assertEqual(run.returncode, 0, run.stderr)
