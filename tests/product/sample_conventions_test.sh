@@ -9,7 +9,8 @@
 # - one without an ellipsoid is refused, naming -ellipsoid, and read with it;
 # - a cryosat product (20 Hz alone, TAI epochs, no ellipsoid: the mission's
 #   WGS84) is read at -rate 20, with its attributes as characters or as
-#   strings, with or without ssha, and at the default rate is told to use -rate 20.
+#   strings, with or without ssha or the altitude's add_offset, and at the
+#   default rate is told to use -rate 20.
 # Usage: sample_conventions_test.sh QUELMAR SAMPLEGEN
 set -euo pipefail
 quelmar=$(realpath "$1")
@@ -108,6 +109,11 @@ generate cryosat_l1b 20 --layout cryosat --string-attributes --no-ssha
 check cryosat_l1b -rate 20
 without_ssha cryosat
 same_run cryosat.no_ssha cryosat_l1b "cryosat with string attributes and no ssha"
+# Level 2 files write no add_offset for the altitude: it is 0.
+ncdump cryosat.nc | grep -v 'alt_20_ku:add_offset' > no_offset.cdl
+ncgen -k nc4 -o no_offset.nc no_offset.cdl
+check no_offset -rate 20
+same_run cryosat no_offset "cryosat without the altitude's add_offset"
 check cryosat
 refused cryosat "ERROR: The product has no 1 Hz positions: the cryosat layout has none; -rate 20 reads its 20 Hz positions" \
   "cryosat at the default rate"
