@@ -16,6 +16,7 @@ Run: /usr/bin/python3 -m pytest tests/archive/test_check_archive.py
 
 import importlib.machinery
 import importlib.util
+import gzip
 import json
 import os
 import shutil
@@ -301,6 +302,31 @@ def test_orbit_choice_none_and_satellite():
     planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/m.sp3", "sp3", "precise", 0, 90000, ("L39", "S6A"))],
                                    "/o")
     assert planned.args == ["-sp3", "/o/m.sp3", "-sat", "S6A", "-netcdf", "/p/P.nc", "-threads", "1"]
+
+
+def test_a_product_of_20_hz_alone_is_run_at_that_rate():
+    planned = planner.plan_product("/p/CS.nc", dict(PRODUCT, rates=[20], rate=20),
+                                   [orbit("/o/x.sp3", "sp3", "precise", 0, 90000)], "/o")
+    assert planned.args == ["-sp3", "/o/x.sp3", "-netcdf", "/p/CS.nc", "-threads", "1", "-rate", "20"]
+    planned = planner.plan_product("/p/J.nc", dict(PRODUCT, rates=[1, 20], rate=1),
+                                   [orbit("/o/x.sp3", "sp3", "precise", 0, 90000)], "/o")
+    assert planned.args == ["-sp3", "/o/x.sp3", "-netcdf", "/p/J.nc", "-threads", "1"]
+
+
+@needs_programs
+def test_products_are_found_by_their_content_whatever_their_names(tmp_path):
+    # A Jason-2 IGDR file has no ending; a netCDF-4 product may be gzipped under another name.
+    # Orbits, hidden files and text files beside them are no products.
+    generate("2024-03-01", str(tmp_path / "o.pos"), str(tmp_path / "A.nc"), "--product-duration", "60")
+    generate("2024-03-01", str(tmp_path / "o.pos"), str(tmp_path / "JA2_IPR_2PcP016_210"), "--layout", "jason",
+             "--product-duration", "60")
+    with open(str(tmp_path / "A.nc"), "rb") as plain, gzip.open(str(tmp_path / "S6A_gzipped"), "wb") as packed:
+        packed.write(plain.read())
+    shutil.copy(str(tmp_path / "A.nc"), str(tmp_path / ".hidden"))
+    (tmp_path / "notes.txt").write_text("CDF")
+    (tmp_path / "empty").write_bytes(b"")
+    found = [os.path.basename(p) for p in planner.discover_products(str(tmp_path))]
+    assert found == ["A.nc", "JA2_IPR_2PcP016_210", "S6A_gzipped"]
 
 
 def test_join_keeps_the_margin_and_drops_the_repeated_record(tmp_path):
