@@ -11,6 +11,10 @@ inline constexpr int kExitNetcdf = 2;   // the product could not be read
 // The run went well but compared no product epoch (an orbit of another day,
 // an empty orbit): its report's RMS of zero is no result.
 inline constexpr int kExitNothingCompared = 3;
+// The report is complete, but its altitude differences are beyond any
+// orbit's error (report/satellite_check.hpp): another satellite's orbit, or a
+// wrong time, rather than a check.
+inline constexpr int kExitBeyondOrbitError = 4;
 
 // Ends the process with `status` after flushing standard output, so that
 // everything reported so far reaches the caller before the exit status does.

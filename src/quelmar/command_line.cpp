@@ -22,6 +22,7 @@ struct Option {
   Request request;                   // what a request option asks for
   bool listed_after_usage;           // the usage text of -h does not describe it: listed after that text
   const char* help;                  // what it does, one line
+  bool CommandLine::*flag = nullptr; // a flag option's (one without a value) place, set when it is given
 };
 
 // Value options are matched in this order against each word; the order
@@ -51,6 +52,9 @@ constexpr Option kOptions[] = {
     {{"-ellipsoid"}, "NAME", &CommandLine::ellipsoid, false, Request::kRun, true,
      "the product's reference ellipsoid, instead of the one it states: wgs84, grs80, topex, or A,INVF "
      "(semi-major axis in m, inverse flattening)"},
+    {{"-any-satellite"}, nullptr, nullptr, false, Request::kRun, true,
+     "compare even when the product and the orbit name different satellites",
+     &CommandLine::any_satellite},
     {{"-h", "-H", "-help"}, nullptr, nullptr, false, Request::kUsage, false,
      "print the usage text and the options it does not describe"},
     {{"--help"}, nullptr, nullptr, false, Request::kHelp, false, "print this help"},
@@ -124,6 +128,10 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
     for (const Option& option : kOptions) {
       if (option.request != Request::kRun || !spelled(option, option_word(word))) continue;
       known = true;
+      if (option.flag != nullptr) {
+        line.*option.flag = true;
+        continue;
+      }
       if (next >= argc) {  // the last word: no value
         line.warnings.push_back(std::string("WARNING: Option ") + word + " without a value ignored\n");
         return line;
@@ -222,6 +230,11 @@ void help() {
       "6378136.3,298.257; INVF 0 for a sphere). -ellipsoid also replaces a stated one,\n"
       "with a warning when they differ. The summary and the -diffs file say which was used.\n"
       "\n"
+      "A product and an orbit that both name their satellite (the product's mission\n"
+      "attribute; an SP3 file's satellite, an EOF file's Mission) and name different\n"
+      "ones are refused before the comparison, unless -any-satellite is given; the\n"
+      "summary says which satellites the two named.\n"
+      "\n"
       "Options:\n",
       stdout);
   for (const Option& option : kOptions) print_option("  ", option);
@@ -248,13 +261,17 @@ void help() {
       "  1  an option is missing, or more than one of -posvek, -sp3 and -eof is given, or\n"
       "     -layout, -rate or -ellipsoid has a value it does not take; the orbit file\n"
       "     cannot be read or holds no valid orbit, or -sat names none of its satellites; a\n"
-      "     geodetic conversion did not converge; an output file could not be written\n"
+      "     geodetic conversion did not converge; an output file could not be written;\n"
+      "     the product and the orbit name different satellites (without -any-satellite)\n"
       "  2  the product cannot be read, is of no layout quelmar reads, lacks the rate asked\n"
       "     for, states no ellipsoid (without -ellipsoid), or its epochs are in other units\n"
       "     or state a TAI - UTC the table contradicts\n"
       "  3  the report is complete but compared no epoch (an orbit of another day, an\n"
       "     empty orbit): its RMS of zero is no result; the summary and the -diffs file\n"
       "     are still written\n"
+      "  4  the report is complete but the RMS of its altitude differences is beyond any\n"
+      "     orbit's error (above 1 km): most likely another satellite's orbit, or a wrong\n"
+      "     time; the summary and the -diffs file are still written\n"
       "\n"
       "The manual: man quelmar\n",
       stdout);

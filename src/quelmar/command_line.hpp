@@ -31,6 +31,7 @@ struct CommandLine {
   const char* rate = nullptr;     // "-rate HZ": the rate of the product's positions, as given
   const char* ellipsoid = nullptr;  // "-ellipsoid NAME|A,INVF": the product's reference ellipsoid, as given
   const char* batch = nullptr;    // "--batch LIST": the list of runs, as given ("-": standard input)
+  bool any_satellite = false;     // "-any-satellite": compare whatever satellites the product and orbit name
   Request request = Request::kRun;
   // The words after "--describe", every one a file to describe.
   std::vector<const char*> describe_files;
@@ -48,6 +49,7 @@ struct CommandLine {
 // `request` set, whatever follows; the words after "--describe" are its
 // files, and the value of "--batch" (the next word, if there is one) goes
 // to `batch`.
+// A flag option ("-any-satellite") sets its flag and takes no value.
 // An option word takes the next word as its value, however that is spelled,
 // and the scan goes on after it; the value of "-posvek" is also examined as
 // a word itself, so an orbit file named "-netcdf" acts as that option too. A

@@ -11,6 +11,7 @@
 #include "orbit/orbit_class.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
+#include "orbit/satellites.hpp"
 #include "orbit/sp3_reader.hpp"
 #include "product/ncerr.hpp"
 #include "product/product_folder.hpp"
@@ -73,6 +74,10 @@ void describe_sp3(const char* path, OrbitTable* orbit, CapturedOutput* capture, 
   if (read != 0) orbit_unreadable(path);
   describe_orbit("sp3", sp3_orbit_class(header.orbit_type), *orbit, d);
   d->satellites = header.satellites;
+  for (const std::string& id : header.satellites) {
+    const Satellite* satellite = satellite_of_sp3_id(id);
+    d->satellite_names.push_back(satellite != nullptr ? satellite->name : nullptr);
+  }
 }
 
 void describe_product(const char* path, FileDescription* d) {
@@ -93,6 +98,7 @@ void describe_product(const char* path, FileDescription* d) {
   }
   d->rate = header.rate_hz;
   d->mission = header.mission;
+  if (const Satellite* satellite = satellite_named(header.mission)) d->satellite = satellite->name;
   d->ellipsoid_source = ellipsoid_source_name(header.ellipsoid_source);
   d->count = header.count;
   if (header.count > 0) {
@@ -119,7 +125,11 @@ void describe_file(const char* path, OrbitTable* orbit, CapturedOutput* capture,
       EofHeader header;
       if (readeoffile(orbit, path, &header) != 0) orbit_unreadable(path);
       describe_orbit("eof", eof_orbit_class(header.file_type), *orbit, d);
-      if (!header.mission.empty()) d->satellites.push_back(header.mission);
+      if (!header.mission.empty()) {
+        d->satellites.push_back(header.mission);
+        const Satellite* satellite = satellite_named(header.mission);
+        d->satellite_names.push_back(satellite != nullptr ? satellite->name : nullptr);
+      }
       return;
     }
     case FileKind::kNetcdf:

@@ -15,6 +15,9 @@ std::string tai_figure(bool defined, double seconds) {
   return text;
 }
 
+// `text` as a JSON string; null when it is null.
+std::string text_or_null(const char* text) { return text == nullptr ? "null" : json_string(text); }
+
 }  // namespace
 
 std::string description_line(const FileDescription& d) {
@@ -31,6 +34,7 @@ std::string description_line(const FileDescription& d) {
       }
       line += "],\"rate\":" + std::to_string(d.rate);
       line += ",\"mission\":" + (d.mission.empty() ? std::string("null") : json_string(d.mission));
+      line += ",\"satellite\":" + text_or_null(d.satellite);
       line += ",\"ellipsoid_source\":" + (d.ellipsoid_source == nullptr ? std::string("null")
                                                                         : json_string(d.ellipsoid_source));
       line += ",\"epochs\":" + std::to_string(d.count);
@@ -41,6 +45,11 @@ std::string description_line(const FileDescription& d) {
       for (std::size_t i = 0; i < d.satellites.size(); ++i) {
         if (i != 0) line += ',';
         line += json_string(d.satellites[i]);
+      }
+      line += "],\"satellite_names\":[";
+      for (std::size_t i = 0; i < d.satellite_names.size(); ++i) {
+        if (i != 0) line += ',';
+        line += text_or_null(d.satellite_names[i]);
       }
       line += "],\"orbit_class\":" + json_string(d.orbit_class);
       line += ",\"records\":" + std::to_string(d.count);

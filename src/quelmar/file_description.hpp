@@ -21,12 +21,15 @@ struct FileDescription {
   std::vector<int> rates;
   int rate = 0;
   std::string mission;
+  const char* satellite = nullptr;  // the satellite `mission` is (satellite_named); null when unknown
   const char* ellipsoid_source = nullptr;
 
-  // An orbit: "posvek", "sp3" or "eof"; the satellites the file names; its
-  // class (orbit_class_name).
+  // An orbit: "posvek", "sp3" or "eof"; the satellites the file names, and
+  // the satellite each is (its SP3 id or EOF Mission through the table of
+  // known satellites; null when unknown); its class (orbit_class_name).
   std::string format;
   std::vector<std::string> satellites;
+  std::vector<const char*> satellite_names;
   std::string orbit_class;
 
   // Both: the product's epochs at `rate`, or the orbit's records, and the
@@ -42,10 +45,12 @@ struct FileDescription {
 
 // The JSON line of `d`, with its line end, keys in this order:
 //   product: {"path","kind":"product","layout","rates":[...],"rate",
-//             "mission" (null when ""),"ellipsoid_source" (null when
-//             none),"epochs","first_tai","last_tai"}
+//             "mission" (null when ""),"satellite" (null when unknown),
+//             "ellipsoid_source" (null when none),"epochs","first_tai",
+//             "last_tai"}
 //   orbit:   {"path","kind":"orbit","format","satellites":[...],
-//             "orbit_class","records","first_tai","last_tai"}
+//             "satellite_names":[... (null when unknown)],"orbit_class",
+//             "records","first_tai","last_tai"}
 //   error:   {"path","kind":"error","error"}
 // No spaces; texts escaped as json_string escapes them; the TAI figures
 // printed "%.6f", null when there is no epoch or the figure is not finite.

@@ -107,7 +107,9 @@ PosvekFault working_fault = PosvekFault::kNone;
 
 // The exit note: the hint for the file the run works on, when it fails.
 void write_hint(int status) {
-  if (status == kExitSuccess || status == kExitNothingCompared || working_path == nullptr) return;
+  if (status == kExitSuccess || status == kExitNothingCompared || status == kExitBeyondOrbitError ||
+      working_path == nullptr)
+    return;
   std::string hint = posvek_fault_hint(working_fault, working_path);
   if (hint.empty()) hint = file_hint(working_option, working_path);
   std::fputs(hint.c_str(), stderr);

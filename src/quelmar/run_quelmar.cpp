@@ -15,6 +15,7 @@
 #include "orbit/eof_reader.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
+#include "orbit/satellites.hpp"
 #include "orbit/sp3_reader.hpp"
 #include "product/ncerr.hpp"
 #include "product/product_folder.hpp"
@@ -156,13 +157,26 @@ int run_quelmar(int argc, const char* const argv[]) {
   const char* const orbit_option = options.sp3 != nullptr ? "-sp3" : options.eof != nullptr ? "-eof" : "-posvek";
   hint_on_failure(orbit_option, orbit_file);
   PosvekFault fault = PosvekFault::kNone;
-  const int read = options.sp3 != nullptr   ? readsp3file(&orbit, options.sp3, options.sat)
-                   : options.eof != nullptr ? readeoffile(&orbit, options.eof)
+  Sp3Header sp3_header;
+  EofHeader eof_header;
+  const int read = options.sp3 != nullptr   ? readsp3file(&orbit, options.sp3, options.sat, &sp3_header)
+                   : options.eof != nullptr ? readeoffile(&orbit, options.eof, &eof_header)
                                             : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords, &fault);
   if (read == 1) {
     hint_on_failure(orbit_option, orbit_file, fault);
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);
+  }
+  // The satellite the orbit names: an SP3 file's chosen one (-sat, or its
+  // only one), an EOF file's Mission; a pos_vek file names none.
+  settings.satellite.orbit_file = orbit_file;
+  settings.satellite.any_satellite = options.any_satellite;
+  if (options.sp3 != nullptr) {
+    settings.satellite.orbit = identity_of_sp3_id(options.sat != nullptr               ? options.sat
+                                                  : sp3_header.satellites.empty() ? std::string()
+                                                                                  : sp3_header.satellites.front());
+  } else if (options.eof != nullptr) {
+    settings.satellite.orbit = identity_of_mission(eof_header.mission);
   }
   // A product folder is read through its measurement file, which every
   // message then names.
@@ -188,7 +202,8 @@ int run_quelmar(int argc, const char* const argv[]) {
   if (summary_file != nullptr) {
     write_summary(summary_file.release(), summary_json(summary, orbit_file, options.netcdf), options.summary);
   }
-  // A run that compared nothing ends with a status of its own, after its
-  // summary and -diffs file are written: its RMS of zero is no result.
-  return outcome == kExitNothingCompared ? kExitNothingCompared : kExitSuccess;
+  // A run that compared nothing, or whose differences no orbit error
+  // explains, ends with a status of its own, after its summary and -diffs
+  // file are written: its RMS is no result.
+  return outcome;
 }

@@ -55,6 +55,7 @@
 #include "report/epoch_comparison.hpp"
 #include "report/ordered_chunks.hpp"
 #include "report/run_summary.hpp"
+#include "report/satellite_check.hpp"
 
 namespace {
 
@@ -286,7 +287,10 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
   {
     ProductReader reader(path, settings.product);
     const ProductHeader& header = reader.header();
+    const SatelliteIdentity product_satellite = check_product_satellite(settings.satellite, path, header.mission);
     if (summary != nullptr) {
+      summary->product_satellite = product_satellite;
+      summary->orbit_satellite = settings.satellite.orbit;
       summary->semi_major_axis = header.semi_major_axis;
       summary->flattening = header.flattening;
       summary->ellipsoid_source = ellipsoid_source_name(header.ellipsoid_source);
@@ -454,9 +458,13 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
   }
   // The final line reads as a perfect result when nothing was compared.
   if (totals.compared == 0.0) write_nothing_compared(product_epochs, totals.counts);
+  // A comparison whose differences no orbit error explains is no check.
+  const bool beyond = totals.compared > 0.0 && beyond_orbit_error(rms);
+  if (beyond) warn_beyond_orbit_error(rms);
   if (summary != nullptr) {
     summary->counts = totals.counts;
     summary->rms_mm = rms * kMillimetresPerMetre;
   }
-  return totals.compared == 0.0 ? kExitNothingCompared : kExitSuccess;
+  if (totals.compared == 0.0) return kExitNothingCompared;
+  return beyond ? kExitBeyondOrbitError : kExitSuccess;
 }

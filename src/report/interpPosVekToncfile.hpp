@@ -8,12 +8,14 @@
 #include "product/product_reader.hpp"
 #include "report/diffs_file.hpp"
 #include "report/run_summary.hpp"
+#include "report/satellite_check.hpp"
 
-// How a comparison run spreads over threads.
+// How a comparison run spreads over threads, and what it reads and checks.
 struct ComparisonSettings {
   int threads = 1;               // threads comparing epochs side by side, >= 1
   std::size_t slice_epochs = 0;  // epochs per slice read and compared at once (up to one thread each); 0: chosen from the product's chunks
   ProductChoice product;         // the product's layout (null: from its content) and rate
+  SatelliteCheck satellite;      // the orbit's satellite, against the product's (none: nothing to check)
 };
 
 // Reads the netCDF-4 altimetry product `path`, interpolates the orbit table
@@ -25,7 +27,13 @@ struct ComparisonSettings {
 // Returns once the report is complete and has reached standard output:
 // kExitSuccess when at least one epoch was compared, kExitNothingCompared
 // (with the line "WARNING: No epoch was compared: ..." on standard error)
-// when none was; the caller ends the process with that status.
+// when none was, kExitBeyondOrbitError (with warn_beyond_orbit_error's line
+// on standard error) when the RMS is beyond any orbit's error; the caller
+// ends the process with that status.
+// Once the product's header is read, and before anything is compared, the
+// product's satellite is checked against settings.satellite
+// (check_product_satellite): a product and an orbit of different satellites
+// end the process with status 1.
 // A product that cannot be read ends the process with status 2; a geodetic
 // conversion that does not converge, or a report that cannot be written
 // ("ERROR: Could not write the report" on standard error), ends it with status 1.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "orbit/satellites.hpp"
 #include "report/difference_estimates.hpp"
 
 // Running statistics of the altitude differences d (orbit minus product, m)
@@ -103,6 +104,8 @@ struct ProductDescription {
 // Everything the summary of one run reports besides the input paths.
 struct RunSummary {
   ProductDescription product;         // the layout, rate and time scale read
+  SatelliteIdentity product_satellite;  // what the product's mission attribute names
+  SatelliteIdentity orbit_satellite;    // what the orbit file names
   double semi_major_axis = 0.0;       // m, the product's reference ellipsoid
   double flattening = 0.0;            // the product's reference ellipsoid
   std::string ellipsoid_source;       // where it came from: "attribute", "mission default" or "option"

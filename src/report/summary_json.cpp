@@ -17,6 +17,13 @@ constexpr int kIndent = 2;
 // `value`, or null when the figure is undefined.
 Json figure(bool defined, double value) { return defined && std::isfinite(value) ? Json(value) : Json(nullptr); }
 
+// {"named": as the file names its satellite, "satellite": the table's name
+// of it}, each null when there is none.
+Json identity(const SatelliteIdentity& id) {
+  return {{"named", id.named.empty() ? Json(nullptr) : Json(id.named)},
+          {"satellite", id.satellite != nullptr ? Json(id.satellite->name) : Json(nullptr)}};
+}
+
 // {value_key: x, spread_key: x, "epochs": n}, figures null when not finite.
 Json estimate(const Estimate& e, const char* value_key, const char* spread_key) {
   return {{value_key, figure(true, e.value)}, {spread_key, figure(true, e.spread)}, {"epochs", e.epochs}};
@@ -40,6 +47,11 @@ std::string summary_json(const RunSummary& summary, const char* orbit_path, cons
                      {"time_scale", product.time_scale},
                      {"mission", product.mission.empty() ? Json(nullptr) : Json(product.mission)},
                      {"ssha", product.has_ssha}};
+  const SatelliteMatch match = match_satellites(summary.product_satellite, summary.orbit_satellite);
+  json["satellite"] = {{"product", identity(summary.product_satellite)},
+                       {"orbit", identity(summary.orbit_satellite)},
+                       {"matched", match == SatelliteMatch::kUnknown ? Json(nullptr)
+                                                                      : Json(match == SatelliteMatch::kSame)}};
   json["ellipsoid"] = {{"semi_major_axis_m", figure(true, summary.semi_major_axis)},
                        {"flattening", figure(true, summary.flattening)},
                        {"source", summary.ellipsoid_source},

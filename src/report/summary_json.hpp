@@ -16,6 +16,13 @@
 //                      "time_scale" of its epochs ("TAI" or "UTC"),
 //                      "mission" (null when not named), "ssha": false when
 //                      the rate has none}
+//   "satellite"        {"product", "orbit": {"named": as the product's
+//                      mission attribute or the orbit file names it,
+//                      "satellite": the satellite it is, as the table of
+//                      known satellites names it}, each null when there is
+//                      none; "matched": true when both are one satellite,
+//                      false when they are two (-any-satellite), null when
+//                      either is unknown}
 //   "ellipsoid"        {"semi_major_axis_m", "flattening", "source": where
 //                      it came from ("attribute", "mission default",
 //                      "option"), "name": the named ellipsoid it is

@@ -434,3 +434,83 @@ def test_output_folder_inside_the_archive_is_left_out(tmp_path):
                      quelmar_env(str(tmp_path)))
         assert (result.returncode, result.stdout.splitlines()[0]) == (
             0, "1 product: 1 checked, 0 nothing compared, 0 failed")
+
+
+# A Sentinel-6A product, as --describe gives it, and orbits of its own and of other satellites.
+S6A_PRODUCT = dict(PRODUCT, mission="Sentinel 6A", satellite="Sentinel-6A")
+
+
+def named_orbit(path, fmt, cls, sats, names):
+    return planner.Orbit(path, fmt, list(sats), cls, 100, 0, 90000, list(names))
+
+
+@pytest.mark.parametrize("product, orbits, chosen, sat", [
+    # another satellite's precise orbit is passed over for the product's restituted one
+    (S6A_PRODUCT, [named_orbit("/o/j3.sp3", "sp3", "precise", ["L39"], ["Jason-3"]),
+                   named_orbit("/o/s6a.EOF", "eof", "restituted", ["Sentinel-6A"], ["Sentinel-6A"])], "s6a.EOF", None),
+    # an orbit of a satellite quelmar does not know, and a pos_vek file (none), may be the product's
+    (S6A_PRODUCT, [named_orbit("/o/x.sp3", "sp3", "precise", ["L98"], [None])], "x.sp3", None),
+    (S6A_PRODUCT, [named_orbit("/o/d.pos", "posvek", "precise", [], [])], "d.pos", None),
+    # a product whose satellite quelmar does not know takes any orbit
+    (PRODUCT, [named_orbit("/o/j3.sp3", "sp3", "precise", ["L39"], ["Jason-3"])], "j3.sp3", None),
+    # of an SP3 file of several satellites, the product's, by its SP3 id
+    (S6A_PRODUCT, [named_orbit("/o/m.sp3", "sp3", "precise", ["L39", "L98"], ["Jason-3", "Sentinel-6A"])],
+     "m.sp3", "L98"),
+])
+def test_orbit_of_the_products_satellite(product, orbits, chosen, sat):
+    planned = planner.plan_product("/p/P.nc", product, orbits, "/o")
+    assert planned.orbit_names == chosen, planned.error
+    assert (planned.args[planned.args.index("-sat") + 1] if "-sat" in planned.args else None) == sat
+    left_out = "; 1 orbit of other satellites left out"
+    assert planned.reason.endswith(left_out) == (chosen == "s6a.EOF"), planned.reason
+
+
+def test_no_orbit_of_the_products_satellite():
+    planned = planner.plan_product("/p/P.nc", S6A_PRODUCT, [
+        named_orbit("/o/j3.sp3", "sp3", "precise", ["L39"], ["Jason-3"]),
+        named_orbit("/o/s1a.EOF", "eof", "precise", ["Sentinel-1A"], ["Sentinel-1A"])], "/o")
+    assert (planned.args, planned.status) == ([], planner.STATUS_NOT_PLANNED)
+    assert planned.error == ("ERROR: No orbit of Sentinel-6A in /o covers /p/P.nc (TAI 10000.000000 to 13600.000000); "
+                             "orbits of other satellites do: j3.sp3 (Jason-3); s1a.EOF (Sentinel-1A)")
+    assert planned.reason == ("no orbit of Sentinel-6A overlaps the product, only orbits of other satellites: "
+                              "j3.sp3 (Jason-3); s1a.EOF (Sentinel-1A)")
+
+
+# 2024-03-10 00:00:00 GPS, in TAI seconds since 2000-01-01: 8835 days and TAI - GPS.
+START_2024_03_10 = 8835 * 86400.0 + 19.0
+
+
+@needs_programs
+def test_other_satellites_and_differences_beyond_any_orbit_error(tmp_path):
+    # A Jason-3 SP3 orbit; a Sentinel-6A product of its times gets no orbit, a Jason-3 one is
+    # checked, and one 2 km off it ends with status 4: both failed, on the table and the page.
+    import netCDF4
+    products, orbits = tmp_path / "products", tmp_path / "orbits"
+    products.mkdir()
+    orbits.mkdir()
+    day = str(tmp_path / "day.pos")
+    for name, mission, options in (("S6A_P.nc", "Sentinel-6A", []), ("JA3_P.nc", "Jason-3", []),
+                                   ("JA3_FAR.nc", "Jason-3", ["--bias", "2000"])):
+        generate("2024-03-10", day, str(products / name), "--product-start", "600", "--product-duration", "60",
+                 *options, duration=3600)
+        with netCDF4.Dataset(str(products / name), "a") as ds:
+            ds.setncattr("mission_name", mission)
+    posvek_to_sp3(day, str(orbits / "ja3.sp3"), satellite="L39")
+    out = tmp_path / "out"
+    result = run([sys.executable, PROGRAM, str(products), str(orbits), str(out), "--jobs", "1"],
+                 quelmar_env(tmp_path))
+    assert result.returncode == 1, result.stdout + result.stderr
+    table = rows(str(out / "summary.tsv"))
+    assert table["S6A_P.nc"][1:4] == ["", "1", "failed"]
+    assert table["S6A_P.nc"][-1] == (
+        "ERROR: No orbit of Sentinel-6A in %s covers %s (TAI %.6f to %.6f); orbits of other satellites do: "
+        "ja3.sp3 (Jason-3)" % (orbits, products / "S6A_P.nc", START_2024_03_10 + 600, START_2024_03_10 + 659))
+    assert table["JA3_P.nc"][1:4] == ["ja3.sp3", "0", "ok"]
+    assert table["JA3_FAR.nc"][1:4] == ["ja3.sp3", "4", "failed"]
+    assert table["JA3_FAR.nc"][-1].startswith("WARNING: The RMS of the altitude differences, 2000.000 m, is beyond "
+                                              "any orbit's error (1000 m)")
+    assert result.stdout.splitlines()[0] == "3 products: 1 checked, 0 nothing compared, 2 failed"
+    page = open(str(out / "index.html")).read()
+    for name, css in (("S6A_P", "failed"), ("JA3_P", "checked"), ("JA3_FAR", "failed")):
+        row = page[:page.index('data-product="%s"' % name)]
+        assert row[row.rindex("<tr"):].startswith('<tr class="%s"' % css), name

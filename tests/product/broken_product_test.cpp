@@ -304,8 +304,11 @@ TEST(BrokenProduct, PackedValuesAtThe32BitLimits) {
                 "1262878.194     -0.000756  9999999999.000000  9999999999.000000\n"
                 // 164748.3648 m over five compared epochs, the rest millimetres.
                 "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 73677708.574946 mm!\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.status, 0);
+  // An RMS of 74 km is no orbit's error: the report stands, with the warning.
+  EXPECT_EQ(run.err,
+            "WARNING: The RMS of the altitude differences, 73677.709 m, is beyond any orbit's error (1000 m): most "
+            "likely the orbit is another satellite's, or the product's or the orbit's times are wrong\n");
+  EXPECT_EQ(run.status, 4);
 }
 
 }  // namespace

@@ -15,7 +15,10 @@ apart from quelmar's code), and for each rate:
   altitude differences below 2 mm, the level of the packing;
 - the same orbit 150 us late must give a time-tag bias of -150 +- 5 us;
 - --describe and the summary must name the ellipsoid's source as the table
-  finds it, the summary the ellipsoid used, and say whether there is ssha.
+  finds it, the summary the ellipsoid used, and say whether there is ssha;
+- --describe must know the product's satellite from its mission attribute,
+  the summary name it, and a run with an SP3 orbit of another satellite
+  (TOPEX/Poseidon's, L01) must be refused before the comparison, status 1.
 One line per case gives the figures.
 
 Exits with status 77 (skipped) where the folder is absent: a clone used
@@ -49,6 +52,8 @@ RMS_LIMIT_MM = 2.0
 # to quelmar and used for the orbit alike: the check does not depend on which
 # ellipsoid, only on both sides using the same.
 STAND_IN_ELLIPSOID = "topex"
+# An orbit of a satellite that is none of the corpus's: 20 records of TOPEX/Poseidon (L01).
+OTHER_SATELLITE_ORBIT = HERE.parent / "fixtures" / "sp3" / "topex_tai_20min.sp3"
 WORKERS = 2  # cases run side by side, the processors of a CI machine
 
 folder = None  # the corpus folder, from the command line
@@ -81,6 +86,8 @@ def run_case(path, layout, rate, ellipsoid_option, d):
         runs[name] = run(QUELMAR, "-posvek", orbit, "-netcdf", path, "-rate", rate, "-summary", summary,
                          *(["-ellipsoid", ellipsoid_option] if ellipsoid_option else []), cwd=d)
         runs[name].summary = json.loads(summary.read_text()) if summary.exists() else None
+    runs["other_satellite"] = run(QUELMAR, "-sp3", OTHER_SATELLITE_ORBIT, "-netcdf", path, "-rate", rate,
+                                  *(["-ellipsoid", ellipsoid_option] if ellipsoid_option else []), cwd=d)
     return runs
 
 
@@ -144,6 +151,15 @@ class RealCorpus(unittest.TestCase):
                              "epoch %d" % k)
         self.assertLess(rms, RMS_LIMIT_MM)
         self.assertAlmostEqual(bias["value"], -LATE_ORBIT_US, delta=BIAS_TOLERANCE_US)
+
+        satellite = description["satellite"]
+        self.assertIsNotNone(satellite, "the table knows the mission %r" % description["mission"])
+        self.assertEqual(summary["satellite"]["product"], {"named": description["mission"], "satellite": satellite})
+        other = runs["other_satellite"]
+        self.assertEqual((other.returncode, other.stdout), (1, "*** SUCCESS reading SP3 file. 20 records\n"))
+        self.assertEqual(other.stderr, "ERROR: The product %s is of %s (mission \"%s\") but the orbit file %s is of "
+                         "TOPEX/Poseidon (satellite L01); give -any-satellite to compare them all the same\n"
+                         % (path, satellite, description["mission"], OTHER_SATELLITE_ORBIT))
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:

@@ -46,6 +46,7 @@ const std::string kUsage =
     "   -rate HZ         compare the product's 1 Hz (default) or 20 Hz positions\n"
     "   -ellipsoid NAME  the product's reference ellipsoid, instead of the one it states: wgs84, grs80, topex, or "
     "A,INVF (semi-major axis in m, inverse flattening)\n"
+    "   -any-satellite   compare even when the product and the orbit name different satellites\n"
     "   --describe FILE... describe each FILE (product, product folder or orbit) as one line of JSON\n"
     "Both input files may be gzip-compressed. The complete help: quelmar --help\n";
 
@@ -280,7 +281,7 @@ TEST(CommandLine, HelpAndVersion) {
   for (std::sregex_iterator it(exit_section.begin(), exit_section.end(), manual_status), end; it != end; ++it) {
     manual_statuses.insert((*it)[1]);
   }
-  EXPECT_EQ(help_statuses, (std::set<std::string>{"0", "1", "2", "3"}));
+  EXPECT_EQ(help_statuses, (std::set<std::string>{"0", "1", "2", "3", "4"}));
   EXPECT_EQ(manual_statuses, help_statuses);
   for (const std::set<std::string>* documented : {&in_manual, &in_readme}) {
     for (const std::string& word : *documented) EXPECT_EQ(in_help.count(word), 1u) << word << " is not in --help";

@@ -80,35 +80,35 @@ TEST(Describe, EveryKindOfFileInOneCall) {
     const char* line;
   } cases[] = {
       {"grouped.nc",
-       R"({"path":"grouped.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
+       R"({"path":"grouped.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"satellite":null,"ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
       {"grouped_gzip.nc",
-       R"({"path":"grouped_gzip.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
+       R"({"path":"grouped_gzip.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"satellite":null,"ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
       {"mission.nc",
-       R"({"path":"mission.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":"Sentinel-6A","ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
+       R"({"path":"mission.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":"Sentinel-6A","satellite":"Sentinel-6A","ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
       {"no_ellipsoid.nc",
-       R"({"path":"no_ellipsoid.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"ellipsoid_source":null,"epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
+       R"({"path":"no_ellipsoid.nc","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"satellite":null,"ellipsoid_source":null,"epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
       {"S6A.SEN6",
-       R"({"path":"S6A.SEN6","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
+       R"({"path":"S6A.SEN6","kind":"product","layout":"grouped","rates":[1],"rate":1,"mission":null,"satellite":null,"ellipsoid_source":"attribute","epochs":6,"first_tai":516715231.500000,"last_tai":516715320.500000})"},
       {"S3A.SEN3",
-       R"({"path":"S3A.SEN3","kind":"product","layout":"sentinel3","rates":[1,20],"rate":1,"mission":"Sentinel 3A","ellipsoid_source":"attribute","epochs":130,"first_tai":736375141.000000,"last_tai":736375463.000000})"},
+       R"({"path":"S3A.SEN3","kind":"product","layout":"sentinel3","rates":[1,20],"rate":1,"mission":"Sentinel 3A","satellite":"Sentinel-3A","ellipsoid_source":"attribute","epochs":130,"first_tai":736375141.000000,"last_tai":736375463.000000})"},
       {"ja1.nc",
-       R"({"path":"ja1.nc","kind":"product","layout":"jason","rates":[1,20],"rate":1,"mission":"Jason-1","ellipsoid_source":"attribute","epochs":130,"first_tai":64392618.533898,"last_tai":64392867.617358})"},
+       R"({"path":"ja1.nc","kind":"product","layout":"jason","rates":[1,20],"rate":1,"mission":"Jason-1","satellite":"Jason-1","ellipsoid_source":"attribute","epochs":130,"first_tai":64392618.533898,"last_tai":64392867.617358})"},
       {"orbit.pos",
-       R"({"path":"orbit.pos","kind":"orbit","format":"posvek","satellites":[],"orbit_class":"precise","records":16,"first_tai":516715219.000000,"last_tai":516715369.000000})"},
+       R"({"path":"orbit.pos","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","records":16,"first_tai":516715219.000000,"last_tai":516715369.000000})"},
       {"orbit_gzip.pos",
-       R"({"path":"orbit_gzip.pos","kind":"orbit","format":"posvek","satellites":[],"orbit_class":"precise","records":16,"first_tai":516715219.000000,"last_tai":516715369.000000})"},
+       R"({"path":"orbit_gzip.pos","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","records":16,"first_tai":516715219.000000,"last_tai":516715369.000000})"},
       {"ja2.sp3",
-       R"({"path":"ja2.sp3","kind":"orbit","format":"sp3","satellites":["L27"],"orbit_class":"precise","records":20,"first_tai":273445200.000000,"last_tai":273446340.000000})"},
+       R"({"path":"ja2.sp3","kind":"orbit","format":"sp3","satellites":["L27"],"satellite_names":["Jason-2"],"orbit_class":"precise","records":20,"first_tai":273445200.000000,"last_tai":273446340.000000})"},
       {"ja2.sp3.Z",
-       R"({"path":"ja2.sp3.Z","kind":"orbit","format":"sp3","satellites":["L27"],"orbit_class":"precise","records":20,"first_tai":273445200.000000,"last_tai":273446340.000000})"},
+       R"({"path":"ja2.sp3.Z","kind":"orbit","format":"sp3","satellites":["L27"],"satellite_names":["Jason-2"],"orbit_class":"precise","records":20,"first_tai":273445200.000000,"last_tai":273446340.000000})"},
       {"three.sp3",
-       R"({"path":"three.sp3","kind":"orbit","format":"sp3","satellites":["L27","L39","G05"],"orbit_class":"precise","records":4,"first_tai":516672019.000000,"last_tai":516672139.000000})"},
+       R"({"path":"three.sp3","kind":"orbit","format":"sp3","satellites":["L27","L39","G05"],"satellite_names":["Jason-2","Jason-3",null],"orbit_class":"precise","records":4,"first_tai":516672019.000000,"last_tai":516672139.000000})"},
       {"resorb.EOF",
-       R"({"path":"resorb.EOF","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"orbit_class":"restituted","records":60,"first_tai":746109136.035127,"last_tai":746109726.035127})"},
+       R"({"path":"resorb.EOF","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"restituted","records":60,"first_tai":746109136.035127,"last_tai":746109726.035127})"},
       {"poeorb.EOF.gz",
-       R"({"path":"poeorb.EOF.gz","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"orbit_class":"precise","records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
+       R"({"path":"poeorb.EOF.gz","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
       {"poeorb.zip",
-       R"({"path":"poeorb.zip","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"orbit_class":"precise","records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
+       R"({"path":"poeorb.zip","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
       {"missing",
        R"({"path":"missing","kind":"error","error":"ERROR: No such file or directory; ERROR: quelmar could not process missing"})"},
       {"empty",
@@ -155,8 +155,11 @@ TEST(Describe, ProductEpochsAreTheOnesARunReads) {
                               QUELMAR_FIXTURES "/product/ja1_gdr_e_cut.nc"}) {
     const ToolRun described = run_quelmar({"--describe", product}, dir.path());
     const std::vector<std::string> figures = tai_figures(described.out);
-    const ToolRun run = run_quelmar(
-        {"-sp3", fixture_path("sp3/topex_tai_20min.sp3").string(), "-netcdf", product, "-threads", "1"}, dir.path());
+    // A TOPEX/Poseidon orbit of 1997, before every product: -any-satellite lets
+    // the Sentinel-3A and Jason-1 products be compared with it.
+    const ToolRun run = run_quelmar({"-sp3", fixture_path("sp3/topex_tai_20min.sp3").string(), "-netcdf", product,
+                                     "-threads", "1", "-any-satellite"},
+                                    dir.path());
     std::vector<std::string> warned;
     const std::regex after("after last time on orbit file: ttai = ([-0-9.]+)\n");
     for (std::sregex_iterator it(run.out.begin(), run.out.end(), after), end; it != end; ++it) {

@@ -107,6 +107,8 @@ RunSummary distinct_summary() {
   r.ellipsoid_name = "wgs84";
   r.product_epochs = 20;
   r.product = {"dir/p.nc/standard_measurement.nc", "sentinel3", 20, "UTC", "Sentinel 3A", true};
+  r.product_satellite = identity_of_mission("Sentinel 3A");
+  r.orbit_satellite = identity_of_sp3_id("L74");
   r.counts = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   r.differences.add(0.004, 1000.5);
   r.differences.add(-0.002, 1001.5);
@@ -129,6 +131,17 @@ TEST(SummaryJson, WholeDocument) {
             "    \"time_scale\": \"UTC\",\n"
             "    \"mission\": \"Sentinel 3A\",\n"
             "    \"ssha\": true\n"
+            "  },\n"
+            "  \"satellite\": {\n"
+            "    \"product\": {\n"
+            "      \"named\": \"Sentinel 3A\",\n"
+            "      \"satellite\": \"Sentinel-3A\"\n"
+            "    },\n"
+            "    \"orbit\": {\n"
+            "      \"named\": \"L74\",\n"
+            "      \"satellite\": \"Sentinel-3A\"\n"
+            "    },\n"
+            "    \"matched\": true\n"
             "  },\n"
             "  \"ellipsoid\": {\n"
             "    \"semi_major_axis_m\": 6378137.0,\n"
@@ -315,6 +328,17 @@ TEST(RunSummaryEndToEnd, NothingComparedWholeDocument) {
             "    \"time_scale\": \"TAI\",\n"
             "    \"mission\": null,\n"
             "    \"ssha\": true\n"
+            "  },\n"
+            "  \"satellite\": {\n"
+            "    \"product\": {\n"
+            "      \"named\": null,\n"
+            "      \"satellite\": null\n"
+            "    },\n"
+            "    \"orbit\": {\n"
+            "      \"named\": null,\n"
+            "      \"satellite\": null\n"
+            "    },\n"
+            "    \"matched\": null\n"
             "  },\n"
             "  \"ellipsoid\": {\n"
             "    \"semi_major_axis_m\": 6378137.0,\n"

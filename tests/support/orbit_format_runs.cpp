@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace quelmar_test {
 
 void generate_orbit_with_hole(const std::string& samplegen, const TempDir& dir, const std::string& orbit_name) {
@@ -44,7 +46,11 @@ void expect_posvek_results(const TempDir& dir, const ToolRun& run, const std::st
   const std::string quoted = "\"" + orbit_file + "\"";
   ASSERT_NE(summary.find(quoted), std::string::npos);
   summary.replace(summary.find(quoted), quoted.size(), "\"orbit.pos\"");
-  EXPECT_EQ(summary, read_file(dir.path() / "posvek.json"));
+  // What the orbit names of its satellite: a pos_vek file names none.
+  const std::regex orbit_satellite(R"(\n    "orbit": \{\n      "named": [^\n]*\n      "satellite": [^\n]*\n    \},)");
+  const std::string posvek = read_file(dir.path() / "posvek.json");
+  ASSERT_TRUE(std::regex_search(summary, orbit_satellite)) << summary;
+  EXPECT_EQ(std::regex_replace(summary, orbit_satellite, ""), std::regex_replace(posvek, orbit_satellite, ""));
 }
 
 }  // namespace quelmar_test

@@ -35,7 +35,7 @@ void packed_file(const TempDir& dir, const std::string& name, const std::string&
 // orbit.pos in another format: exit status 0, nothing on standard error,
 // `reader_line` and then pos_vek's `report` on standard output, and the
 // summary `summary_name` in `dir` posvek.json's but for the orbit file's
-// name. Fails the calling test fatally when the summary does not name the
+// name and what it names of its satellite. Fails the calling test fatally when the summary does not name the
 // orbit file.
 void expect_posvek_results(const TempDir& dir, const ToolRun& run, const std::string& reader_line,
                            const std::string& report, const std::string& summary_name, const std::string& orbit_file);
