@@ -83,9 +83,12 @@ struct Estimate {
 // step^2 / 12 for the largest compared epoch. It does not reach b: a shift of
 // every tag moves the two equations as dt does.
 //
-// Measured coverage (bench/estimates_coverage.py over 300 generated products
-// of 2 minutes to a day, 1 and 20 Hz, synthetic and SP3 orbits, with time-tag
-// and radial faults): see doc/outputs.md, "Estimates".
+// Measured coverage (bench/estimates_coverage.py, 600 generated products
+// of 2 minutes to a day, 1 and 20 Hz, the synthetic orbit and three SP3
+// orbits, time-tag faults of +-200 us and radial ones of +-50 mm): 96.7 % of
+// the radial biases and 98.0 % of the time-tag biases lie within 2 standard
+// errors of the faults, against 23.3 % and 82.2 % with the independent-epoch
+// errors of the separate fits before (doc/outputs.md, "Estimates").
 //
 // The along-track residual a - c b - v dt: its mean, and its population
 // standard deviation from the sum of squares of the along-only fit (kept by
