@@ -20,4 +20,9 @@ struct EpochDifferences {
   double along_track = 0.0;             // m, ... along the track
   double cross_track = 0.0;             // m, ... across the track (position x velocity)
   double along_speed = 0.0;             // m/s, the orbit's speed along the track
+  // What the estimates take beside them (difference_estimates.hpp):
+  double ttai = 0.0;                    // s, the product epoch (TAI)
+  double altitude_difference = 0.0;     // m, orbit minus product: the report's column 9
+  double altitude_rate = 0.0;           // m/s, the orbit's velocity along the ellipsoid's normal
+  double normal_along = 0.0;            // the normal's along-track component, the frame's u_a . n
 };

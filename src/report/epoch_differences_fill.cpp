@@ -1,7 +1,28 @@
 #include "report/epoch_differences_fill.hpp"
 
+#include <cmath>
+#include <numbers>
+
 #include "numerics/gd2xyz.hpp"
 #include "report/orbit_frame.hpp"
+
+namespace {
+
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+
+// The unit normal of the ellipsoid at geodetic latitude `latitude` and
+// longitude `longitude` (deg), Earth-fixed: (cos phi cos lambda,
+// cos phi sin lambda, sin phi).
+void ellipsoid_normal(double n[3], double latitude, double longitude) {
+  const double phi = latitude * kRadiansPerDegree;
+  const double lambda = longitude * kRadiansPerDegree;
+  const double cos_phi = std::cos(phi);
+  n[0] = cos_phi * std::cos(lambda);
+  n[1] = cos_phi * std::sin(lambda);
+  n[2] = std::sin(phi);
+}
+
+}  // namespace
 
 void fill_compared_outcome(const ProductHeader& header, const ProductSlice& product, std::size_t k,
                            const ReportRow& row, const double xyz[3], const double vel[3], EpochDifferences* outcome) {
@@ -19,4 +40,14 @@ void fill_compared_outcome(const ProductHeader& header, const ProductSlice& prod
   outcome->along_track = c.along_track;
   outcome->cross_track = c.cross_track;
   outcome->along_speed = c.along_speed;
+
+  // The normal at the orbit's own latitude and longitude: the altitude
+  // difference is measured along it (the product's differs by the angle the
+  // positions subtend at the Earth's centre, some 1e-8 rad per 10 cm).
+  double n[3];
+  ellipsoid_normal(n, row.orbit_latitude, row.orbit_longitude);
+  outcome->ttai = row.ttai;
+  outcome->altitude_difference = row.altitude_difference;
+  outcome->altitude_rate = vel[0] * n[0] + vel[1] * n[1] + vel[2] * n[2];
+  outcome->normal_along = split_in_orbit_frame(n, xyz, vel).along_track;
 }

@@ -14,6 +14,9 @@
 // (m/s), Earth-fixed: the packed product values, and the position difference
 // (orbit minus product, the product's latitude, longitude and altitude taken
 // to an Earth-fixed position on its ellipsoid by gd2xyz) in the orbit's
-// frame. Leaves `status` as it is.
+// frame; and what the estimates take beside it: the epoch, the altitude
+// difference, the orbit's altitude rate (its velocity along the ellipsoid's
+// normal at its own latitude and longitude) and that normal's along-track
+// component. Leaves `status` as it is.
 void fill_compared_outcome(const ProductHeader& header, const ProductSlice& product, std::size_t k,
                            const ReportRow& row, const double xyz[3], const double vel[3], EpochDifferences* outcome);

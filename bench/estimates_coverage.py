@@ -1,0 +1,164 @@
+#!/usr/bin/python3
+"""The coverage of the summary's standard errors over generated products.
+
+    /usr/bin/python3 bench/estimates_coverage.py BUILD_DIR [--products N] [--seed S] [--jobs J] [--quick]
+
+Draws N products (default 300) from a fixed-seed generator: the synthetic
+orbit or a real SP3 orbit (the Jason-2, TOPEX and Sentinel-3A excerpts of
+tests/fixtures/sp3), 1 Hz (grouped layout, latitude and longitude packed to
+1e-6 degree, altitude to 0.1 mm) or 20 Hz (cryosat layout: 1e-7 degree,
+1 mm; or the sentinel3 layout, packed as the grouped one), arcs of 2 minutes
+to a day, each with a time-tag fault (--late-us) and a radial fault
+(--radial-bias-mm) drawn at random, some of them zero. Runs quelmar-samplegen
+and quelmar -summary on each, and prints, by orbit, rate and arc, how many
+estimates lie within 2 standard errors of the fault put in, with the largest
+and the RMS of (estimate - truth) / standard error. --quick draws fewer and
+shorter products (the CTest version). Exit status 1 when fewer than 95 % of
+either estimate lie within 2 standard errors, or a run fails.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import math
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SP3 = os.path.join(HERE, "..", "tests", "fixtures", "sp3")
+# The real orbits: file, satellite, usable span (s after the first record:
+# the interpolation's window needs some records on either side).
+REAL_ORBITS = [
+    ("ja2_tai_4h.sp3", "L27", 14100.0),
+    ("topex_tai_20min.sp3", "L01", 900.0),
+    ("s3a_tai_20min.sp3", "L74", 900.0),
+]
+# Margin kept from either end of a real orbit, s (four 60 s records).
+REAL_MARGIN = 240.0
+SYNTHETIC_ORBIT = 172800  # s
+ARCS = [120.0, 300.0, 1200.0, 3600.0, 14400.0, 86400.0]  # s
+QUICK_ARCS = [120.0, 300.0, 1200.0]
+DATES = ["2024-03-01", "2019-07-14", "2012-11-30", "2003-05-05"]
+LAYOUTS_20HZ = ["cryosat", "sentinel3"]
+COVERAGE_WANTED = 0.95
+STANDARD_ERRORS = 2.0
+
+
+def draw(rng, quick):
+    """One product's options: a dict of what was drawn and the generator's arguments."""
+    real = rng.random() < 0.4
+    rate = rng.choice([1, 20])
+    arcs = QUICK_ARCS if quick else ARCS
+    p = {"rate": rate}
+    args = ["--rate", str(rate)]
+    if real:
+        name, sat, span = rng.choice(REAL_ORBITS)
+        usable = span - 2 * REAL_MARGIN
+        arcs = [a for a in arcs if a <= usable]
+        p["orbit"] = name.split("_")[0]
+        args += ["--sp3", os.path.join(SP3, name), "--sat", sat]
+    else:
+        # An orbit of two days, so that even a day's arc starts anywhere in
+        # the first (and holds its own packing errors).
+        usable = SYNTHETIC_ORBIT
+        p["orbit"] = "synthetic"
+        args += ["--date", rng.choice(DATES), "--orbit-duration", "%d" % SYNTHETIC_ORBIT]
+    # 20 Hz days are the slow ones: fewer of them.
+    arc = rng.choice([a for a in arcs if not (rate == 20 and a > 14400.0 and rng.random() < 0.7)])
+    start = (REAL_MARGIN if real else 0.0) + rng.random() * (usable - arc)
+    p["arc"] = arc
+    args += ["--product-start", "%.3f" % start, "--product-duration", "%.3f" % arc]
+    if rate == 20:
+        # The sentinel3 layout's UTC epochs before 2000 (TOPEX) come back a
+        # second off: left out here, a fault of their own.
+        p["layout"] = "cryosat" if p["orbit"] == "topex" else rng.choice(LAYOUTS_20HZ)
+        args += ["--layout", p["layout"]]
+    p["late_us"] = 0.0 if rng.random() < 0.2 else round(rng.uniform(-200.0, 200.0), 3)
+    p["radial_mm"] = 0.0 if rng.random() < 0.2 else round(rng.uniform(-50.0, 50.0), 3)
+    args += ["--late-us", repr(p["late_us"]), "--radial-bias-mm", repr(p["radial_mm"])]
+    return p, args
+
+
+def run_one(build, folder, k, p, args):
+    """Generates product k and compares it; returns p with the summary's estimates."""
+    generator = os.path.join(build, "src", "samplegen", "quelmar-samplegen")
+    quelmar = os.path.join(build, "quelmar")
+    orbit, product, summary = (os.path.join(folder, "%d.%s" % (k, e)) for e in ("pos", "nc", "json"))
+    subprocess.run([generator, "--orbit", orbit, "--product", product] + args, check=True,
+                   stdout=subprocess.DEVNULL)
+    command = [quelmar, "-posvek", orbit, "-netcdf", product, "-summary", summary]
+    if p["rate"] == 20:
+        command[1:1] = ["-rate", "20"]
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    with open(summary) as f:
+        e = json.load(f)["estimates"]
+    for name in (orbit, product, summary):
+        os.remove(name)
+    p = dict(p)
+    p["radial"] = (e["radial_bias_mm"]["value"], e["radial_bias_mm"]["standard_error"])
+    p["time_tag"] = (e["time_tag_bias_us"]["value"], e["time_tag_bias_us"]["standard_error"])
+    return p
+
+
+def z(p, which):
+    value, error = p[which]
+    truth = p["radial_mm"] if which == "radial" else p["late_us"]
+    return (value - truth) / error
+
+
+def table(results, key, label):
+    groups = {}
+    for p in results:
+        groups.setdefault(key(p), []).append(p)
+    print("%-28s %5s  %-28s %-28s" % (label, "n", "radial bias: within 2 se", "time-tag bias: within 2 se"))
+    for k in sorted(groups):
+        g = groups[k]
+        cells = []
+        for which in ("radial", "time_tag"):
+            zs = [z(p, which) for p in g]
+            inside = sum(abs(x) <= STANDARD_ERRORS for x in zs)
+            cells.append("%5.1f%%  max %5.2f rms %4.2f" % (100.0 * inside / len(g), max(abs(x) for x in zs),
+                                                        math.sqrt(sum(x * x for x in zs) / len(zs))))
+        print("%-28s %5d  %-28s %-28s" % (k, len(g), cells[0], cells[1]))
+    print()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build")
+    parser.add_argument("--products", type=int, default=None)
+    parser.add_argument("--seed", type=int, default=31)
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--quick", action="store_true")
+    o = parser.parse_args()
+    count = o.products if o.products is not None else (40 if o.quick else 300)
+    rng = random.Random(o.seed)
+    drawn = [draw(rng, o.quick) for _ in range(count)]
+    with tempfile.TemporaryDirectory(prefix="quelmar-coverage-") as folder:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=o.jobs) as pool:
+            results = list(pool.map(lambda kd: run_one(o.build, folder, kd[0], *kd[1]), enumerate(drawn)))
+
+    table(results, lambda p: "%s %2d Hz" % (p["orbit"], p["rate"]), "orbit, rate")
+    table(results, lambda p: "%6.0f s %2d Hz" % (p["arc"], p["rate"]), "arc, rate")
+    table(results, lambda p: "all", "")
+    failed = False
+    for which, name in (("radial", "radial bias"), ("time_tag", "time-tag bias")):
+        inside = sum(abs(z(p, which)) <= STANDARD_ERRORS for p in results) / len(results)
+        print("%s: %.1f %% of %d estimates within 2 standard errors" % (name, 100.0 * inside, len(results)))
+        if inside < COVERAGE_WANTED:
+            failed = True
+    worst = sorted(results, key=lambda p: -max(abs(z(p, "radial")), abs(z(p, "time_tag"))))[:5]
+    print("the largest misses (z = (estimate - truth) / standard error):")
+    for p in worst:
+        print("  %-10s %2d Hz %6.0f s %-9s late %8.3f us -> %10.4f +- %.4f (z %5.2f); radial %7.3f mm -> "
+              "%9.4f +- %.4f (z %5.2f)" % (p["orbit"], p["rate"], p["arc"], p.get("layout", "grouped"), p["late_us"],
+                                           p["time_tag"][0], p["time_tag"][1], z(p, "time_tag"), p["radial_mm"],
+                                           p["radial"][0], p["radial"][1], z(p, "radial")))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
