@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# quelmar-samplegen writes every product layout at 1 Hz and 20 Hz, and
+# quelmar-samplegen writes every product layout at 1 Hz and 20 Hz (and along
+# a real orbit of 1997), and
 # quelmar reads each one to the report of the grouped product of the same
 # epochs, byte for byte; the Jason 20 Hz positions have no ssha, so there the
 # ssha columns hold the missing value. A product of 20 Hz positions alone,
@@ -36,6 +37,24 @@ for rate in 1 20; do
     fi
     grep -q "\"layout\": \"$layout\"" "$layout.json" || { echo "FAIL: $layout.json" >&2; failures=$((failures + 1)); }
   done
+done
+
+# Along a real orbit of 1997, when TAI - UTC was 31 s, the UTC layouts too
+# give the grouped product's report: the generator's leap seconds and
+# quelmar's agree before 1999 as after.
+topex="$(dirname "$0")/../fixtures/sp3/topex_tai_20min.sp3"
+for layout in grouped sentinel3 jason; do
+  "$samplegen" --sp3 "$topex" --layout "$layout" --rate 1 --product-start 60 --product-duration 600 \
+    --product "topex_$layout.nc" > /dev/null
+  "$quelmar" -sp3 "$topex" -netcdf "topex_$layout.nc" > "topex_$layout.txt" 2> "topex_$layout.err" || true
+done
+for layout in sentinel3 jason; do
+  if ! cmp -s topex_grouped.txt "topex_$layout.txt" || [ -s "topex_$layout.err" ]; then
+    echo "FAIL: $layout along the 1997 orbit differs from the grouped product" >&2
+    diff topex_grouped.txt "topex_$layout.txt" | head -5 >&2 || true
+    head -3 "topex_$layout.err" >&2
+    failures=$((failures + 1))
+  fi
 done
 
 # The grouped product of 20 Hz positions alone (the last made above), read
