@@ -72,8 +72,10 @@ def draw(rng, quick):
     p["arc"] = arc
     args += ["--product-start", "%.3f" % start, "--product-duration", "%.3f" % arc]
     if rate == 20:
-        # The sentinel3 layout's UTC epochs before 2000 (TOPEX) come back a
-        # second off: left out here, a fault of their own.
+        # The TOPEX orbit (1997) takes the TAI layout: its UTC products were
+        # a second off until the generator's leap seconds reached back past
+        # 1999 (now tested by sample_layouts); the draw is kept as it was, so
+        # that the figures stay comparable with the first run's.
         p["layout"] = "cryosat" if p["orbit"] == "topex" else rng.choice(LAYOUTS_20HZ)
         args += ["--layout", p["layout"]]
     p["late_us"] = 0.0 if rng.random() < 0.2 else round(rng.uniform(-200.0, 200.0), 3)
