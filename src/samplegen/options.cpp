@@ -96,11 +96,16 @@ const OptionEntry kOptions[] = {
      "(default 0: no gap)",
      number(&Options::gap_duration)},
     {"--rate", "HZ", "product epochs per second, above 0 and at most 20\n(default 1)", number(&Options::rate)},
-    {"--product-start", "S", "first product epoch (default 0)", number(&Options::product_start)},
+    {"--product-start", "S",
+     "first product epoch (default 0; along a real orbit the\n"
+     "first whose position, with --late-us, lies inside it)",
+     number(&Options::product_start)},
     {"--product-duration", "S",
      "product span: epochs start + i/rate below start + S,\n"
-     "inside the orbit span (default: up to its end, and\n"
-     "along a real orbit with its last record)",
+     "inside the orbit span (default: up to its end; along a\n"
+     "real orbit up to its last record, with it, at most 3600 s\n"
+     "at a --rate, and without the last epochs whose position,\n"
+     "with --late-us, lies outside it)",
      number(&Options::product_duration)},
     {"--outside", "N",
      "add N product epochs before the first orbit epoch\n"
@@ -342,6 +347,7 @@ Options parse_options(int argc, char* argv[]) {
     if (!entry->store(value, o)) fail("bad value '" + std::string(value) + "' for " + std::string(word));
     given.push_back(entry->name);
   }
+  o.product_start_given = was_given(given, "--product-start");
   check_orbit_choice(o, given);
   check_layout(o, given);
   if (!o.along_real_orbit()) check(o);
