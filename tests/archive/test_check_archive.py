@@ -294,6 +294,17 @@ def test_orbit_choice(orbits, chosen, partly):
     assert (planned.orbit_names, "only part covered" in planned.reason) == (chosen, partly), planned.reason
 
 
+def test_reasons_give_every_duration_in_seconds():
+    # Seconds throughout, so that reasons compare; days beside a duration from two days on.
+    planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/w.sp3", "sp3", "precise", 10000 - 3 * 86400,
+                                                              13600 + 700)], "/o")
+    assert planned.reason == "precise SP3; covers the product with 259200 s (3.0 d) before and 700 s after"
+    planned = planner.plan_product("/p/P.nc", dict(PRODUCT, last_tai=10000.0 + 5 * 86400),
+                                   [orbit("/o/w.sp3", "sp3", "precise", 0, 10000 + 4 * 86400)], "/o")
+    assert planned.reason == ("precise SP3; only part covered: covers 345600 s (4.0 d) of the product's "
+                              "432000 s (5.0 d)")
+
+
 def test_orbit_choice_none_and_satellite():
     planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/x.sp3", "sp3", "precise", 20000, 30000)], "/o")
     assert planned.args == [] and planned.error == \
