@@ -7,16 +7,19 @@
 #                         (all but the plot tool's and the packaging checks, which are Python and
 #                         shell work around one or two runs of quelmar that other tests make too,
 #                         and the archive check's Slurm run and page: tests/CMakeLists.txt)
+#                         and without the demo's and the logged build's, shell work as well
 #   ./build.sh tsan       the same under ThreadSanitizer, without the long formatter sweep either,
 #                         which runs no threads
 #   ./build.sh bench      build the benchmarks and run them
+# Each builds quietly: the build's lines go to BUILD_DIR/build.log, and a
+# build that fails shows them all.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The tests that the sanitizer builds leave out.
-not_sanitized='quelmar_plot|install_tree|debian_package'
+not_sanitized='quelmar_plot|install_tree|debian_package|demo|build_logged'
 # The sanitizer builds' flags: -O1, at which the sanitizers' documentation
 # says they run at a reasonable speed, and line tables only (-g1), all that
 # their reports need to name file and line. A test file compiles in 7.5 s of
@@ -25,19 +28,19 @@ not_sanitized='quelmar_plot|install_tree|debian_package'
 # took 260 s instead of 361 s at -O2 -g1, and its tests took no longer.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 
-configure_and_build() {  # build-dir, extra cmake args...
+# Configures and builds, the build's lines into BUILD_DIR/build.log, shown
+# whole should the build fail (scripts/build-logged.sh).
+configure_and_build() {  # build-dir, extra cmake args or --target NAME...
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  bash scripts/build-logged.sh . "$dir" "$jobs" "$@"
 }
 
 case "${1:-}" in
   demo)
     bash scripts/install-deps.sh
     # Only the programs the demo runs, not the test suite.
-    cmake -S . -B build -G Ninja >/dev/null
-    cmake --build build -j "$jobs" --target quelmar quelmar-samplegen
+    configure_and_build build --target quelmar --target quelmar-samplegen
     bash scripts/demo.sh build
     ;;
   test)

@@ -4,21 +4,26 @@
 # sample/ by quelmar-samplegen when missing or older than the generator. The
 # report, run summary, differences file and picture go to sample/; the
 # terminal shows the first rows under a header naming the columns, the RMS,
-# the bias estimates, where each output went, and what to try next.
-#   bash scripts/demo.sh BUILD_DIR
+# the bias estimates, where each output went, and what to try next (whose
+# commands, run from the project's folder, write into sample/ too).
+# SAMPLE_DIR, relative to the project's folder or absolute, stands for
+# sample/.
+#   bash scripts/demo.sh BUILD_DIR [SAMPLE_DIR]
 set -euo pipefail
 
-[ $# -eq 1 ] || { echo "usage: bash scripts/demo.sh BUILD_DIR" >&2; exit 2; }
+[ $# -eq 1 ] || [ $# -eq 2 ] || { echo "usage: bash scripts/demo.sh BUILD_DIR [SAMPLE_DIR]" >&2; exit 2; }
 given=${1%/}
 build=$(cd "$1" && pwd)
 cd "$(dirname "$0")/.."
+sample=${2:-sample}
+sample=${sample%/}
 
 generator=$build/src/samplegen/quelmar-samplegen
-orbit=sample/demo_orbit.pos
-product=sample/demo_product.nc
+orbit=$sample/demo_orbit.pos
+product=$sample/demo_product.nc
 
 if [ ! -f "$orbit" ] || [ ! -f "$product" ] || [ "$generator" -nt "$orbit" ] || [ "$generator" -nt "$product" ]; then
-  mkdir -p sample
+  mkdir -p "$sample"
   # Written under temporary names and renamed once complete, so that an
   # interrupted run never leaves a sample that looks finished.
   "$generator" --orbit "$orbit.part" --product "$product.part" \
@@ -30,10 +35,10 @@ fi
 
 # The run, its report, summary and differences file kept in sample/, and a
 # short account of them on the terminal instead of the 3600 rows.
-report=sample/demo_report.txt
-summary=sample/demo_summary.json
-diffs=sample/demo_diffs.nc
-plot=sample/demo_plot.png
+report=$sample/demo_report.txt
+summary=$sample/demo_summary.json
+diffs=$sample/demo_diffs.nc
+plot=$sample/demo_plot.png
 status=0
 "$build/quelmar" -posvek "$orbit" -netcdf "$product" -summary "$summary" -diffs "$diffs" > "$report" || status=$?
 if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
@@ -61,14 +66,16 @@ echo
 echo "The full report:      $report"
 echo "The run summary:      $summary (JSON)"
 echo "The differences file: $diffs (CF netCDF-4, one record per epoch)"
-if tools/quelmar-plot -o "$plot" "$report" 2> sample/demo_plot.err; then
+if tools/quelmar-plot -o "$plot" "$report" 2> "$sample/demo_plot.err"; then
   echo "The picture:          $plot"
 else
-  echo "No picture: quelmar-plot failed ($(head -n 1 sample/demo_plot.err))"
+  echo "No picture: quelmar-plot failed ($(head -n 1 "$sample/demo_plot.err"))"
 fi
 echo
+# Commands to copy, run from this folder; what they write goes to the sample folder too.
+s=$sample
 echo "Try next:"
-echo "  $given/src/samplegen/quelmar-samplegen --orbit o.pos --product late.nc --late-us 100   (a product late by 100 µs)"
-echo "  $given/quelmar -posvek o.pos -netcdf late.nc -summary late.json > late.txt   (its time-tag bias, in late.json)"
-echo "  tools/quelmar-plot -o diffs.png $diffs   (the radial, along- and cross-track differences)"
-echo "  man -l doc/quelmar.1   (the manual; quelmar --help for the short help)"
+echo "  $given/src/samplegen/quelmar-samplegen --orbit $s/o.pos --product $s/late.nc --late-us 100   (a product late by 100 µs)"
+echo "  $given/quelmar -posvek $s/o.pos -netcdf $s/late.nc -summary $s/late.json > $s/late.txt   (its time-tag bias, in $s/late.json)"
+echo "  tools/quelmar-plot -o $s/diffs.png $diffs   (the radial, along- and cross-track differences)"
+echo "  man -l doc/quelmar.1   (the manual; $given/quelmar --help for the short help)"

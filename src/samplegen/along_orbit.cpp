@@ -46,6 +46,10 @@ constexpr double kOrbitAltitudeScale = 1e-4;          // m per unit
 constexpr double kAltitudeOffsetStep = 1000.0;        // m: offsets are whole kilometres
 constexpr double kSecondsPerMicrosecond = 1e-6;
 constexpr double kMetresPerMillimetre = 1e-3;
+// The product span at a rate without --product-duration, at most, s: an hour,
+// about the length of a pass or half-orbit file of the missions, where a
+// whole orbit file at 20 Hz would give millions of epochs.
+constexpr double kDefaultRateSpan = 3600.0;
 // The ellipsoid of the product: WGS 84, as the synthetic products have it.
 const double kSemiMajorAxis = GeographicLib::Constants::WGS84_a();  // m
 const double kFlattening = GeographicLib::Constants::WGS84_f();     // dimensionless
@@ -170,10 +174,14 @@ std::vector<double> epochs_along_orbit(const Options& o, const OrbitTable& orbit
   const std::string& path = o.real_orbit_path();
   const double t0 = orbit.t.front();
   const double span = orbit.t.back() - t0;
-  const bool to_last_record = std::isnan(o.product_duration);
+  const bool duration_given = !std::isnan(o.product_duration);
   const double start = o.product_start;
-  const double end = to_last_record ? span : start + o.product_duration;
-  if (!(start >= 0.0 && end <= span && (to_last_record || o.product_duration > 0.0))) {
+  // Without --product-duration the span runs to the last record, with it, or
+  // at a rate for at most kDefaultRateSpan (its end left out).
+  const bool capped = !duration_given && !o.at_records && span - start > kDefaultRateSpan;
+  const bool to_last_record = !duration_given && !capped;
+  const double end = duration_given ? start + o.product_duration : capped ? start + kDefaultRateSpan : span;
+  if (!(start >= 0.0 && end <= span && (!duration_given || o.product_duration > 0.0))) {
     fail("the product span (%.9g to %.9g s after the first record) must lie inside the orbit of %s (its records "
          "span 0 to %.9g s)",
          start, end, path.c_str(), span);
@@ -197,8 +205,27 @@ std::vector<double> epochs_along_orbit(const Options& o, const OrbitTable& orbit
       tai.push_back(first_tai + offset);
     }
   }
-  if (tai.empty()) fail("the product span holds no product epoch along the orbit of %s", path.c_str());
   const double late = o.late_us * kSecondsPerMicrosecond;
+  // The GPS time at which the position of `epoch` is taken, s.
+  const auto position_time = [&](double epoch) { return gps_from_tai(epoch) - late; };
+  const auto inside_orbit = [&](double epoch) {
+    const double t = position_time(epoch);
+    return t >= t0 && t <= orbit.t.back();
+  };
+  // A span left to its default drops the epochs at its ends whose positions,
+  // moved by the lateness or the record offset, fall outside the orbit; a
+  // span given must hold none.
+  auto first = tai.begin();
+  auto last = tai.end();
+  if (!o.product_start_given) {
+    while (first != last && !inside_orbit(*first)) ++first;
+  }
+  if (!duration_given) {
+    while (last != first && !inside_orbit(*(last - 1))) --last;
+  }
+  tai.erase(last, tai.end());
+  tai.erase(tai.begin(), first);
+  if (tai.empty()) fail("the product span holds no product epoch along the orbit of %s", path.c_str());
   // Where the 8 records around an epoch reach across a hole of the orbit (a
   // missing stretch of records), its polynomial runs far from the true orbit:
   // such epochs are left out, as quelmar leaves them out of its comparison.
@@ -206,11 +233,12 @@ std::vector<double> epochs_along_orbit(const Options& o, const OrbitTable& orbit
   std::vector<double> kept;
   std::vector<double> left_out;  // s after the first record
   for (const double epoch : tai) {
-    const double t = gps_from_tai(epoch) - late;
-    if (!(t >= t0 && t <= orbit.t.back())) {
+    const double t = position_time(epoch);
+    if (!inside_orbit(epoch)) {
       fail("the product epoch %.9g s after the first record (its position taken at %.9g s) lies outside the "
-           "orbit of %s (its records span 0 to %.9g s)",
-           epoch - first_tai, t - t0, path.c_str(), span);
+           "orbit of %s (its records span 0 to %.9g s): give %s",
+           epoch - first_tai, t - t0, path.c_str(), span,
+           t < t0 ? "a later --product-start" : "a shorter --product-duration");
     }
     if (holes.spans_gap(t)) {
       left_out.push_back(epoch - first_tai);

@@ -17,17 +17,21 @@ namespace samplegen {
 // Offsets count from the orbit's first record, t0. The product span runs from
 // o.product_start to o.product_start + o.product_duration (the end left out),
 // or, when o.product_duration is NaN (not given), to the orbit's last record
-// included; it must lie inside the orbit. The epochs are
+// included, at a rate (not o.at_records) for at most an hour (the end left
+// out); it must lie inside the orbit. The epochs are
 //   t0 + o.product_start + i / o.rate, i = 0, 1, ... inside the span; or, with
 //   o.at_records, the epochs of every o.record_step-th record inside the span
 //   (from the first), each moved by o.record_offset.
-// Each epoch, with its time tag o.late_us late, must lie inside the orbit.
+// Each epoch's position (its time tag o.late_us late) must lie inside the
+// orbit; where the start was not given (o.product_start_given false) the
+// leading epochs whose positions lie before the orbit are left out, and where
+// the duration was not given the trailing ones whose positions lie after it.
 // The epochs whose interpolation would reach across a hole in the orbit
 // (orbit/orbit_gap.hpp, as quelmar tells them) are left out, with a line
 // on standard error saying how many and where.
 // Ends the process with kExitFailure, after a message naming the file on
 // standard error, when the span is not inside the orbit, holds no epoch, or
-// an epoch lies outside the orbit.
+// an epoch lies outside the orbit (then naming the option to change).
 std::vector<double> epochs_along_orbit(const Options& o, const OrbitTable& orbit);
 
 // Reads the orbit of `o` (--sp3 with --sat, or --eof), writes the product

@@ -52,6 +52,7 @@ cases=(
   "sp3 1 Hz|--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --product p.nc|-sp3 $fixtures/sp3/ja2_tai_20min.sp3|*** SUCCESS reading SP3 file. 20 records\nquelmar-samplegen: 1141 product epochs in p.nc, along sp3/ja2_tai_20min.sp3"
   "sp3 --sat, jason 20 Hz|--sp3 $fixtures/sp3/ja2_tai_4h.sp3 --sat L27 --layout jason --rate 20 --product-start 3600 --product-duration 600 --product p.nc|-sp3 $fixtures/sp3/ja2_tai_4h.sp3 -sat L27|*** SUCCESS reading SP3 file. 240 records\nquelmar-samplegen: 12000 product epochs in p.nc, along sp3/ja2_tai_4h.sp3"
   "sp3 at records, signed longitudes|--sp3 $fixtures/sp3/s3a_tai_20min.sp3 --at-records 30 --product-duration 1000 --longitudes -180..180 --layout grouped --product p.nc|-sp3 $fixtures/sp3/s3a_tai_20min.sp3|*** SUCCESS reading SP3 file. 20 records\nquelmar-samplegen: 17 product epochs in p.nc, along sp3/s3a_tai_20min.sp3"
+  "sp3 at records moved past the last one|--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --at-records 30 --product p.nc|-sp3 $fixtures/sp3/ja2_tai_20min.sp3|*** SUCCESS reading SP3 file. 20 records\nquelmar-samplegen: 19 product epochs in p.nc, along sp3/ja2_tai_20min.sp3"
   "eof sentinel3 20 Hz|--eof $fixtures/eof/s1a_resorb_10min.EOF --layout sentinel3 --rate 20 --product p.nc|-eof $fixtures/eof/s1a_resorb_10min.EOF|*** SUCCESS reading EOF file. 60 records\nquelmar-samplegen: 11801 product epochs in p.nc, along eof/s1a_resorb_10min.EOF"
   "eof every second record|--eof $fixtures/eof/s1a_resorb_10min.EOF --at-records 0 --record-step 2 --product-start 10 --product p.nc --orbit o.pos|-posvek o.pos|*** SUCCESS reading EOF file. 60 records\nquelmar-samplegen: 60 orbit records in o.pos, 30 product epochs in p.nc, along eof/s1a_resorb_10min.EOF"
 )
@@ -112,6 +113,17 @@ generate --sp3 "$sp3" --late-us 100 --product-start 1 --product p.nc
 "$quelmar" -sp3 "$sp3" -netcdf p.nc -summary s.json > report.txt 2>&1
 late=$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["estimates"]["time_tag_bias_us"]["value"])' s.json)
 awk -v v="$late" 'BEGIN { exit !(v > 99.9 && v < 100.1) }' || fail "time tags 100 us late estimated at $late us"
+# The README's example, all else left to the defaults: at 20 Hz the product
+# spans an hour of the four-hour orbit, and its first epoch, whose late
+# position would lie before the orbit, is left out.
+generate --sp3 "$sp3" --sat L27 --layout sentinel3 --rate 20 --late-us 100 --product p.nc
+[ "$gen_status" -eq 0 ] && [ -z "$gen_err" ] || fail "README example: status $gen_status, stderr: $gen_err"
+[ "$gen_out" = "$(printf '*** SUCCESS reading SP3 file. 240 records\nquelmar-samplegen: 71999 product epochs in p.nc, along sp3/ja2_tai_4h.sp3')" ] ||
+  fail "README example: generator wrote: $gen_out"
+"$quelmar" -sp3 "$sp3" -sat L27 -rate 20 -netcdf p.nc -summary s.json > report.txt 2>&1
+late=$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["estimates"]["time_tag_bias_us"]["value"])' s.json)
+awk -v v="$late" 'BEGIN { exit !(v > 99.9 && v < 100.1) }' || fail "README example: 100 us late estimated at $late us"
+grep -q '^     0    273445200.050000 ' report.txt || fail "README example: the product does not start one epoch after the first record"
 # A gap in the orbit written: its records at 600 to 780 s left out, the
 # product epochs whose 8-record window reaches across the hole (361 to
 # 1019 s, 659 epochs) are reported in the gap.
@@ -130,8 +142,8 @@ errors=(
   "--sp3 $fixtures/sp3/gps_three_sats.sp3 --sat L99|ERROR: Satellite L99 is not in file sp3/gps_three_sats.sp3, which holds L27 L39 G05"
   "--sp3 $fixtures/sp3/gps_three_sats.sp3 --sat L27|quelmar-samplegen: sp3/gps_three_sats.sp3 holds 4 records of the satellite; interpolating needs at least 8"
   "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --product-start 1000 --product-duration 500|quelmar-samplegen: the product span (1000 to 1500 s after the first record) must lie inside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s)"
-  "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --at-records 30|quelmar-samplegen: the product epoch 1170 s after the first record (its position taken at 1170 s) lies outside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s)"
-  "--eof $fixtures/eof/s1a_resorb_10min.EOF --late-us 100|quelmar-samplegen: the product epoch 0 s after the first record (its position taken at -0.000100016594 s) lies outside the orbit of eof/s1a_resorb_10min.EOF (its records span 0 to 590 s)"
+  "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --at-records 61 --product-duration 1140|quelmar-samplegen: the product epoch 1141 s after the first record (its position taken at 1141 s) lies outside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s): give a shorter --product-duration"
+  "--eof $fixtures/eof/s1a_resorb_10min.EOF --late-us 100 --product-start 0|quelmar-samplegen: the product epoch 0 s after the first record (its position taken at -0.000100016594 s) lies outside the orbit of eof/s1a_resorb_10min.EOF (its records span 0 to 590 s): give a later --product-start"
   "--sp3 hole.sp3 --product-start 400 --product-duration 100|quelmar-samplegen: 100 product epochs (400 to 499 s after the first record) left out: the orbit of hole.sp3 has a hole there\nquelmar-samplegen: every product epoch lies at a hole in the orbit of hole.sp3"
   "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --orbit o.pos --gap-start 1000 --gap-duration 140|quelmar-samplegen: the orbit gap must lie inside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s), keeping its first and last records"
   "--sp3 a.sp3 --eof b.EOF|quelmar-samplegen: give the orbit with --sp3 or with --eof, not both\nTry 'quelmar-samplegen --help'."

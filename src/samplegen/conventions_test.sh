@@ -49,10 +49,11 @@ for entry in "${spellings[@]}"; do
   [ "$line" = $'\t\ttime:leap_second = "'"$text"'" ;' ] || fail "--no-leap-second $spelling: $line"
 done
 
-# The values of variable $2 of product $1, decoded with its scale_factor and
-# add_offset, one a line; longitudes ($3 = lon) brought to [-180, 180).
+# The values of variable $2 of product $1 (a name, or a path in its groups),
+# decoded with its scale_factor and add_offset, one a line; longitudes ($3 =
+# lon) brought to [-180, 180).
 decoded() {
-  "$ncdump" -v "$2" "$1" | awk -v var="$2" -v wrap="${3:-}" '
+  "$ncdump" -v "$2" "$1" | awk -v var="${2##*/}" -v wrap="${3:-}" '
     $1 == var":scale_factor" { scale = $3 }
     $1 == var":add_offset" { offset = $3 }
     $1 == "data:" { data = 1 }
@@ -92,11 +93,11 @@ for entry in "${orbits[@]}"; do
   read -ra options <<< "$options"
   "$generator" "${options[@]}" --layout cryosat --product cs.nc > /dev/null 2> err.txt || fail "$orbit: $(<err.txt)"
   "$generator" "${options[@]}" --layout grouped --product gr.nc > /dev/null 2> err.txt || fail "$orbit: $(<err.txt)"
-  agree cs.nc gr.nc time_20_ku time_tai 0
-  agree cs.nc gr.nc lat_20_ku latitude "$degrees"
-  agree cs.nc gr.nc lon_20_ku longitude "$degrees" lon
-  agree cs.nc gr.nc alt_20_ku altitude "$metres"
-  every_second=$(decoded gr.nc time_tai | awk 'NR % 20 == 1')
+  agree cs.nc gr.nc time_20_ku /data_20/time_tai 0
+  agree cs.nc gr.nc lat_20_ku /data_20/latitude "$degrees"
+  agree cs.nc gr.nc lon_20_ku /data_20/longitude "$degrees" lon
+  agree cs.nc gr.nc alt_20_ku /data_20/altitude "$metres"
+  every_second=$(decoded gr.nc /data_20/time_tai | awk 'NR % 20 == 1')
   [ "$(decoded cs.nc time_cor_01)" = "$every_second" ] || fail "$orbit: time_cor_01: $(decoded cs.nc time_cor_01)"
   [ "$(decoded cs.nc lon_20_ku | awk '$1 < -180 || $1 >= 180')" = "" ] || fail "$orbit: cryosat longitudes beyond -180..180"
 done
@@ -109,8 +110,8 @@ errors=(
   "--layout cryosat --rate 20 --no-leap-second T|quelmar-samplegen: --no-leap-second applies only to the layouts that state TAI - UTC (jason)"
   "--layout jason --string-attributes|quelmar-samplegen: --string-attributes applies only to the netCDF-4 layouts (grouped, sentinel3, cryosat)"
   "--string-attributes --nul-padded-text|quelmar-samplegen: give --string-attributes or --nul-padded-text, not both"
-  "--layout jason --tai-utc-sign minus|quelmar-samplegen: bad value 'minus' for --tai-utc-sign"
-  "--layout jason --no-leap-second none|quelmar-samplegen: bad value 'none' for --no-leap-second"
+  "--layout jason --tai-utc-sign minus|quelmar-samplegen: bad value 'minus' for --tai-utc-sign (one of positive, negative)"
+  "--layout jason --no-leap-second none|quelmar-samplegen: bad value 'none' for --no-leap-second (one of space, T, underscore, fraction)"
 )
 for entry in "${errors[@]}"; do
   IFS='|' read -r options expected <<< "$entry"

@@ -14,6 +14,7 @@
 #include "j2_trajectory.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "options.hpp"
+#include "output_folder.hpp"
 #include "posvek_writer.hpp"
 #include "product_packing.hpp"
 #include "product_writer.hpp"
@@ -24,6 +25,9 @@ using namespace samplegen;
 
 int main(int argc, char* argv[]) {
   const Options o = parse_options(argc, argv);
+  // Nothing is written unless every file can go where it is asked to.
+  if (!o.along_real_orbit() || o.orbit_given) check_output_folder(o.orbit_path);
+  check_output_folder(o.product_path);
   if (o.along_real_orbit()) write_along_real_orbit(o);
 
   const std::vector<std::int32_t> offsets = orbit_offsets(o);

@@ -71,3 +71,24 @@ report_rms("${out}" rms)
 if(rms LESS 249.9 OR rms GREATER 250.1)
   message(FATAL_ERROR "RMS ${rms} mm for a 0.25 m bias")
 endif()
+
+# The two biases' signs, as their help gives them: --bias M adds M to the
+# product altitude, so quelmar's orbit minus product is -M; --radial-bias-mm
+# MM takes MM mm from it, so the difference is +MM mm. Each checked on the
+# first row's altitude difference (m, the ninth column).
+foreach(fault "--bias;0.25;^-0\\.(2499[5-9]|2500[0-4])" "--radial-bias-mm;250;^0\\.(2499[5-9]|2500[0-4])")
+  list(GET fault 0 option)
+  list(GET fault 1 value)
+  list(GET fault 2 expected)
+  run_checked(gen "${GENERATOR}" --orbit-duration 7200 --product-start 3000 --product-duration 10 ${option} ${value}
+    --orbit orbit.pos --product signed.nc)
+  run_checked(out "${QUELMAR}" -posvek orbit.pos -netcdf signed.nc)
+  if(NOT out MATCHES "\n +0 +([^\n]*)\n")
+    message(FATAL_ERROR "no first row in the report of ${option} ${value}:\n${out}")
+  endif()
+  separate_arguments(columns UNIX_COMMAND "${CMAKE_MATCH_1}")
+  list(GET columns 7 difference)
+  if(NOT difference MATCHES "${expected}")
+    message(FATAL_ERROR "${option} ${value}: the first altitude difference is ${difference} m, not ${expected}")
+  endif()
+endforeach()

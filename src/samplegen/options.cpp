@@ -45,13 +45,42 @@ bool parse_number(std::string_view text, T& value) {
 }
 
 // One option: its name, what its value is (null: it takes none), help,
-// and how it is stored (given "" for an option without a value).
+// and how it is stored (given "" for an option without a value); for an
+// option that takes one of a few words, those words, as "a, b", for the
+// message about a bad value (null: any value of its kind).
 struct OptionEntry {
   const char* name;
   const char* value;
   const char* help;
   std::function<bool(std::string_view, Options&)> store;  // false when the value is malformed
+  std::string (*choices)() = nullptr;
 };
+// The names of the layouts for which `keep` holds, as "a, b".
+template <class Predicate>
+std::string layout_names(Predicate keep) {
+  std::string names;
+  for (const SampleLayout& layout : sample_layouts()) {
+    if (!keep(layout)) continue;
+    if (!names.empty()) names += ", ";
+    names += layout.name;
+  }
+  return names;
+}
+
+// The words that --layout takes.
+std::string every_layout() {
+  return layout_names([](const SampleLayout&) { return true; });
+}
+
+// The words that --no-leap-second takes.
+std::string every_leap_second_spelling() {
+  std::string names;
+  for (const LeapSecondSpelling& spelling : leap_second_spellings()) {
+    if (!names.empty()) names += ", ";
+    names += spelling.name;
+  }
+  return names;
+}
 
 // Sets the member `field` of the conventions, for an option without a value.
 std::function<bool(std::string_view, Options&)> flag(bool ProductConventions::*field, bool value) {
@@ -96,20 +125,31 @@ const OptionEntry kOptions[] = {
      "(default 0: no gap)",
      number(&Options::gap_duration)},
     {"--rate", "HZ", "product epochs per second, above 0 and at most 20\n(default 1)", number(&Options::rate)},
-    {"--product-start", "S", "first product epoch (default 0)", number(&Options::product_start)},
+    {"--product-start", "S",
+     "first product epoch (default 0; along a real orbit\n"
+     "the first whose position, with --late-us, lies\n"
+     "inside it)",
+     number(&Options::product_start)},
     {"--product-duration", "S",
      "product span: epochs start + i/rate below start + S,\n"
-     "inside the orbit span (default: up to its end, and\n"
-     "along a real orbit with its last record)",
+     "inside the orbit span (default: up to its end; along\n"
+     "a real orbit up to its last record, with it, at most\n"
+     "3600 s at a --rate, and without the last epochs whose\n"
+     "position, with --late-us, lies outside it)",
      number(&Options::product_duration)},
     {"--outside", "N",
      "add N product epochs before the first orbit epoch\n"
      "and N after the last, at the product rate (default 0)",
      number(&Options::outside)},
-    {"--bias", "M", "radial bias added to the product altitude, metres\n(default 0)", number(&Options::bias)},
+    {"--bias", "M",
+     "radial bias added to the product altitude, metres:\n"
+     "quelmar's orbit minus product comes out as -M\n"
+     "(default 0; not with --radial-bias-mm)",
+     number(&Options::bias)},
     {"--radial-bias-mm", "MM",
      "radial bias of the orbit over the product, mm: the product\n"
-     "altitude is MM mm lower (default 0)",
+     "altitude is MM mm lower, and quelmar's radial bias\n"
+     "comes out as +MM (default 0; not with --bias)",
      number(&Options::radial_bias_mm)},
     {"--late-us", "US",
      "the product's time tags are late by US microseconds: each\n"
@@ -124,14 +164,16 @@ const OptionEntry kOptions[] = {
      [](std::string_view text, Options& o) {
        o.layout = text;
        return find_sample_layout(o.layout) != nullptr;
-     }},
+     },
+     every_layout},
     {"--tai-utc-sign", "SIGN",
      "jason: tai_utc_difference is TAI - UTC (positive, the\n"
      "default: 37) or has the sign of UTC - TAI (negative: -37)",
      [](std::string_view text, Options& o) {
        o.conventions.tai_utc_negative = text == "negative";
        return text == "positive" || text == "negative";
-     }},
+     },
+     [] { return std::string("positive, negative"); }},
     {"--no-leap-second", "FORM",
      "jason: leap_second when no leap second falls in the file:\n"
      "space 0000-00-00 00:00:00 (the default),\n"
@@ -141,7 +183,8 @@ const OptionEntry kOptions[] = {
        const LeapSecondSpelling* spelling = find_leap_second_spelling(std::string(text));
        if (spelling != nullptr) o.conventions.no_leap_second = spelling->text;
        return spelling != nullptr;
-     }},
+     },
+     every_leap_second_spelling},
     {"--no-ellipsoid", nullptr, "no ellipsoid attributes (the positions stay on WGS 84)",
      flag(&ProductConventions::ellipsoid, false)},
     {"--no-ssha", nullptr, "no ssha variable", flag(&ProductConventions::ssha, false)},
@@ -185,7 +228,8 @@ const OptionEntry kOptions[] = {
      [](std::string_view text, Options& o) {
        o.signed_longitudes = text == "-180..180";
        return text == "0..360" || o.signed_longitudes;
-     }},
+     },
+     [] { return std::string("0..360, -180..180"); }},
 };
 
 void print_help() {
@@ -271,18 +315,6 @@ void check_orbit_choice(const Options& o, const std::vector<std::string_view>& g
   }
 }
 
-// The names of the layouts for which `keep` holds, as "a, b".
-template <class Predicate>
-std::string layout_names(Predicate keep) {
-  std::string names;
-  for (const SampleLayout& layout : sample_layouts()) {
-    if (!keep(layout)) continue;
-    if (!names.empty()) names += ", ";
-    names += layout.name;
-  }
-  return names;
-}
-
 // Checks the options against the demands of the layout of `o` (`given`:
 // the option names, as in kOptions); ends the process on a conflict. Sets
 // o.signed_longitudes where the layout stores no other longitudes.
@@ -339,8 +371,17 @@ Options parse_options(int argc, char* argv[]) {
     if (entry == nullptr) fail("unknown option " + std::string(word));
     if (entry->value != nullptr && i + 1 >= argc) fail("missing value after " + std::string(word));
     const std::string_view value = entry->value != nullptr ? argv[++i] : "";
-    if (!entry->store(value, o)) fail("bad value '" + std::string(value) + "' for " + std::string(word));
+    if (!entry->store(value, o)) {
+      const std::string choices = entry->choices != nullptr ? " (one of " + entry->choices() + ")" : "";
+      fail("bad value '" + std::string(value) + "' for " + std::string(word) + choices);
+    }
     given.push_back(entry->name);
+  }
+  o.product_start_given = was_given(given, "--product-start");
+  // Of opposite signs, the two would be easily mistaken for each other's additions.
+  if (was_given(given, "--bias") && was_given(given, "--radial-bias-mm")) {
+    fail("give the radial bias with --bias (m, added to the product altitude) or with --radial-bias-mm (mm, "
+         "taken from it), not both");
   }
   check_orbit_choice(o, given);
   check_layout(o, given);

@@ -23,6 +23,7 @@ struct Options {
   double gap_duration = 0.0;        // 0: no gap
   double rate = 0.0;                // product epochs per second, in (0, kMaxRate]
   double product_start = 0.0;       // first product epoch
+  bool product_start_given = false;  // --product-start given (along a real orbit the default start moves in)
   double product_duration = 0.0;    // product epochs product_start + i / rate lie below product_start + this
   std::int64_t outside = 0;         // extra product epochs before the orbit's first epoch and after its last
   double bias = 0.0;                // m added to the product altitude

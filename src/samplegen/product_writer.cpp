@@ -119,7 +119,6 @@ struct WrittenRate {
 // The rates of `layout` that a product of 20 Hz epochs (`twenty_hz`) or of
 // 1 Hz ones has.
 std::vector<WrittenRate> written_rates(const SampleLayout& layout, bool twenty_hz) {
-  if (layout.one_rate) return {{twenty_hz ? &layout.rate_20hz : &layout.rate_1hz, 1}};
   std::vector<WrittenRate> rates = {{&layout.rate_1hz, twenty_hz ? kCellsPerSecond : 1}};
   if (twenty_hz) rates.push_back({&layout.rate_20hz, 1});
   return rates;

@@ -14,7 +14,7 @@ namespace samplegen {
 // dimensions and variables (epochs as double in the layout's time scale,
 // packed int32 positions and ssha with the product's scale_factor,
 // add_offset and fill value) with the layout's attributes. The grouped
-// layout, for one: group data_01 (or data_20) with dimension time and
+// layout, for one: group data_01 (and data_20) with dimension time and
 // variables time_tai, latitude, longitude, altitude; its group ku with ssha.
 // In a netCDF-4 file every variable is zlib-deflated in large chunks, so
 // that a reader fetching whole variables decompresses each chunk once.

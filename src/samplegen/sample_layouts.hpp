@@ -69,12 +69,10 @@ struct SampleLayout {
   const Packing* packing;
   // The longitudes lie in [-180, 180) only (their packing holds no more).
   bool signed_longitudes;
-  // Only the rate of the epochs is written, holding them all; false: the
-  // 1 Hz rate always (every 20th epoch when they are 20 Hz ones) and the
-  // 20 Hz rate with every epoch when they are 20 Hz ones.
-  bool one_rate;
   // The epochs must be 20 Hz ones.
   bool twenty_hz_only;
+  // Every layout writes the 1 Hz rate (every 20th epoch when they are 20 Hz
+  // ones) and, when they are 20 Hz ones, the 20 Hz rate with every epoch.
   SampleRate rate_1hz, rate_20hz;
 };
 

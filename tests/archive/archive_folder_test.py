@@ -3,8 +3,10 @@
 
 The folders here are written by hand: a run with no job log and no rows, a
 job killed by a signal, a summary cut short, a product run twice, a product
-whose file name has no day, and the table's rows (the products' own and the
-gathered table's "not run" ones). Each is read through the page tool's
+whose file name has no day, the table's rows (the products' own and the
+gathered table's "not run" ones), and the check's files about the whole check
+(the folders, every product, their described first epochs, the orbit files
+left out). Each is read through the page tool's
 own `load_archive`, and written as a page, whose rows are then read back.
 """
 
@@ -196,6 +198,51 @@ class ArchiveFolderTest(unittest.TestCase):
             "ALT_2024-03-01_A": ["errors"],
             "ALT_2024-03-01_B": ["report", "summary", "diffs"],
         })
+
+    def test_what_the_check_leaves_about_the_whole_check(self):
+        # check.json gives the folders checked, products.txt every product (one failed before any run,
+        # in a folder below, another that never ran), plan.json the products' first epochs as
+        # described, orbits-left-out.tsv the files of the orbit folder that are no orbit.
+        self.product("ALT_2024-03-01_A", json.dumps(summary("ALT_2024-03-01_A.nc", 60)))
+        self.product("JA3_GPN_2PfP001", json.dumps(summary("JA3_GPN_2PfP001.nc", 0)))
+        self.product("NO_ORBIT", "", "ERROR: No orbit in /orbits covers /products/day 4/NO_ORBIT.nc\n")
+        self.write("check.json", json.dumps({"product_dir": "/products", "orbit_dir": "/orbits"}))
+        self.write("products.txt", "/products/ALT_2024-03-01_A.nc\n/products/JA3_GPN_2PfP001.nc\n"
+                                   "/products/day 4/NO_ORBIT.nc\n/products/day 5/LATER.nc\n")
+        self.write("plan.json", json.dumps([
+            {"name": "ALT_2024-03-01_A", "first_tai": 762566419.0},
+            {"name": "JA3_GPN_2PfP001", "first_tai": 762570000.5},
+            {"name": "NO_ORBIT", "first_tai": 762825619.0},
+            {"name": "LATER", "first_tai": None}]))
+        self.write("orbits-left-out.tsv", "orbit_file\treason\nREADME\tno orbit of a format quelmar reads\n"
+                                          "cut.EOF\tERROR: Invalid XML: no element found\n")
+        products = self.outcomes()
+        # The start: the first compared epoch, else the first described, which is no start from the name.
+        self.assertEqual({name: (p.start_ttai, p.start_described, p.start_from_name)
+                          for name, p in products.items()}, {
+            "ALT_2024-03-01_A": (762566419.0, False, False),
+            "JA3_GPN_2PfP001": (762570000.5, True, False),
+            "NO_ORBIT": (762825619.0, True, False),
+        })
+        archive = page.load_archive(self.out)
+        self.assertEqual(archive.folders("product_path"), ["/products", "/products/day 4", "/products/day 5"])
+        with open(os.path.join(self.out, "index.html"), encoding="utf-8") as stream:
+            text = stream.read()
+        self.assertIn("<dt>product folders</dt><dd>/products<br>(and 2 folders below it)</dd>", text)
+        self.assertIn("<dt>orbit folders</dt><dd>/orbits</dd>", text)
+        self.assertIn('<dd id="left-out"><a href="orbits-left-out.tsv">2</a> (no orbit quelmar reads):<br>'
+                      "README: no orbit of a format quelmar reads<br>cut.EOF: ERROR: Invalid XML: no element found"
+                      "</dd>", text)
+        # The products span stays that of the compared epochs.
+        self.assertIn("<dd>2024-03-01 00:00:19 to 2024-03-01 00:00:19 TAI (first compared epochs)</dd>", text)
+
+    def test_without_the_check_files_the_folders_come_from_the_products(self):
+        self.product("ALT_2024-03-01_A", json.dumps(summary("ALT_2024-03-01_A.nc", 60)))
+        self.outcomes()
+        with open(os.path.join(self.out, "index.html"), encoding="utf-8") as stream:
+            text = stream.read()
+        self.assertIn("<dt>product folders</dt><dd>/products</dd><dt>orbit folders</dt><dd>/orbits</dd>", text)
+        self.assertNotIn("left out", text)
 
     def test_names_and_text_are_escaped(self):
         name = 'ALT_2024-03-01_<b>"&'

@@ -57,6 +57,10 @@ def estimates(radial, time_tag, epochs):
 
 # The output folder once made: a failure shows its job log and standard errors.
 OUT = None
+# The folder below the products' folder that holds them.
+LONG_FOLDER = "of_the_mission_at_processing_baseline_F08_reprocessed_in_2024_as_archives_name_their_folders"
+# The window's width at which no cell's text may run out of its cell, px: a laptop's screen.
+NARROW_WINDOW = (1400, 900)
 
 
 def fail(message):
@@ -80,12 +84,14 @@ def make_archive(work, quelmar, samplegen):
     """Generates the products and orbits, runs the archive check and the gathering; returns OUT_DIR
     and the expected outcome and exit status of each product."""
     products, orbits, out = (os.path.join(work, d) for d in ("in products", "orbit files", "checked archive"))
-    os.makedirs(products)
+    # The products in a folder below, of a long name that no space breaks, as archives name them.
+    below = os.path.join(products, LONG_FOLDER)
+    os.makedirs(below)
     os.makedirs(orbits)
 
     def generate(date, orbit, product, *options):
         subprocess.run([samplegen, "--date", date, "--orbit-duration", "7200", "--orbit", orbit,
-                        "--product", os.path.join(products, product)] + list(options),
+                        "--product", os.path.join(below, product)] + list(options),
                        check=True, stdout=subprocess.DEVNULL)
 
     scratch = os.path.join(work, "scratch.pos")
@@ -93,7 +99,7 @@ def make_archive(work, quelmar, samplegen):
              "--product-start", "600", "--product-duration", "60")
     generate("2024-03-01", scratch, "ALT_2024-03-01_B.nc", "--product-start", "3600", "--product-duration", "60",
              "--outside", "2")
-    subprocess.run(["gzip", os.path.join(products, "ALT_2024-03-01_B.nc")], check=True)
+    subprocess.run(["gzip", os.path.join(below, "ALT_2024-03-01_B.nc")], check=True)
     generate("2024-03-02", os.path.join(orbits, "2024-03-02.pos"), "ALT_2024-03-02_A.nc",
              "--product-start", "600", "--product-duration", "60", "--bias", "0.01")
     generate("2024-03-03", os.path.join(orbits, "2024-03-03.pos"), "ALT_2024-03-03_A.nc",
@@ -291,6 +297,22 @@ def check_in_browser(driver, out, expected, screenshot):
     check(len(images) == 3, "%d trend images, expected 3" % len(images))
     for source, complete, width in images:
         check(complete and width > 0, "the image %s did not load" % source)
+
+    # At a laptop's width, long paths (the failed row's note, the folders) break within their cells.
+    driver.set_window_size(*NARROW_WINDOW)
+    overflowing = driver.execute_script("""
+        return Array.prototype.filter.call(document.querySelectorAll("td, th, dd"), function (cell) {
+          return cell.scrollWidth > cell.clientWidth + 1;
+        }).map(function (cell) { return cell.textContent.slice(0, 80); });""")
+    check(not overflowing, "text runs out of its cell at %d px: %s" % (NARROW_WINDOW[0], overflowing))
+    folders = driver.execute_script("""
+        var terms = document.querySelectorAll("dl.facts dt");
+        for (var i = 0; i < terms.length; i++) {
+          if (terms[i].textContent === "product folders") { return terms[i].nextElementSibling.textContent; }
+        }
+        return null;""")
+    check(folders == os.path.join(os.path.dirname(out), "in products") + "(and 1 folder below it)",
+          "the product folders say %r" % folders)
 
     errors = [entry for entry in driver.get_log("browser") if entry.get("level") == "SEVERE"]
     check(not errors, "the browser's console: %s" % errors)

@@ -295,6 +295,17 @@ def test_orbit_choice(orbits, chosen, partly):
     assert (planned.orbit_names, "only part covered" in planned.reason) == (chosen, partly), planned.reason
 
 
+def test_reasons_give_every_duration_in_seconds():
+    # Seconds throughout, so that reasons compare; days beside a duration from two days on.
+    planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/w.sp3", "sp3", "precise", 10000 - 3 * 86400,
+                                                              13600 + 700)], "/o")
+    assert planned.reason == "precise SP3; covers the product with 259200 s (3.0 d) before and 700 s after"
+    planned = planner.plan_product("/p/P.nc", dict(PRODUCT, last_tai=10000.0 + 5 * 86400),
+                                   [orbit("/o/w.sp3", "sp3", "precise", 0, 10000 + 4 * 86400)], "/o")
+    assert planned.reason == ("precise SP3; only part covered: covers 345600 s (4.0 d) of the product's "
+                              "432000 s (5.0 d)")
+
+
 def test_orbit_choice_none_and_satellite():
     planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/x.sp3", "sp3", "precise", 20000, 30000)], "/o")
     assert planned.args == [] and planned.error == \
@@ -514,3 +525,85 @@ def test_other_satellites_and_differences_beyond_any_orbit_error(tmp_path):
     for name, css in (("S6A_P", "failed"), ("JA3_P", "checked"), ("JA3_FAR", "failed")):
         row = page[:page.index('data-product="%s"' % name)]
         assert row[row.rindex("<tr"):].startswith('<tr class="%s"' % css), name
+
+
+SHARED_ORBITS = os.path.normpath(os.path.join(ROOT, "..", "shared", "data", "orbits"))
+# Real orbit files of formats quelmar does not read (an ILRS CPF) or cannot read (a CryoSat-2 test file
+# whose TAI - UTC is wrong), kept beside the project; used where present.
+SHARED_UNREADABLE = {
+    "jason3_cpf_180613_16401.cne": "no orbit of a format quelmar reads (pos_vek, SP3, EOF), nor a product",
+    "CS_OPER_AUX_ORBDOP_20100706T215527_20100708T002327_0001.EEF": "ERROR: TAI and UTC are 33.000000 s apart",
+}
+
+
+@needs_programs
+def test_orbit_files_it_cannot_read_are_named(tmp_path):
+    # Beside the product's orbit: a README, an EOF file cut short, a product, and the real files above.
+    products, orbits, out = tmp_path / "products", tmp_path / "orbits", tmp_path / "out"
+    products.mkdir()
+    orbits.mkdir()
+    generate("2024-03-01", str(orbits / "2024-03-01.pos"), str(products / "ALT_2024-03-01_A.nc"),
+             "--product-start", "600", "--product-duration", "60")
+    (orbits / "README").write_text("orbits of the test\n")
+    eof = open(os.path.join(FIXTURES, "eof", "s1a_resorb_10min.EOF"), "rb").read()
+    (orbits / "cut.EOF").write_bytes(eof[:len(eof) // 2])
+    shutil.copy(str(products / "ALT_2024-03-01_A.nc"), str(orbits / "stray.nc"))
+    expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF), nor a product",
+                "cut.EOF": "ERROR: Invalid XML: ", "stray.nc": "a product, not an orbit"}
+    for name, reason in SHARED_UNREADABLE.items():
+        if os.path.exists(os.path.join(SHARED_ORBITS, name)):
+            shutil.copy(os.path.join(SHARED_ORBITS, name), str(orbits / name))
+            expected[name] = reason
+    result = run([sys.executable, PROGRAM, str(products), str(orbits), str(out)], quelmar_env(str(tmp_path)))
+    assert result.returncode == 0, result.stderr
+    lines = result.stderr.splitlines()
+    assert lines[0] == "WARNING: %d files under %s left out, no orbit quelmar reads:" % (len(expected), orbits)
+    told = dict(line[2:].split(": ", 1) for line in lines[1:])
+    listed = dict(line.split("\t") for line in open(out / "orbits-left-out.tsv").read().splitlines()[1:])
+    assert sorted(told) == sorted(listed) == sorted(expected)
+    for name, reason in expected.items():
+        assert told[name].startswith(reason) and listed[name] == told[name], name
+    assert rows(str(out / "summary.tsv"))["ALT_2024-03-01_A.nc"][3] == "ok"
+    # The plan alone says the same, and lists nothing.
+    plan = run([sys.executable, PROGRAM, "--plan", str(products), str(orbits)], quelmar_env(str(tmp_path)))
+    assert (plan.returncode, plan.stderr) == (0, result.stderr)
+
+
+@needs_programs
+@pytest.mark.parametrize("plan_only", [False, True])
+def test_an_archive_with_nothing_to_check_is_no_success(tmp_path, plan_only):
+    products, orbits, empty = tmp_path / "products", tmp_path / "orbits", tmp_path / "empty"
+    for folder in (products, orbits, empty):
+        folder.mkdir()
+    generate("2024-03-01", str(orbits / "2024-03-01.pos"), str(products / "ALT_2024-03-01_A.nc"),
+             "--product-start", "600", "--product-duration", "60")
+    mode = ["--plan"] if plan_only else []
+    out = [] if plan_only else [str(tmp_path / "out")]
+    no_product = "ERROR: No product under %s (files *.nc, *.nc.gz, folders *.SEN3, *.SEN6): nothing to check"
+    for folders, message in (
+            ([empty, orbits], no_product % empty),
+            # The folders the other way round.
+            ([orbits, products], (no_product % orbits) + "; %s holds 1: the products' folder comes first, then "
+                                                          "the orbits'" % products)):
+        result = run([sys.executable, PROGRAM] + mode + [str(f) for f in folders] + out, quelmar_env(str(tmp_path)))
+        assert (result.returncode, result.stdout, result.stderr) == (planner.NOTHING_TO_CHECK, "", message + "\n")
+        assert not (tmp_path / "out").exists()
+
+
+@pytest.mark.parametrize("args, message", [
+    (["p", "o", "out", "--jobs", "0"], "ERROR: --jobs takes a number of batch processes, 1 or more, not '0'"),
+    (["p", "o", "out", "--jobs=two"], "ERROR: --jobs takes a number of batch processes, 1 or more, not 'two'"),
+    (["p", "o", "out", "-j"], "ERROR: -j needs a number of batch processes"),
+    (["--plot", "p", "o", "out"], "ERROR: Unknown option --plot (did you mean --plots?)"),
+    (["--slrum", "p", "o", "out"], "ERROR: Unknown option --slrum (did you mean --slurm?)"),
+    (["--verbose", "p", "o", "out"], "ERROR: Unknown option --verbose"),
+    (["--jobs", "2", "p", "o"], "ERROR: A check takes PRODUCT_DIR ORBIT_DIR OUT_DIR (2 given)"),
+    (["--one", "p.nc", "o"], "ERROR: --one takes PRODUCT ORBIT_DIR OUT_DIR"),
+    (["--plan", "p"], "ERROR: --plan takes PRODUCT_DIR ORBIT_DIR [OUT_DIR]"),
+])
+def test_command_line_faults_are_named(tmp_path, args, message):
+    (tmp_path / "p").mkdir()
+    (tmp_path / "o").mkdir()
+    result = run([sys.executable, PROGRAM] + args, dict(os.environ, QUELMAR="true"), cwd=str(tmp_path))
+    assert (result.returncode, result.stdout, result.stderr.splitlines()[0]) == (2, "", message)
+    assert sorted(os.listdir(str(tmp_path))) == ["o", "p"]

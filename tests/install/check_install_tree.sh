@@ -68,14 +68,18 @@ mkdir "$work/archive"
   fail "no trend plot or page from the installed tools"
 
 # The archive script runs under its installed name and finds the installed
-# quelmar on the PATH: an empty folder gives a table of its header alone.
-mkdir "$work/empty"
+# quelmar on the PATH: a folder of one product and its orbit, made by the
+# installed generator, gives a table of one row.
+mkdir "$work/one"
+"$prefix/bin/quelmar-samplegen" --orbit-duration 3600 --product-start 600 --product-duration 60 \
+  --orbit "$work/one/orbit.pos" --product "$work/one/product.nc" > /dev/null ||
+  fail "installed quelmar-samplegen exits with $?"
 status=0
-env -u QUELMAR PATH="$prefix/bin:$PATH" quelmar-check-archive "$work/empty" "$work/empty" "$work/checked" \
+env -u QUELMAR PATH="$prefix/bin:$PATH" quelmar-check-archive "$work/one" "$work/one" "$work/checked" \
   > "$work/archive.out" 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "installed quelmar-check-archive exits with $status: $(cat "$work/archive.out")"
-[ "$(wc -l < "$work/checked/summary.tsv")" -eq 1 ] && grep -q '^product	orbit	status	result	' "$work/checked/summary.tsv" ||
-  fail "installed quelmar-check-archive wrote no table"
+[ "$(wc -l < "$work/checked/summary.tsv")" -eq 2 ] && grep -q '^product.nc	orbit.pos	0	ok	' "$work/checked/summary.tsv" ||
+  fail "installed quelmar-check-archive wrote no table of the product"
 [ -s "$work/checked/index.html" ] || fail "installed quelmar-check-archive wrote no page"
 status=0
 "$prefix/bin/quelmar-check-archive" > /dev/null 2> "$work/archive.err" || status=$?

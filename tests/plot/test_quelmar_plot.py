@@ -187,6 +187,19 @@ class ParseReportTest(unittest.TestCase):
                 self.assertEqual((len(report.rows), report.ignored_lines), (rows, ignored))
                 self.assertEqual(report.skipped_count(), 0)
 
+    def test_orbit_success_lines(self):
+        # Each orbit reader's success line gives the record count; another format's is no part of a report.
+        cases = [
+            ("*** SUCCESS reading pos-vek file. 8641 records\n", 8641),
+            ("*** SUCCESS reading SP3 file. 5406 records\n", 5406),
+            ("*** SUCCESS reading EOF file. 60 records\n", 60),
+            ("*** SUCCESS reading CPF file. 60 records\n", None),
+        ]
+        for line, records in cases:
+            with self.subTest(line=line):
+                report = qp.parse_report([line])
+                self.assertEqual((report.orbit_records, report.ignored_lines), (records, int(records is None)))
+
     def test_empty_input(self):
         report = qp.parse_report([])
         self.assertFalse(report.recognised())
@@ -427,6 +440,23 @@ class RealReportTest(unittest.TestCase):
                                   capture_output=True)
             self.assertEqual((plot.returncode, plot.stdout, plot.stderr), (0, b"", b""))
             self.assertEqual(image_kind(os.path.join(tmp, "report.png")), "png")
+
+    def test_reports_along_sp3_and_eof_orbits(self):
+        # quelmar's reports on products along the SP3 and EOF fixtures: every line is read, and
+        # the picture's figures give the orbit's records.
+        fixtures = HERE.parent / "fixtures"
+        for option, orbit, records in (("sp3", fixtures / "sp3" / "ja2_tai_20min.sp3", 20),
+                                       ("eof", fixtures / "eof" / "s1a_resorb_10min.EOF", 60)):
+            with self.subTest(option), tempfile.TemporaryDirectory() as tmp:
+                product = os.path.join(tmp, "product.nc")
+                subprocess.run([os.environ["QUELMAR_SAMPLEGEN"], "--" + option, str(orbit), "--product", product],
+                               check=True, capture_output=True)
+                run = subprocess.run([os.environ["QUELMAR_EXE"], "-" + option, str(orbit), "-netcdf", product],
+                                     check=True, capture_output=True, text=True)
+                report = qp.parse_report(run.stdout.splitlines())
+                self.assertEqual((report.ignored_lines, report.orbit_records), (0, records))
+                figures = qp._figures_text(report, qp.summarize(report), *qp._time_axis(report))
+                self.assertIn("orbit records     %d" % records, figures.splitlines())
 
 
 if __name__ == "__main__":
