@@ -89,6 +89,9 @@ void write_inputs(const TempDir& dir) {
                  dir.path() / "wide_altitude.nc");
   dir.write("text.nc", "not a product\n");
   fs::copy_file(fixture_path("broken/damaged_netcdf3.nc"), dir.path() / "damaged.nc");
+  // Headers whose reading the libraries never end, or end by crashing.
+  fs::copy_file(fixture_path("broken/header_heap_size_zeroed.nc"), dir.path() / "loops.nc");
+  fs::copy_file(fixture_path("broken/header_heap_size_flipped.nc"), dir.path() / "crashes.nc");
 }
 
 const std::vector<std::string> kGood = {"-posvek", "orbit.pos", "-netcdf", "product.nc"};
@@ -116,6 +119,10 @@ std::vector<Case> cases() {
       {"text_product", {"-posvek", "orbit.pos", "-netcdf", "text.nc"}, 2},
       {"orbit_as_product", {"-posvek", "orbit.pos", "-netcdf", "orbit.pos"}, 2},
       {"damaged_product", {"-posvek", "orbit.pos", "-netcdf", "damaged.nc"}, 2},
+      {"endless_header", {"-posvek", "orbit.pos", "-netcdf", "loops.nc", "-threads", "2", "-diffs",
+                          "out/endless_header.diffs.nc"}, 2},
+      {"crashing_header", {"-posvek", "orbit.pos", "-netcdf", "crashes.nc", "-diffs", "out/crashing_header.diffs.nc"},
+       2},
       {"no_longitude", {"-posvek", "orbit.pos", "-netcdf", "no_longitude.nc"}, 2},
       {"unreadable_slice", {"-posvek", "orbit.pos", "-netcdf", "wide_altitude.nc", "-threads", "2", "-diffs",
                             "out/unreadable_slice.diffs.nc"}, 2},
@@ -138,6 +145,8 @@ TEST(Batch, EveryLineAsASeparateRun) {
   const fs::path out = dir.path() / "out";
   // Slices of two epochs: the pipeline's threads have several slices in flight.
   setenv("QUELMAR_SLICE_EPOCHS", "2", 1);
+  // The header that is never read to an end is given up after 1.5 s.
+  setenv("QUELMAR_HEADER_BOUND_MS", "1500", 1);
 
   std::string list = "# one run per line\n\n";
   std::string progress;
@@ -167,6 +176,7 @@ TEST(Batch, EveryLineAsASeparateRun) {
   }
   separate.merge(snapshot(out));
   unsetenv("QUELMAR_SLICE_EPOCHS");
+  unsetenv("QUELMAR_HEADER_BOUND_MS");
 
   for (const auto& [name, bytes] : separate) {
     const auto found = from_batch.find(name);
