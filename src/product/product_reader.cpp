@@ -35,7 +35,9 @@ ProductReader::ProductReader(const char* path, const ProductChoice& choice)
     : ProductReader(header_ends(path, choice), choice, InThisProcess{}) {}
 
 const char* ProductReader::header_ends(const char* path, const ProductChoice& choice) {
-  check_header_ends(path, choice.header_bound, [&] { ProductReader reader(path, choice, InThisProcess{}); });
+  if (choice.header_bound > std::chrono::milliseconds::zero()) {
+    check_header_ends(path, choice.header_bound, [&] { ProductReader reader(path, choice, InThisProcess{}); });
+  }
   return path;
 }
 

@@ -32,6 +32,9 @@ struct ProductChoice {
   bool first_rate_held = false;
   // How long the header's first reading, in a child process, may take before
   // the file counts as damaged (header_probe.hpp); lowered only by the tests.
+  // Zero: the header is read in this process alone, unguarded, as for a file
+  // the library has itself just written (the fuzz target of product
+  // structures).
   std::chrono::milliseconds header_bound = kHeaderReadBound;
 };
 
@@ -82,7 +85,8 @@ class ProductReader {
   // The header is read and checked first in a child process, then here
   // (check_header_ends, header_probe.hpp): a file on which the libraries
   // crash, or whose reading has not ended after choice.header_bound, is
-  // refused as damaged, with status kExitNetcdf too, before it is opened here.
+  // refused as damaged, with status kExitNetcdf too, before it is opened here
+  // (not with a choice.header_bound of zero).
   explicit ProductReader(const char* path, const ProductChoice& choice = {});
 
   const ProductHeader& header() const { return header_; }
