@@ -4,7 +4,8 @@
 // with its message and status 2, within the header bound (lowered here
 // through QUELMAR_HEADER_BOUND_MS), leaves its -summary file empty and no
 // -diffs file, as every product fault does, and --describe tells them as
-// damaged and goes on.
+// damaged and goes on. (Under ThreadSanitizer the crash does not show as
+// one: damaged_headers.hpp.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "damaged_headers.hpp"
 #include "gzip_bytes.hpp"
 #include "product_inputs.hpp"
 #include "run_tool.hpp"
@@ -26,9 +28,6 @@ namespace fs = std::filesystem;
 // the milliseconds of a sound header, even under the sanitizers.
 constexpr const char* kBoundMs = "1500";
 constexpr const char* kBoundText = "1.5 s";
-
-const char* const kLoops = "broken/header_heap_size_zeroed.nc";
-const char* const kCrashes = "broken/header_heap_size_flipped.nc";
 
 std::string crashed(const std::string& path) {
   return "ERROR: Reading the header of " + path + " crashed the netCDF library: the file is damaged\n";
@@ -51,58 +50,68 @@ class DamagedHeader : public ::testing::Test {
   void TearDown() override { unsetenv("QUELMAR_HEADER_BOUND_MS"); }
 };
 
-TEST_F(DamagedHeader, EndsTheRunWithItsMessageAndStatus2) {
-  const struct {
-    const char* name;
-    const char* fixture;
-    bool compressed;
-    std::vector<std::string> options;
-    std::string error;
-  } cases[] = {
-      {"crash", kCrashes, false, {}, crashed("product.nc")},
-      {"crash, compressed, with a summary, a -diffs file and threads", kCrashes, true,
-       {"-summary", "s.json", "-diffs", "d.nc", "-threads", "3"}, crashed("product.nc")},
-      {"endless loop, with a summary, a -diffs file and threads", kLoops, false,
-       {"-summary", "s.json", "-diffs", "d.nc", "-threads", "3"}, overran("product.nc")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    fs::copy_file(fixture_path("broken/orbit.pos"), dir.path() / "orbit.pos");
-    const std::string bytes = read_fixture(c.fixture);
-    dir.write("product.nc", c.compressed ? gzip(bytes) : bytes);
-    std::vector<std::string> args = {"-posvek", "orbit.pos", "-netcdf", "product.nc"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const ToolRun run = run_quelmar(args, dir.path());
-    EXPECT_EQ(run.out, "*** SUCCESS reading pos-vek file. 16 records\n");
-    EXPECT_EQ(run.err, c.error + could_not_process("product.nc"));
-    EXPECT_EQ(run.status, 2);
-    // The summary file, opened before the work, is left empty; the -diffs
-    // file's temporary is gone.
-    std::set<std::string> left = {"orbit.pos", "product.nc"};
-    if (!c.options.empty()) {
-      left.insert("s.json");
-      EXPECT_EQ(read_file(dir.path() / "s.json"), "");
-    }
-    EXPECT_EQ(listing(dir.path()), left);
+// One run of the clean orbit and the fixture `fixture` (gzip-compressed when
+// `compressed`) with `options`: `error` and the last line, status 2, and
+// nothing written but the empty summary file, if one was asked for.
+void expect_refused(const char* fixture, bool compressed, const std::vector<std::string>& options,
+                    const std::string& error) {
+  TempDir dir;
+  fs::copy_file(fixture_path("broken/orbit.pos"), dir.path() / "orbit.pos");
+  const std::string bytes = read_fixture(fixture);
+  dir.write("product.nc", compressed ? gzip(bytes) : bytes);
+  std::vector<std::string> args = {"-posvek", "orbit.pos", "-netcdf", "product.nc"};
+  args.insert(args.end(), options.begin(), options.end());
+  const ToolRun run = run_quelmar(args, dir.path());
+  EXPECT_EQ(run.out, "*** SUCCESS reading pos-vek file. 16 records\n");
+  EXPECT_EQ(run.err, error + could_not_process("product.nc"));
+  EXPECT_EQ(run.status, 2);
+  // The summary file, opened before the work, is left empty; the -diffs
+  // file's temporary is gone.
+  std::set<std::string> left = {"orbit.pos", "product.nc"};
+  if (!options.empty()) {
+    left.insert("s.json");
+    EXPECT_EQ(read_file(dir.path() / "s.json"), "");
   }
+  EXPECT_EQ(listing(dir.path()), left);
+}
+
+const std::vector<std::string> kOutputs = {"-summary", "s.json", "-diffs", "d.nc", "-threads", "3"};
+
+TEST_F(DamagedHeader, ACrashEndsTheRunWithItsMessageAndStatus2) {
+  if (!kLibraryCrashShows) GTEST_SKIP() << "the library's crash does not show as one under ThreadSanitizer";
+  {
+    SCOPED_TRACE("alone");
+    expect_refused(kCrashingHeader, false, {}, crashed("product.nc"));
+  }
+  SCOPED_TRACE("compressed, with a summary, a -diffs file and threads");
+  expect_refused(kCrashingHeader, true, kOutputs, crashed("product.nc"));
+}
+
+TEST_F(DamagedHeader, AnEndlessReadingEndsTheRunWithItsMessageAndStatus2) {
+  expect_refused(kLoopingHeader, false, kOutputs, overran("product.nc"));
 }
 
 TEST_F(DamagedHeader, DescribeTellsThemAndGoesOn) {
   TempDir dir;
-  fs::copy_file(fixture_path(kLoops), dir.path() / "loops.nc");
-  fs::copy_file(fixture_path(kCrashes), dir.path() / "crashes.nc");
+  fs::copy_file(fixture_path(kLoopingHeader), dir.path() / "loops.nc");
+  fs::copy_file(fixture_path(kCrashingHeader), dir.path() / "crashes.nc");
   cdl_to_netcdf4(base_product(), dir.path() / "sound.nc");
-  const ToolRun run = run_quelmar({"--describe", "loops.nc", "crashes.nc", "sound.nc"}, dir.path());
   const auto error = [](const std::string& path, const std::string& first) {
     std::string line = first + could_not_process(path);
     line.pop_back();
     for (std::size_t at; (at = line.find('\n')) != std::string::npos;) line.replace(at, 1, "; ");
     return "{\"path\":\"" + path + "\",\"kind\":\"error\",\"error\":\"" + line + "\"}\n";
   };
-  const std::string out = run.out;
-  EXPECT_EQ(out.substr(0, out.find("{\"path\":\"sound.nc\"")),
-            error("loops.nc", overran("loops.nc")) + error("crashes.nc", crashed("crashes.nc")));
+  std::vector<std::string> args = {"--describe", "loops.nc"};
+  std::string expected = error("loops.nc", overran("loops.nc"));
+  if (kLibraryCrashShows) {
+    args.push_back("crashes.nc");
+    expected += error("crashes.nc", crashed("crashes.nc"));
+  }
+  args.push_back("sound.nc");
+  const ToolRun run = run_quelmar(args, dir.path());
+  const std::string& out = run.out;
+  EXPECT_EQ(out.substr(0, out.find("{\"path\":\"sound.nc\"")), expected);
   EXPECT_NE(out.find("{\"path\":\"sound.nc\",\"kind\":\"product\""), std::string::npos) << out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
