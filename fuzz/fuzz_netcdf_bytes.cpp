@@ -6,6 +6,7 @@
 // target for the reader and the report. (So no check of open descriptors
 // here: the library itself keeps the descriptor of some damaged HDF5 files
 // whose opening it refuses, before the tool has an id to close.)
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -25,12 +26,24 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
+// The bound of a header's reading, well below the 10 s after which
+// scripts/fuzz.sh counts an input as a hang: a header on which the library
+// loops for ever (fuzz/corpus/fuzz_netcdf_bytes/regression-heap-size-zeroed)
+// is then refused with status 2, as in the tool, and one on which it crashes
+// (regression-heap-size-flipped) too. Each input's header is read first in a
+// child process (header_probe.hpp), some 10 ms under the sanitizers: this
+// target runs some 100 inputs a second instead of 1500, the price of
+// surviving the library.
+constexpr std::chrono::seconds kHeaderBound{2};
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = scratch_path("bytes.nc");
   write_scratch_file(path, data, size);
   try {
     ncproduct product;
-    readncproduct(path.c_str(), &product);
+    ProductChoice choice;
+    choice.header_bound = kHeaderBound;
+    readncproduct(path.c_str(), &product, choice);
   } catch (const ProcessExit& e) {
     FUZZ_CHECK(e.status == 2, "status " + std::to_string(e.status));
   }

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <sanitizer/lsan_interface.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -239,9 +240,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every other input also asks for the run summary (the report must not change).
   RunSummary summary;
   RunSummary* const wanted = size % 2 == 0 ? &summary : nullptr;
+  // The library wrote the file itself, so its header is read in this process
+  // alone, without the child process of a header's first reading
+  // (header_probe.hpp), whose fork under the sanitizers costs several times
+  // the rest of an input.
+  ComparisonSettings settings;
+  settings.product.header_bound = std::chrono::milliseconds::zero();
   int status;
   try {
-    status = interpPosVekToncfile(path.c_str(), orbit, wanted);
+    status = interpPosVekToncfile(path.c_str(), orbit, wanted, settings);
   } catch (const ProcessExit& e) {
     status = 100 + e.status;
   }

@@ -11,3 +11,13 @@ void exit_process(int status) {
   std::fflush(stdout);
   throw ProcessExit{status};
 }
+
+// The child of a header's first reading (bounded_child.cpp) runs it
+// contained: here an exit_process already ends nothing but the work.
+int run_contained(const std::function<int()>& run) {
+  try {
+    return run();
+  } catch (const ProcessExit& ended) {
+    return ended.status;
+  }
+}

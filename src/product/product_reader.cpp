@@ -31,7 +31,17 @@ constexpr const char* kLeapSecond = "leap_second";
 
 }  // namespace
 
-ProductReader::ProductReader(const char* path, const ProductChoice& choice) : file_(path) {
+ProductReader::ProductReader(const char* path, const ProductChoice& choice)
+    : ProductReader(header_ends(path, choice), choice, InThisProcess{}) {}
+
+const char* ProductReader::header_ends(const char* path, const ProductChoice& choice) {
+  if (choice.header_bound > std::chrono::milliseconds::zero()) {
+    check_header_ends(path, choice.header_bound, [&] { ProductReader reader(path, choice, InThisProcess{}); });
+  }
+  return path;
+}
+
+ProductReader::ProductReader(const char* path, const ProductChoice& choice, InThisProcess) : file_(path) {
   std::string why;
   const ProductLayout& layout = find_layout(choice, &why);
   // netCDF-3 files hold no groups: only a layout without them is stored

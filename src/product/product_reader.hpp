@@ -1,6 +1,7 @@
 // The altimetry product read a slice of epochs at a time.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "numerics/reference_ellipsoid.hpp"
+#include "product/header_probe.hpp"
 #include "product/ncproduct.hpp"
 #include "product/product_file.hpp"
 #include "product/product_layout.hpp"
@@ -28,6 +30,12 @@ struct ProductChoice {
   // Whether a product without positions at rate_hz is read at the other
   // rate instead (1 Hz asked, 20 Hz alone held: a description of the file).
   bool first_rate_held = false;
+  // How long the header's first reading, in a child process, may take before
+  // the file counts as damaged (header_probe.hpp); lowered only by the tests.
+  // Zero: the header is read in this process alone, unguarded, as for a file
+  // the library has itself just written (the fuzz target of product
+  // structures).
+  std::chrono::milliseconds header_bound = kHeaderReadBound;
 };
 
 // Opens the product and checks everything about it but the values of its
@@ -73,6 +81,12 @@ class ProductReader {
   // quelmar could not process <path>" to standard error and ends the
   // process with kExitNetcdf. When an item was not found, one more line
   // says which layout the file was read as, and which layouts there are.
+  //
+  // The header is read and checked first in a child process, then here
+  // (check_header_ends, header_probe.hpp): a file on which the libraries
+  // crash, or whose reading has not ended after choice.header_bound, is
+  // refused as damaged, with status kExitNetcdf too, before it is opened here
+  // (not with a choice.header_bound of zero).
   explicit ProductReader(const char* path, const ProductChoice& choice = {});
 
   const ProductHeader& header() const { return header_; }
@@ -126,6 +140,13 @@ class ProductReader {
   void close() { file_.close(); }
 
  private:
+  // The constructor's reading and checking of the header, in this process
+  // alone: once in the child of check_header_ends, then for good.
+  struct InThisProcess {};
+  ProductReader(const char* path, const ProductChoice& choice, InThisProcess);
+  // Returns `path` once check_header_ends has found that reading its header
+  // comes to an end; ends the process when it does not.
+  static const char* header_ends(const char* path, const ProductChoice& choice);
   // The layout the product is read as: the chosen one, or the first whose
   // signature the file has. `why` gets the reason, for the hint of a fault.
   const ProductLayout& find_layout(const ProductChoice& choice, std::string* why);

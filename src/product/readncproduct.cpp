@@ -33,8 +33,8 @@ bool epochs_fit(std::size_t count) {
 
 }  // namespace
 
-void readncproduct(const char* path, ncproduct* product) {
-  ProductReader reader(path);
+void readncproduct(const char* path, ncproduct* product, const ProductChoice& choice) {
+  ProductReader reader(path, choice);
   static_cast<ProductHeader&>(*product) = reader.header();
   const std::size_t count = product->count;
 

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "product/ncproduct.hpp"
+#include "product/product_reader.hpp"
 
 // Reads the whole altimetry product `path` at once into `product`, through
-// ProductReader (product_reader.hpp), which the comparison itself reads
-// slice by slice:
+// ProductReader (product_reader.hpp) with `choice`, which the comparison
+// itself reads slice by slice:
 //   global attributes "ellipsoid_semi_major_axis" (m), "ellipsoid_flattening";
 //   group "data_01": dimension "time"; variables "time_tai" (double, TAI s),
 //     "latitude" and "longitude" (int, each with double "scale_factor"),
@@ -25,5 +26,7 @@
 // finite and in [0, 1); a scale_factor or add_offset that is not finite;
 // arrays that cannot be allocated; a corrupt or truncated gzip stream)
 // writes an "ERROR: ..." line and then "ERROR: quelmar could not process
-// <path>" to standard error and ends the process with kExitNetcdf.
-void readncproduct(const char* path, ncproduct* product);
+// <path>" to standard error and ends the process with kExitNetcdf; so does
+// a header whose reading crashes the library or does not end
+// (ProductChoice::header_bound).
+void readncproduct(const char* path, ncproduct* product, const ProductChoice& choice = {});

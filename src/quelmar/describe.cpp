@@ -18,6 +18,7 @@
 #include "product/product_reader.hpp"
 #include "quelmar/file_description.hpp"
 #include "quelmar/input_hints.hpp"
+#include "quelmar/testing_variables.hpp"
 
 namespace {
 
@@ -90,6 +91,7 @@ void describe_product(const char* path, FileDescription* d) {
   ProductChoice choice;
   choice.ellipsoid_required = false;
   choice.first_rate_held = true;
+  choice.header_bound = header_bound_for_testing();
   ProductReader reader(file.c_str(), choice);
   const ProductHeader& header = reader.header();
   d->layout = header.layout->name;

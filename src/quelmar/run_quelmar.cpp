@@ -1,6 +1,5 @@
 #include "quelmar/run_quelmar.hpp"
 
-#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include "quelmar/command_line.hpp"
 #include "quelmar/describe.hpp"
 #include "quelmar/input_hints.hpp"
+#include "quelmar/testing_variables.hpp"
 #include "report/diffs_file.hpp"
 #include "report/interpPosVekToncfile.hpp"
 #include "report/run_summary.hpp"
@@ -31,19 +31,6 @@
 #include "report/summary_json.hpp"
 
 namespace {
-
-// The slice length the test suite asks for through the environment variable
-// QUELMAR_SLICE_EPOCHS (a whole number of epochs from 1), so that its small
-// products go through the pipeline in several slices at once; 0 (the
-// product's own choice) when it is unset or anything else.
-std::size_t slice_epochs_for_testing() {
-  const char* text = std::getenv("QUELMAR_SLICE_EPOCHS");
-  if (text == nullptr) return 0;
-  std::size_t epochs = 0;
-  const char* const end = text + std::strlen(text);
-  const auto [stop, error] = std::from_chars(text, end, epochs);
-  return error == std::errc() && stop == end ? epochs : 0;
-}
 
 // Closes a summary file that a run ending early leaves open (empty, as the
 // end of a process leaves it).
@@ -84,6 +71,7 @@ int run_quelmar(int argc, const char* const argv[]) {
     }
   }
   settings.slice_epochs = slice_epochs_for_testing();
+  settings.product.header_bound = header_bound_for_testing();
   if (options.layout != nullptr) {
     settings.product.layout = find_product_layout(options.layout);
     if (settings.product.layout == nullptr) {

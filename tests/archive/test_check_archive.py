@@ -607,3 +607,33 @@ def test_command_line_faults_are_named(tmp_path, args, message):
     result = run([sys.executable, PROGRAM] + args, dict(os.environ, QUELMAR="true"), cwd=str(tmp_path))
     assert (result.returncode, result.stdout, result.stderr.splitlines()[0]) == (2, "", message)
     assert sorted(os.listdir(str(tmp_path))) == ["o", "p"]
+
+
+@needs_programs
+def test_damaged_headers_fail_their_own_rows(tmp_path):
+    # Products whose header reading the libraries never end, or end by crashing
+    # (tests/fixtures/broken/README.md), beside a sound one: each damaged one fails its own row with
+    # quelmar's message, and the check goes on; its header bound is lowered to 1.5 s.
+    products, orbits = tmp_path / "products", tmp_path / "orbits"
+    products.mkdir()
+    orbits.mkdir()
+    generate("2024-03-01", str(orbits / "2024-03-01.pos"), str(products / "ALT_2024-03-01_A.nc"),
+             "--product-start", "600", "--product-duration", "60")
+    # Under ThreadSanitizer the crash may show as a reading that does not end
+    # (tests/support/damaged_headers.hpp).
+    damaged = {"ALT_2024-03-01_L.nc": ("header_heap_size_zeroed.nc", ("did not end within 1.5 s",)),
+               "ALT_2024-03-01_C.nc": ("header_heap_size_flipped.nc",
+                                       ("crashed the netCDF library", "did not end within 1.5 s"))}
+    for name, (fixture, _) in damaged.items():
+        shutil.copy(os.path.join(FIXTURES, "broken", fixture), str(products / name))
+    env = dict(quelmar_env(str(tmp_path)), QUELMAR_HEADER_BOUND_MS="1500")
+    result = run([sys.executable, PROGRAM, str(products), str(orbits), str(tmp_path / "out")], env)
+    assert result.returncode == 1, result.stdout + result.stderr
+    assert result.stdout.splitlines()[0] == "3 products: 1 checked, 0 nothing compared, 2 failed"
+    found = rows(str(tmp_path / "out" / "summary.tsv"))
+    assert found["ALT_2024-03-01_A.nc"][2:4] == ["0", "ok"]
+    for name, (_, causes) in damaged.items():
+        path = str(products / name)
+        assert found[name][2:4] == ["2", "failed"], name
+        assert found[name][-1] in ["ERROR: Reading the header of %s %s: the file is damaged; "
+                                   "ERROR: quelmar could not process %s" % (path, cause, path) for cause in causes], name

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "damaged_headers.hpp"
 #include "gzip_bytes.hpp"
 #include "product_inputs.hpp"
 #include "run_tool.hpp"
@@ -89,6 +90,9 @@ void write_inputs(const TempDir& dir) {
                  dir.path() / "wide_altitude.nc");
   dir.write("text.nc", "not a product\n");
   fs::copy_file(fixture_path("broken/damaged_netcdf3.nc"), dir.path() / "damaged.nc");
+  // Headers whose reading the libraries never end, or end by crashing.
+  fs::copy_file(fixture_path(kLoopingHeader), dir.path() / "loops.nc");
+  fs::copy_file(fixture_path(kCrashingHeader), dir.path() / "crashes.nc");
 }
 
 const std::vector<std::string> kGood = {"-posvek", "orbit.pos", "-netcdf", "product.nc"};
@@ -99,7 +103,7 @@ std::vector<std::string> with(std::vector<std::string> words, const std::vector<
 }
 
 std::vector<Case> cases() {
-  return {
+  std::vector<Case> all = {
       {"ok", with({"-threads", "1"}, kGood), 0},
       {"ok_diffs", with(kGood, {"-threads", "2", "-diffs", "out/ok_diffs.diffs.nc"}), 0},
       {"nothing_compared", {"-posvek", "orbit.pos", "-netcdf", "far.nc", "-diffs", "out/nothing_compared.diffs.nc"}, 3},
@@ -116,6 +120,8 @@ std::vector<Case> cases() {
       {"text_product", {"-posvek", "orbit.pos", "-netcdf", "text.nc"}, 2},
       {"orbit_as_product", {"-posvek", "orbit.pos", "-netcdf", "orbit.pos"}, 2},
       {"damaged_product", {"-posvek", "orbit.pos", "-netcdf", "damaged.nc"}, 2},
+      {"endless_header", {"-posvek", "orbit.pos", "-netcdf", "loops.nc", "-threads", "2", "-diffs",
+                          "out/endless_header.diffs.nc"}, 2},
       {"no_longitude", {"-posvek", "orbit.pos", "-netcdf", "no_longitude.nc"}, 2},
       {"unreadable_slice", {"-posvek", "orbit.pos", "-netcdf", "wide_altitude.nc", "-threads", "2", "-diffs",
                             "out/unreadable_slice.diffs.nc"}, 2},
@@ -124,6 +130,13 @@ std::vector<Case> cases() {
       {"diffs_is_input", with(kGood, {"-diffs", "orbit.pos"}), 1},
       {"ok_again", with(kGood, {"-threads", "2", "-diffs", "out/ok_again.diffs.nc"}), 0},
   };
+  // Before the last line, which must not be affected.
+  if (kLibraryCrashShows) {
+    all.insert(all.end() - 1, {"crashing_header",
+                               {"-posvek", "orbit.pos", "-netcdf", "crashes.nc", "-diffs", "out/crashing_header.diffs.nc"},
+                               2});
+  }
+  return all;
 }
 
 // Empties out/ but for the directory that stands where one case's summary goes.
@@ -138,6 +151,8 @@ TEST(Batch, EveryLineAsASeparateRun) {
   const fs::path out = dir.path() / "out";
   // Slices of two epochs: the pipeline's threads have several slices in flight.
   setenv("QUELMAR_SLICE_EPOCHS", "2", 1);
+  // The header that is never read to an end is given up after 1.5 s.
+  setenv("QUELMAR_HEADER_BOUND_MS", "1500", 1);
 
   std::string list = "# one run per line\n\n";
   std::string progress;
@@ -167,6 +182,7 @@ TEST(Batch, EveryLineAsASeparateRun) {
   }
   separate.merge(snapshot(out));
   unsetenv("QUELMAR_SLICE_EPOCHS");
+  unsetenv("QUELMAR_HEADER_BOUND_MS");
 
   for (const auto& [name, bytes] : separate) {
     const auto found = from_batch.find(name);
