@@ -269,9 +269,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   FUZZ_CHECK(open_descriptors() == descriptors, "a file left open");
-  FUZZ_CHECK(status == kExitSuccess || status == kExitNothingCompared || status == 101 || status == 102,
-             "status " + std::to_string(status));
-  if (status == kExitSuccess || status == kExitNothingCompared) {
+  // A complete report ends with 0, 3 (no row) or 4 (rows whose differences
+  // no orbit's error explains, a product of packed values far off the orbit).
+  const bool complete =
+      status == kExitSuccess || status == kExitNothingCompared || status == kExitBeyondOrbitError;
+  FUZZ_CHECK(complete || status == 101 || status == 102, "status " + std::to_string(status));
+  if (complete) {
     const ReportCounts counts = check_report(text);
     FUZZ_CHECK((status == kExitNothingCompared) == (counts.rows == 0), "status 3 is not the run of no row");
     if (wanted != nullptr) check_summary(summary, counts);

@@ -1,10 +1,15 @@
-// The first reading of a product's header, made in a child process, so that
-// a damaged file on which the netCDF and HDF5 libraries crash or never
-// return ends the run with a message instead of a signal or a hang.
+// The reading of a product's header guarded, so that a damaged file on
+// which the netCDF and HDF5 libraries crash or never return ends the run
+// with a message instead of a signal or a hang: first in a child process
+// (for a process that must go on past the file), or in this process under
+// a FatalGuard (for a run, which ends there anyway).
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <memory>
+
+#include "io/fatal_guard.hpp"
 
 // The wall-clock time a product's header may take to read before the file
 // counts as damaged. The largest real products' headers take 0.1 to 12.7 ms
@@ -30,3 +35,12 @@ inline constexpr std::chrono::seconds kHeaderReadBound{30};
 // The caller's threads are not started yet: the child has the calling
 // thread alone, and the run's threads and output are the same as without it.
 void check_header_ends(const char* path, std::chrono::milliseconds bound, const std::function<void()>& read_header);
+
+// A guard (io/fatal_guard.hpp) for reading the header of the product `path`
+// in this process: a crash writes "ERROR: Reading the header of <path>
+// crashed the netCDF library: the file is damaged", a reading not ended
+// after `bound` "ERROR: Reading the header of <path> did not end within
+// <bound> s: the file is damaged", each followed by "ERROR: quelmar could
+// not process <path>", and the process ends with kExitNetcdf, as after the
+// child's reading above. The header is read once, in this process alone.
+std::unique_ptr<FatalGuard> guard_header_reading(const char* path, std::chrono::milliseconds bound);

@@ -35,13 +35,17 @@ ProductReader::ProductReader(const char* path, const ProductChoice& choice)
     : ProductReader(header_ends(path, choice), choice, InThisProcess{}) {}
 
 const char* ProductReader::header_ends(const char* path, const ProductChoice& choice) {
-  if (choice.header_bound > std::chrono::milliseconds::zero()) {
+  if (choice.header_bound > std::chrono::milliseconds::zero() && choice.header_in_child) {
     check_header_ends(path, choice.header_bound, [&] { ProductReader reader(path, choice, InThisProcess{}); });
   }
   return path;
 }
 
-ProductReader::ProductReader(const char* path, const ProductChoice& choice, InThisProcess) : file_(path) {
+ProductReader::ProductReader(const char* path, const ProductChoice& choice, InThisProcess)
+    : guard_(choice.header_bound > std::chrono::milliseconds::zero() && !choice.header_in_child
+                 ? guard_header_reading(path, choice.header_bound)
+                 : nullptr),
+      file_(path) {
   std::string why;
   const ProductLayout& layout = find_layout(choice, &why);
   // netCDF-3 files hold no groups: only a layout without them is stored
@@ -73,6 +77,7 @@ ProductReader::ProductReader(const char* path, const ProductChoice& choice, InTh
     chunks_[k] = file_.chunk_length(groups_[k], ids_[k]);
     chunk_epochs_ = std::max(chunk_epochs_, chunks_[k]);
   }
+  guard_.reset();
 }
 
 const ProductLayout& ProductReader::find_layout(const ProductChoice& choice, std::string* why) {

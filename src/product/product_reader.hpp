@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "io/fatal_guard.hpp"
 #include "numerics/reference_ellipsoid.hpp"
 #include "product/header_probe.hpp"
 #include "product/ncproduct.hpp"
@@ -30,12 +32,16 @@ struct ProductChoice {
   // Whether a product without positions at rate_hz is read at the other
   // rate instead (1 Hz asked, 20 Hz alone held: a description of the file).
   bool first_rate_held = false;
-  // How long the header's first reading, in a child process, may take before
-  // the file counts as damaged (header_probe.hpp); lowered only by the tests.
-  // Zero: the header is read in this process alone, unguarded, as for a file
-  // the library has itself just written (the fuzz target of product
-  // structures).
+  // How long the header's reading may take before the file counts as
+  // damaged (header_probe.hpp); lowered only by the tests. Zero: the header
+  // is read in this process alone, unguarded, as for a file the library has
+  // itself just written (the fuzz target of product structures).
   std::chrono::milliseconds header_bound = kHeaderReadBound;
+  // Whether the header is read first in a child process, so that this
+  // process goes on past a damaged file (a description of many files, the
+  // fuzz target of raw bytes); otherwise it is read here alone, under a
+  // FatalGuard that ends the run as damaged (a run, which ends there anyway).
+  bool header_in_child = false;
 };
 
 // Opens the product and checks everything about it but the values of its
@@ -82,11 +88,13 @@ class ProductReader {
   // process with kExitNetcdf. When an item was not found, one more line
   // says which layout the file was read as, and which layouts there are.
   //
-  // The header is read and checked first in a child process, then here
-  // (check_header_ends, header_probe.hpp): a file on which the libraries
-  // crash, or whose reading has not ended after choice.header_bound, is
-  // refused as damaged, with status kExitNetcdf too, before it is opened here
-  // (not with a choice.header_bound of zero).
+  // A file on which the libraries crash, or whose header's reading has not
+  // ended after choice.header_bound, is refused as damaged, with status
+  // kExitNetcdf too (not with a choice.header_bound of zero): with
+  // choice.header_in_child, by a first reading in a child process
+  // (check_header_ends, header_probe.hpp), before it is opened here; without,
+  // by a FatalGuard (io/fatal_guard.hpp) around the reading here, which ends
+  // the process at once with the same messages.
   explicit ProductReader(const char* path, const ProductChoice& choice = {});
 
   const ProductHeader& header() const { return header_; }
@@ -172,6 +180,9 @@ class ProductReader {
   template <typename T>
   int read_variable(std::size_t k, std::size_t first, std::size_t count, T* values, std::vector<T>& rows);
 
+  // Armed for the header's reading alone, before the file is opened (the
+  // first member), and ended once the constructor has read it.
+  std::unique_ptr<FatalGuard> guard_;
   ProductFile file_;
   ProductHeader header_;
   std::optional<UtcToTai> utc_;       // set for UTC epochs

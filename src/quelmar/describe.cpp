@@ -92,6 +92,8 @@ void describe_product(const char* path, FileDescription* d) {
   choice.ellipsoid_required = false;
   choice.first_rate_held = true;
   choice.header_bound = header_bound_for_testing();
+  // A damaged file ends its own description, not the others'.
+  choice.header_in_child = true;
   ProductReader reader(file.c_str(), choice);
   const ProductHeader& header = reader.header();
   d->layout = header.layout->name;

@@ -38,6 +38,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "io/fatal_guard.hpp"
 #include "io/process_exit.hpp"
 #include "io/reuse_pool.hpp"
 #include "io/same_file.hpp"
@@ -81,6 +82,7 @@ std::string g_temporary;
 void abandon_file() {
   if (!g_temporary.empty()) unlink(g_temporary.c_str());
   g_temporary.clear();
+  remove_on_fatal_end(nullptr);
 }
 
 [[noreturn]] void fail(const char* format, const std::string& path, const char* why = "") {
@@ -205,6 +207,7 @@ DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* produ
     fail("ERROR: Could not open diffs file %s\n%s", path_);
   }
   g_temporary = temporary;
+  remove_on_fatal_end(g_temporary.c_str());
   through_filters_ = std::getenv(kThroughFiltersVariable) != nullptr;
   // The chunks' buffers are reused, but a chunk's series of some hundreds of
   // kilobytes would each be a fresh mapping of the system's, zeroed page by
@@ -548,4 +551,5 @@ void DiffsFile::finish(const DifferenceEstimates& estimates) {
     fail("ERROR: Could not write diffs file %s: %s\n", path_, "cannot rename the temporary file to it");
   }
   g_temporary.clear();
+  remove_on_fatal_end(nullptr);
 }
