@@ -190,7 +190,7 @@ TEST(InputHints, TwoDashOptions) {
   const ToolRun warned =
       run_quelmar({"--posvek", "orbit.pos", "--sumary", "x.json", "--netcdf", "product.nc", "--diffs"}, files.path());
   EXPECT_EQ(warned.out, one.out);
-  EXPECT_EQ(warned.err, "WARNING: Unknown option --sumary ignored\nWARNING: Option --diffs without a value ignored\n");
+  EXPECT_EQ(warned.err, "WARNING: Unknown option --sumary ignored (did you mean -summary?)\nWARNING: Option --diffs without a value ignored\n");
   EXPECT_EQ(warned.status, 0);
 
   const ToolRun help = run_quelmar({"--help"}, files.path());
