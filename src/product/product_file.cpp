@@ -24,6 +24,23 @@ namespace {
 constexpr std::size_t kCacheSlots = 101;
 constexpr float kCachePreemption = 0.75f;
 
+// The library's types of numbers, and which of them are integer types.
+constexpr struct {
+  nc_type type;
+  bool integer;
+} kNumberTypes[] = {
+    {NC_BYTE, true}, {NC_UBYTE, true}, {NC_SHORT, true},  {NC_USHORT, true}, {NC_INT, true},
+    {NC_UINT, true}, {NC_INT64, true}, {NC_UINT64, true}, {NC_FLOAT, false}, {NC_DOUBLE, false},
+};
+
+// Whether `type` is a type of numbers (of integers, when `integer`).
+bool number_type(nc_type type, bool integer) {
+  for (const auto& t : kNumberTypes) {
+    if (t.type == type) return t.integer || !integer;
+  }
+  return false;
+}
+
 // Whether `bytes` begin with the signature of a netCDF-3 file (classic,
 // 64-bit offset or CDF-5): "CDF" and the version byte 1, 2 or 5.
 bool netcdf3_signature(const unsigned char* bytes, std::size_t size) {
@@ -205,11 +222,26 @@ int ProductFile::variable_of_rank(int group, const char* name, int time_dim, int
 }
 
 int ProductFile::variable(int group, const char* name, int time_dim) {
-  return variable_of_rank(group, name, time_dim, 1, nullptr);
+  const int varid = variable_of_rank(group, name, time_dim, 1, nullptr);
+  require_number(group, varid, name);
+  return varid;
 }
 
 int ProductFile::variable_2d(int group, const char* name, int time_dim, std::size_t* cells) {
-  return variable_of_rank(group, name, time_dim, 2, cells);
+  const int varid = variable_of_rank(group, name, time_dim, 2, cells);
+  require_number(group, varid, name);
+  return varid;
+}
+
+void ProductFile::require_number(int group, int varid, const char* name) {
+  // Text the library refuses to convert, but only once it reads a value: a
+  // product of no epochs would pass, one of some fail as they are read.
+  nc_type type = NC_NAT;
+  check(nc_inq_vartype(group, varid, &type));
+  if (!number_type(type, false)) {
+    std::fprintf(stderr, "ERROR: Variable %s must be of a numeric type\n", name);
+    fail_item();
+  }
 }
 
 void ProductFile::require_integer(int group, int varid, const char* name) {
@@ -222,22 +254,20 @@ void ProductFile::require_integer(int group, int varid, const char* name) {
   // losing the strings of a string variable on the way).
   nc_type type = NC_NAT;
   check(nc_inq_vartype(group, varid, &type));
-  const bool integer = type == NC_BYTE || type == NC_UBYTE || type == NC_SHORT || type == NC_USHORT ||
-                       type == NC_INT || type == NC_UINT || type == NC_INT64 || type == NC_UINT64;
-  if (!integer) {
+  if (!number_type(type, true)) {
     std::fprintf(stderr, "ERROR: Variable %s must be of an integer type\n", name);
     fail_item();
   }
 }
 
 int ProductFile::packed_variable(int group, const char* name, int time_dim) {
-  const int varid = variable(group, name, time_dim);
+  const int varid = variable_of_rank(group, name, time_dim, 1, nullptr);
   require_integer(group, varid, name);
   return varid;
 }
 
 int ProductFile::packed_variable_2d(int group, const char* name, int time_dim, std::size_t* cells) {
-  const int varid = variable_2d(group, name, time_dim, cells);
+  const int varid = variable_of_rank(group, name, time_dim, 2, cells);
   require_integer(group, varid, name);
   return varid;
 }

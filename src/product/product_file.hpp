@@ -88,7 +88,10 @@ class ProductFile {
 
   // The id of the variable `name` of `group` (nc_inq_varid), which must have
   // exactly one dimension, `time_dim`; otherwise "ERROR: Variable <name> is
-  // not one-dimensional along time" ends the process. packed_variable also
+  // not one-dimensional along time" ends the process. It must be of a type
+  // of numbers (integer or floating-point), whatever the dimension's length;
+  // otherwise "ERROR: Variable <name> must be of a numeric type" ends the
+  // process. packed_variable instead
   // requires an integer type (of any width), the only ones that convert to
   // the int32 packed values exactly; otherwise "ERROR: Variable <name> must
   // be of an integer type" ends the process.
@@ -180,6 +183,8 @@ class ProductFile {
   int variable_of_rank(int group, const char* name, int time_dim, int dims, std::size_t* cells);
   // Ends the process, as fail_item() does, when `varid` is not of an integer type.
   void require_integer(int group, int varid, const char* name);
+  // The same when `varid` is not of a type of numbers.
+  void require_number(int group, int varid, const char* name);
 
   const char* path_;
   // The inflated content of a compressed file (empty otherwise). The library
