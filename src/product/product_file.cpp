@@ -103,7 +103,7 @@ ProductFile::~ProductFile() { close_quietly(); }
 void ProductFile::check(int status) {
   if (status == NC_NOERR) return;
   std::fprintf(stderr, "ERROR: %s\n", nc_strerror(status));
-  show_hint_ = status == NC_ENOGRP || status == NC_EBADDIM || status == NC_ENOTVAR;
+  show_hint_ = status == NC_ENOGRP || status == NC_EBADDIM || status == NC_ENOTVAR || status == NC_ENOTATT;
   fail_item();
 }
 

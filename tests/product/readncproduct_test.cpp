@@ -190,19 +190,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "ERROR: The product states no reference ellipsoid (no global attribute ellipsoid_semi_major_axis): "
                     "give it with -ellipsoid NAME (wgs84, grs80, topex) or -ellipsoid A,INVF (semi-major axis in m, "
                     "inverse flattening)\n"},
-        RefusedCase{"MissingFlattening", without(kFlattening), library_error(NC_ENOTATT) + reading("attribute :ellipsoid_flattening")},
+        // A missing attribute, as a missing variable, names the layout the file was read as.
+        RefusedCase{"MissingFlattening", without(kFlattening), library_error(NC_ENOTATT) + reading("attribute :ellipsoid_flattening"), kGroupedHint},
         RefusedCase{"MissingLatitudeScale", without("      latitude:scale_factor = 1.e-06 ;"),
-                    library_error(NC_ENOTATT) + reading("attribute data_01/latitude:scale_factor")},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/latitude:scale_factor"), kGroupedHint},
         RefusedCase{"MissingLongitudeScale", without("      longitude:scale_factor = 1.e-06 ;"),
-                    library_error(NC_ENOTATT) + reading("attribute data_01/longitude:scale_factor")},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/longitude:scale_factor"), kGroupedHint},
         RefusedCase{"MissingAltitudeScale", without("      altitude:scale_factor = 0.0001 ;"),
-                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:scale_factor")},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:scale_factor"), kGroupedHint},
         RefusedCase{"MissingAltitudeOffset", without("      altitude:add_offset = 1300000. ;"),
-                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:add_offset")},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:add_offset"), kGroupedHint},
         RefusedCase{"MissingAltitudeFill", without("      altitude:_FillValue = 2147483647 ;"),
-                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:_FillValue")},
-        RefusedCase{"MissingSshaScale", without("        ssha:scale_factor = 0.001 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:scale_factor")},
-        RefusedCase{"MissingSshaFill", without("        ssha:_FillValue = 2147483647 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:_FillValue")},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:_FillValue"), kGroupedHint},
+        RefusedCase{"MissingSshaScale", without("        ssha:scale_factor = 0.001 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:scale_factor"), kGroupedHint},
+        RefusedCase{"MissingSshaFill", without("        ssha:_FillValue = 2147483647 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:_FillValue"), kGroupedHint},
         // Latitudes, longitudes and ssha are read only without an offset.
         RefusedCase{"LatitudeWithAnOffset", with_edits({offset_after("latitude:scale_factor = 1.e-06 ;")}),
                     offset_refused("latitude", "data_01/latitude")},
