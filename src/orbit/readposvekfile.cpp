@@ -32,7 +32,12 @@ int read_records(Reader& reader, OrbitTable* orbit, const char* path, std::int32
     const typename Reader::Status status = reader.next(&line);
     if (status == Reader::Status::kEnd) break;
     if (status == Reader::Status::kError) {
-      std::fprintf(stderr, "ERROR: Read error in file %s\n", path);
+      // libarchive says why (a stream cut short, a damaged one); zlib's reader does not.
+      if constexpr (requires { reader.error(); }) {
+        std::fprintf(stderr, "ERROR: Read error in file %s: %s\n", path, reader.error().c_str());
+      } else {
+        std::fprintf(stderr, "ERROR: Read error in file %s\n", path);
+      }
       *fault = PosvekFault::kRead;
       return 1;
     }

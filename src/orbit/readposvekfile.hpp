@@ -35,7 +35,9 @@ enum class PosvekFault {
 // the table reserves room for that many, which costs address space only.
 // Returns 0 on success, after writing "*** SUCCESS reading pos-vek file. %d
 // records\n" to standard output. Returns 1 after writing one "ERROR: ..." line
-// to standard error when the file cannot be opened or read, holds more than
+// to standard error when the file cannot be opened or read (for a file
+// compressed other than with gzip, or zipped, "ERROR: Read error in file F:
+// <libarchive's reason>"), holds more than
 // `maxrecords` records, holds a line that is not a record, or its epochs do
 // not increase strictly; records stored before the fault stay in the table.
 // fault: optional out; when not null, set to why the file could not be read

@@ -79,19 +79,31 @@ ProductFile::ProductFile(const char* path) : path_(path) {
     if (status == NC_EHDFERR) item_ = "the file's header (its groups, variables and attributes)";
     check(status);
   };
+  // A compressed product's content, opened from memory.
+  const auto open_image = [&](void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    classic_ = netcdf3_signature(bytes, size);
+    if (classic_ && !sound_classic_image(bytes, size)) refuse_classic();
+    check_open(nc_open_mem(path, NC_NOWRITE, size, data, &root_));
+  };
   switch (image_.load(path)) {
     case GzipImage::Load::kNotGzip:
-      classic_ = netcdf3_file(path);
-      if (classic_ && !sound_classic_file(path)) refuse_classic();
-      check_open(nc_open(path, NC_NOWRITE, &root_));
+      switch (archive_image_.load(path)) {
+        case ArchiveImage::Load::kNotArchive:
+          classic_ = netcdf3_file(path);
+          if (classic_ && !sound_classic_file(path)) refuse_classic();
+          check_open(nc_open(path, NC_NOWRITE, &root_));
+          break;
+        case ArchiveImage::Load::kLoaded:
+          open_image(archive_image_.data(), archive_image_.size());
+          break;
+        case ArchiveImage::Load::kFailed:
+          product_unreadable(path);
+      }
       break;
-    case GzipImage::Load::kInflated: {
-      const auto* bytes = static_cast<const unsigned char*>(image_.data());
-      classic_ = netcdf3_signature(bytes, image_.size());
-      if (classic_ && !sound_classic_image(bytes, image_.size())) refuse_classic();
-      check_open(nc_open_mem(path, NC_NOWRITE, image_.size(), image_.data(), &root_));
+    case GzipImage::Load::kInflated:
+      open_image(image_.data(), image_.size());
       break;
-    }
     case GzipImage::Load::kFailed:
       product_unreadable(path);
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "io/archive_image.hpp"
 #include "io/gzip_image.hpp"
 
 // One product file opened read-only. Every fault closes the file before it
@@ -24,7 +25,9 @@ class ProductFile {
  public:
   // Opens `path` read-only: with nc_open, or, when the file's content is
   // gzip-compressed, by inflating it into memory and opening that with
-  // nc_open_mem under the same path, which every message keeps naming. A
+  // nc_open_mem under the same path, which every message keeps naming;
+  // likewise for content compressed with Unix compress, bzip2 or xz, or
+  // zipped (ArchiveImage, its "ERROR: ..." line for a stream it cannot read). A
   // stream that cannot be inflated ends the process like a library failure:
   // GzipImage's "ERROR: ..." line, then "ERROR: quelmar could not process
   // <path>", status kExitNetcdf. A netCDF-3 file (compressed or not), which
@@ -191,6 +194,8 @@ class ProductFile {
   // reads it in place until nc_close; the destructor's body closes the file
   // before any member is destroyed.
   GzipImage image_;
+  // The same for a file compressed otherwise, or zipped.
+  ArchiveImage archive_image_;
   int root_ = -1;
   bool open_ = false;
   bool classic_ = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "io/archive_filters.hpp"
 #include "io/captured_output.hpp"
 #include "io/content_start.hpp"
 #include "io/process_exit.hpp"
@@ -27,8 +28,8 @@ constexpr std::string_view kNetcdfSignature = "CDF";
 constexpr std::string_view kEofRoot = "<Earth_Explorer_File";
 // The UTF-8 byte order mark an XML file may begin with.
 constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
-// The two bytes a gzip stream begins with.
-constexpr std::string_view kGzipMagic = "\x1f\x8b";
+// What compression_name calls a zip archive.
+constexpr std::string_view kZipName = "zip";
 
 bool is_netcdf(std::string_view start) {
   if (start.size() <= kNetcdfSignature.size() || start.substr(0, kNetcdfSignature.size()) != kNetcdfSignature) {
@@ -203,14 +204,16 @@ std::string posvek_fault_hint(PosvekFault fault, const char* path) {
   switch (fault) {
     case PosvekFault::kRead: {
       // A plain file that cannot be read is the system's fault, told by the
-      // message itself; a gzip stream that cannot is most often cut short.
-      char magic[2] = {};
+      // message itself; a compressed stream that cannot is most often cut
+      // short. A zip archive's fault is its reader's message alone (it may
+      // hold the wrong members rather than be cut).
+      char magic[kArchiveMagicBytes] = {};
       std::FILE* file = std::fopen(path, "rb");
-      const bool gzip = file != nullptr && std::fread(magic, 1, sizeof magic, file) == sizeof magic &&
-                        std::string_view(magic, sizeof magic) == kGzipMagic;
+      const std::size_t got = file != nullptr ? std::fread(magic, 1, sizeof magic, file) : 0;
       if (file != nullptr) std::fclose(file);
-      if (!gzip) return "";
-      return std::string("HINT: The gzip stream of ") + path +
+      const char* compression = compression_name(std::string_view(magic, got));
+      if (compression == nullptr || std::string_view(compression) == kZipName) return "";
+      return std::string("HINT: The ") + compression + " stream of " + path +
              " ends early or is damaged (cut short in a download or a copy?): fetch the file again\n";
     }
     case PosvekFault::kTooManyRecords:
