@@ -11,6 +11,7 @@
 
 #include "product/classic_header.hpp"
 #include "product/ncerr.hpp"
+#include "product/stated_size.hpp"
 
 // The library reads "int" variables and attributes; the product's packed
 // values are 32-bit.
@@ -79,9 +80,17 @@ ProductFile::ProductFile(const char* path) : path_(path) {
     if (status == NC_EHDFERR) item_ = "the file's header (its groups, variables and attributes)";
     check(status);
   };
+  // A file whose header states more bytes than it holds is refused as cut
+  // short, before the library meets its end somewhere in its reading.
+  const auto refuse_cut = [this](const StatedSize& size) {
+    if (!size.cut()) return;
+    std::fprintf(stderr, "ERROR: %s\n", cut_short_text(size).c_str());
+    fail();
+  };
   // A compressed product's content, opened from memory.
   const auto open_image = [&](void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
+    refuse_cut(stated_size(bytes, size));
     classic_ = netcdf3_signature(bytes, size);
     if (classic_ && !sound_classic_image(bytes, size)) refuse_classic();
     check_open(nc_open_mem(path, NC_NOWRITE, size, data, &root_));
@@ -90,6 +99,7 @@ ProductFile::ProductFile(const char* path) : path_(path) {
     case GzipImage::Load::kNotGzip:
       switch (archive_image_.load(path)) {
         case ArchiveImage::Load::kNotArchive:
+          refuse_cut(file_stated_size(path));
           classic_ = netcdf3_file(path);
           if (classic_ && !sound_classic_file(path)) refuse_classic();
           check_open(nc_open(path, NC_NOWRITE, &root_));

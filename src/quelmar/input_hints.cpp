@@ -10,6 +10,7 @@
 #include "io/process_exit.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
+#include "product/stated_size.hpp"
 #include "quelmar/describe.hpp"
 
 namespace {
@@ -174,6 +175,11 @@ std::string file_hint(const char* option, const char* path) {
     return std::string("HINT: ") + path + " is " + unread_orbit_format(start) +
            ", a format quelmar does not read: it reads orbits from SP3 (-sp3), EOF (-eof) and pos_vek (-posvek) "
            "files\n";
+  }
+  if (std::strcmp(option, "-netcdf") == 0 && file_stated_size(path).cut()) {
+    return std::string("HINT: ") + path +
+           " ends before the data its header describes (cut short in a download or a copy?): fetch the file "
+           "again\n";
   }
   const KindName name = kind_name(kind);
   if (name.option == nullptr || std::strcmp(name.option, option) == 0) return "";

@@ -30,7 +30,8 @@ FileKind file_kind(const char* path);
 // "-sp3", "-eof", "-netcdf", "-summary" or "-diffs") when the run failed on
 // it: that it is a directory (but for -netcdf, which takes a product folder
 // too), a file of a kind that goes with another option, or an orbit file of
-// a format quelmar does not read. An orbit file is pointed to its option
+// a format quelmar does not read; for -netcdf, a product whose own bytes end
+// before what its header states (file_stated_size). An orbit file is pointed to its option
 // only when that option's reader reads it (as --describe does, describe_one);
 // otherwise the hint says what the file is and that reader's first error. A
 // whole line, "HINT: ...\n"; empty when the file's kind suggests nothing.
