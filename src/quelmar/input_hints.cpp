@@ -169,24 +169,25 @@ std::string file_hint(const char* option, const char* path) {
     if (std::strcmp(option, "-netcdf") == 0) return "";
     return std::string("HINT: ") + path + " is a directory: " + option + " takes a file\n";
   }
-  if (kind == FileKind::kUnreadOrbit) {
+  const bool orbit_given = is_orbit_option(option);
+  const bool product_given = std::strcmp(option, "-netcdf") == 0;
+  if (kind == FileKind::kUnreadOrbit && (orbit_given || product_given)) {
     std::string start;
     static_cast<void>(read_content_start(path, kSniffBytes, &start));
     return std::string("HINT: ") + path + " is " + unread_orbit_format(start) +
            ", a format quelmar does not read: it reads orbits from SP3 (-sp3), EOF (-eof) and pos_vek (-posvek) "
            "files\n";
   }
-  if (std::strcmp(option, "-netcdf") == 0 && file_stated_size(path).cut()) {
+  if (product_given && file_stated_size(path).cut()) {
     return std::string("HINT: ") + path +
            " ends before the data its header describes (cut short in a download or a copy?): fetch the file "
            "again\n";
   }
   const KindName name = kind_name(kind);
   if (name.option == nullptr || std::strcmp(name.option, option) == 0) return "";
-  const bool orbit_given = is_orbit_option(option);
   const bool orbit_found = is_orbit_option(name.option);
   // An orbit file is sent to its option only when that option reads it.
-  const std::string refused = orbit_found ? refusal(path) : "";
+  const std::string refused = orbit_found && (orbit_given || product_given) ? refusal(path) : "";
   if (!refused.empty()) {
     return std::string("HINT: ") + path + " is " + name.name + (orbit_given ? "" : ", not a product") + ", but " +
            name.option + " does not read it either: " + refused + "\n";
@@ -199,7 +200,7 @@ std::string file_hint(const char* option, const char* path) {
     return std::string("HINT: ") + path + " is " + name.name + ", not an orbit file: give it with " + name.option +
            ", and the orbit with -posvek, -sp3 or -eof\n";
   }
-  if (std::strcmp(option, "-netcdf") == 0 && orbit_found) {
+  if (product_given && orbit_found) {
     return std::string("HINT: ") + path + " is " + name.name + ", not a product: give it with " + name.option +
            ", and the product with -netcdf\n";
   }
