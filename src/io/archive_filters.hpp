@@ -29,3 +29,7 @@ inline constexpr std::size_t kArchiveMagicBytes = 10;
 // xz (FD '7zXZ' 00), or a zip archive's first member ("PK" 03 04). Text
 // never begins so, even a pos_vek line's first word.
 bool starts_like_archive_compression(std::string_view start);
+
+// The name of the compression `start` (as above) begins as: "gzip" (1F 8B),
+// "compress", "bzip2", "xz" or "zip" (a zip archive); null for none.
+const char* compression_name(std::string_view start);

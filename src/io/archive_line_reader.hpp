@@ -1,18 +1,21 @@
 // Line-by-line reading of a text file that may be compressed (gzip, Unix
-// compress, bzip2 or xz), through libarchive's raw format.
+// compress, bzip2 or xz) or the one member of a zip archive, through
+// ArchiveBlockReader.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-struct archive;
+#include "io/archive_block_reader.hpp"
 
 // Reads a text file line by line, whatever the lines' lengths. A file whose
 // content is compressed is read as its uncompressed text: libarchive
 // recognises the compression by the content's magic bytes, not by the name
 // (gzip 1f 8b, compress 1f 9d, bzip2 "BZh", xz fd "7zXZ"). Only these four
 // filters are enabled, all of them in-process (none runs an external
-// program).
+// program). A zip archive is read as the member ArchiveBlockReader chooses
+// (the only one, for a zipped orbit file); one without such a member is a
+// read error ("a zip archive that holds 2 members, ...").
 //
 // A gzip file is read member after member, as gzip -d does; bytes after the
 // last member that begin no other member are ignored. A gzip, bzip2 or xz
@@ -48,11 +51,10 @@ class ArchiveLineReader {
  private:
   bool refill();  // false on a read error; at the end leaves the block empty and sets at_end_
 
-  struct archive* archive_ = nullptr;
-  int fd_ = -1;
-  bool started_ = false;      // the raw entry's header has been read
+  ArchiveBlockReader blocks_;
+  bool open_ = false;         // a file is open
   bool at_end_ = false;       // the text has no more bytes
-  const char* block_ = nullptr;  // the current uncompressed block, owned by libarchive
+  const char* block_ = nullptr;  // the current uncompressed block, owned by blocks_
   std::size_t begin_ = 0;     // first unread byte of block_
   std::size_t end_ = 0;       // size of block_
   std::string pending_;       // a line that spans two or more blocks

@@ -32,7 +32,12 @@ int read_records(Reader& reader, OrbitTable* orbit, const char* path, std::int32
     const typename Reader::Status status = reader.next(&line);
     if (status == Reader::Status::kEnd) break;
     if (status == Reader::Status::kError) {
-      std::fprintf(stderr, "ERROR: Read error in file %s\n", path);
+      // libarchive says why (a stream cut short, a damaged one); zlib's reader does not.
+      if constexpr (requires { reader.error(); }) {
+        std::fprintf(stderr, "ERROR: Read error in file %s: %s\n", path, reader.error().c_str());
+      } else {
+        std::fprintf(stderr, "ERROR: Read error in file %s\n", path);
+      }
       *fault = PosvekFault::kRead;
       return 1;
     }
@@ -80,7 +85,27 @@ int open_and_read(OrbitTable* orbit, const char* path, std::int32_t maxrecords, 
   return read_records(reader, orbit, path, maxrecords, fault);
 }
 
+// The kind of the first line of `path` that is not blank, read with a `Reader`.
+template <typename Reader>
+PosvekLine first_line_of(const char* path) {
+  Reader reader;
+  if (!reader.open(path)) return PosvekLine::kInvalid;
+  std::string_view line;
+  for (;;) {
+    const typename Reader::Status status = reader.next(&line);
+    if (status == Reader::Status::kEnd) return PosvekLine::kBlank;
+    if (status == Reader::Status::kError) return PosvekLine::kInvalid;
+    PosvekRecord record;
+    const PosvekLine kind = parse_posvek_line(line, &record);
+    if (kind != PosvekLine::kBlank) return kind;
+  }
+}
+
 }  // namespace
+
+PosvekLine first_posvek_line(const char* path) {
+  return archive_compressed(path) ? first_line_of<ArchiveLineReader>(path) : first_line_of<TextLineReader>(path);
+}
 
 int readposvekfile(OrbitTable* orbit, const char* path, std::int32_t maxrecords, PosvekFault* fault) {
   orbit->clear();

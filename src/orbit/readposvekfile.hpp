@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "orbit/orbit_table.hpp"
+#include "orbit/posvek_record.hpp"
 
 // Most records a pos_vek orbit file may hold (a day at 3 s spacing fits).
 inline constexpr std::int32_t kPosvekMaxRecords = 30000;
@@ -34,9 +35,19 @@ enum class PosvekFault {
 // the table reserves room for that many, which costs address space only.
 // Returns 0 on success, after writing "*** SUCCESS reading pos-vek file. %d
 // records\n" to standard output. Returns 1 after writing one "ERROR: ..." line
-// to standard error when the file cannot be opened or read, holds more than
+// to standard error when the file cannot be opened or read (for a file
+// compressed other than with gzip, or zipped, "ERROR: Read error in file F:
+// <libarchive's reason>"), holds more than
 // `maxrecords` records, holds a line that is not a record, or its epochs do
 // not increase strictly; records stored before the fault stay in the table.
 // fault: optional out; when not null, set to why the file could not be read
 // (kNone on success).
 int readposvekfile(OrbitTable* orbit, const char* path, std::int32_t maxrecords, PosvekFault* fault = nullptr);
+
+// What the pos_vek reader makes of the file `path`'s first line that is not
+// blank, read as readposvekfile reads it (the same decompression and line
+// ends, the whole line however long): PosvekLine::kRecord or kInvalid, or
+// kBlank when the file has no such line (empty, or blank lines only: a
+// pos_vek file of no records). kInvalid too when it cannot be opened or read.
+// Writes nothing.
+PosvekLine first_posvek_line(const char* path);

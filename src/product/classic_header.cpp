@@ -1,14 +1,12 @@
 #include "product/classic_header.hpp"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string_view>
 #include <vector>
+
+#include "io/mapped_file.hpp"
 
 // The netCDF classic format, as its grammar reads:
 //   header    = magic numrecs dim_list gatt_list var_list
@@ -138,6 +136,9 @@ class HeaderParser {
     data();
   }
 
+  // The bytes the header has shown the file must hold so far.
+  std::uint64_t stated() const { return stated_; }
+
  private:
   // The next big-endian 32-bit integer, `what` of `item`.
   std::uint32_t u32(const std::string& what, const std::string& item) {
@@ -161,6 +162,7 @@ class HeaderParser {
 
   // Fails unless `bytes` more bytes follow.
   void need(std::uint64_t bytes, const std::string& what, const std::string& item) {
+    stated_ = std::max(stated_, bytes > kOffset64Max - pos_ ? kOffset64Max : pos_ + bytes);
     if (bytes > size_ - pos_) {
       fail(item + ": the file ends inside " + what + " (offset " + number(pos_) + ", " + number(bytes) +
            " bytes needed, file of " + number(size_) + " bytes)");
@@ -332,13 +334,20 @@ class HeaderParser {
         before = "the data of " + e.var->label;
       }
     }
+    // Every variable's data is measured against the file, the first fault
+    // told after, so that stated_ is the end of them all.
+    std::optional<std::string> past_end;
     for (const Extent& e : fixed) {
-      if (e.bytes > size_ || e.var->begin > size_ - e.bytes) {
-        fail(e.var->label + ": data (offset " + number(e.var->begin) + ", " + number(e.bytes) +
-             " bytes) runs past the end of the file (" + number(size_) + " bytes)");
+      stated_ = std::max(stated_, e.var->begin + e.bytes);  // no overflow: within `end` above
+      if (!past_end && (e.bytes > size_ || e.var->begin > size_ - e.bytes)) {
+        past_end = e.var->label + ": data (offset " + number(e.var->begin) + ", " + number(e.bytes) +
+                   " bytes) runs past the end of the file (" + number(size_) + " bytes)";
       }
     }
-    if (numrecs_ == 0) return;
+    if (numrecs_ == 0) {
+      if (past_end) fail(*past_end);
+      return;
+    }
     // A single record variable's slabs follow each other unpadded.
     std::uint64_t record_size = 0;
     // No overflow: the sum is at most the end of the last one's data, computed above.
@@ -347,11 +356,13 @@ class HeaderParser {
     for (const Extent& e : record) {
       const std::string overflow = e.var->label + ": the end of its data overflows";
       const std::uint64_t last_begin = plus(e.var->begin, times(numrecs_ - 1, record_size, overflow), overflow);
-      if (e.bytes > size_ || last_begin > size_ - e.bytes) {
-        fail(e.var->label + ": data of record " + number(numrecs_ - 1) + " (offset " + number(last_begin) + ", " +
-             number(e.bytes) + " bytes) runs past the end of the file (" + number(size_) + " bytes)");
+      stated_ = std::max(stated_, plus(last_begin, e.bytes, overflow));
+      if (!past_end && (e.bytes > size_ || last_begin > size_ - e.bytes)) {
+        past_end = e.var->label + ": data of record " + number(numrecs_ - 1) + " (offset " + number(last_begin) +
+                   ", " + number(e.bytes) + " bytes) runs past the end of the file (" + number(size_) + " bytes)";
       }
     }
+    if (past_end) fail(*past_end);
   }
 
   const unsigned char* file_;
@@ -360,59 +371,29 @@ class HeaderParser {
   bool wide_offsets_ = false;
   std::uint64_t numrecs_ = 0;
   std::optional<std::uint32_t> record_dim_;
+  std::uint64_t stated_ = 0;
   std::vector<Dimension> dims_;
   std::vector<Variable> vars_;
 };
 
-// A file mapped read-only into memory, unmapped and closed on destruction.
-class MappedFile {
- public:
-  explicit MappedFile(const char* path) {
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    size_ = static_cast<std::size_t>(st.st_size);
-    if (size_ == 0) {
-      ok_ = true;
-      return;
-    }
-    void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
-    if (p == MAP_FAILED) return;
-    data_ = static_cast<const unsigned char*>(p);
-    ok_ = true;
-  }
-  ~MappedFile() {
-    if (data_ != nullptr) ::munmap(const_cast<unsigned char*>(data_), size_);
-    if (fd_ >= 0) ::close(fd_);
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-
-  bool ok() const { return ok_; }
-  const unsigned char* data() const { return data_; }
-  std::size_t size() const { return size_; }
-
- private:
-  int fd_ = -1;
-  const unsigned char* data_ = nullptr;
-  std::size_t size_ = 0;
-  bool ok_ = false;
-};
-
 }  // namespace
 
-std::optional<std::string> classic_header_fault(const unsigned char* file, std::size_t size) {
+std::optional<std::string> classic_header_fault(const unsigned char* file, std::size_t size,
+                                                std::uint64_t* stated_bytes) {
+  HeaderParser parser(file, size);
+  std::optional<std::string> fault;
   try {
-    HeaderParser(file, size).parse();
-  } catch (const Fault& fault) {
-    return fault.text;
+    parser.parse();
+  } catch (const Fault& f) {
+    fault = f.text;
   }
-  return std::nullopt;
+  if (stated_bytes != nullptr) *stated_bytes = parser.stated();
+  return fault;
 }
 
-std::optional<std::string> classic_file_fault(const char* path) {
+std::optional<std::string> classic_file_fault(const char* path, std::uint64_t* stated_bytes) {
+  if (stated_bytes != nullptr) *stated_bytes = 0;
   const MappedFile mapped(path);
   if (!mapped.ok()) return std::nullopt;
-  return classic_header_fault(mapped.data(), mapped.size());
+  return classic_header_fault(mapped.data(), mapped.size(), stated_bytes);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -48,10 +49,17 @@
 // A file of another version ("CDF" and 5: "CDF-5 is not read") or without
 // the signature is a fault too. Bytes of a name outside printable ASCII
 // (below 0x20, 0x7F) appear as \xNN.
-std::optional<std::string> classic_header_fault(const unsigned char* file, std::size_t size);
+//
+// `stated_bytes`, when not null, gets the bytes the header shows the file
+// must hold at least, as far as it was read: the end of the header, and of
+// every variable's data in every stated record; for a header the file ends
+// in, the end of the field it ends in. More than `size`: a file cut short.
+std::optional<std::string> classic_header_fault(const unsigned char* file, std::size_t size,
+                                                std::uint64_t* stated_bytes = nullptr);
 
 // classic_header_fault() of the content of the file `path`, mapped into
 // memory for the check. Returns nothing, as for a sound header, when the
 // file cannot be opened, examined or mapped: whoever opens it next (the
 // netCDF library) then describes that fault.
-std::optional<std::string> classic_file_fault(const char* path);
+// `stated_bytes` as above (0 when the file cannot be examined).
+std::optional<std::string> classic_file_fault(const char* path, std::uint64_t* stated_bytes = nullptr);

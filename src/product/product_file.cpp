@@ -11,6 +11,7 @@
 
 #include "product/classic_header.hpp"
 #include "product/ncerr.hpp"
+#include "product/stated_size.hpp"
 
 // The library reads "int" variables and attributes; the product's packed
 // values are 32-bit.
@@ -23,6 +24,23 @@ namespace {
 // is freed first for a chunk read in full (its own default).
 constexpr std::size_t kCacheSlots = 101;
 constexpr float kCachePreemption = 0.75f;
+
+// The library's types of numbers, and which of them are integer types.
+constexpr struct {
+  nc_type type;
+  bool integer;
+} kNumberTypes[] = {
+    {NC_BYTE, true}, {NC_UBYTE, true}, {NC_SHORT, true},  {NC_USHORT, true}, {NC_INT, true},
+    {NC_UINT, true}, {NC_INT64, true}, {NC_UINT64, true}, {NC_FLOAT, false}, {NC_DOUBLE, false},
+};
+
+// Whether `type` is a type of numbers (of integers, when `integer`).
+bool number_type(nc_type type, bool integer) {
+  for (const auto& t : kNumberTypes) {
+    if (t.type == type) return t.integer || !integer;
+  }
+  return false;
+}
 
 // Whether `bytes` begin with the signature of a netCDF-3 file (classic,
 // 64-bit offset or CDF-5): "CDF" and the version byte 1, 2 or 5.
@@ -62,19 +80,40 @@ ProductFile::ProductFile(const char* path) : path_(path) {
     if (status == NC_EHDFERR) item_ = "the file's header (its groups, variables and attributes)";
     check(status);
   };
+  // A file whose header states more bytes than it holds is refused as cut
+  // short, before the library meets its end somewhere in its reading.
+  const auto refuse_cut = [this](const StatedSize& size) {
+    if (!size.cut()) return;
+    std::fprintf(stderr, "ERROR: %s\n", cut_short_text(size).c_str());
+    fail();
+  };
+  // A compressed product's content, opened from memory.
+  const auto open_image = [&](void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    refuse_cut(stated_size(bytes, size));
+    classic_ = netcdf3_signature(bytes, size);
+    if (classic_ && !sound_classic_image(bytes, size)) refuse_classic();
+    check_open(nc_open_mem(path, NC_NOWRITE, size, data, &root_));
+  };
   switch (image_.load(path)) {
     case GzipImage::Load::kNotGzip:
-      classic_ = netcdf3_file(path);
-      if (classic_ && !sound_classic_file(path)) refuse_classic();
-      check_open(nc_open(path, NC_NOWRITE, &root_));
+      switch (archive_image_.load(path)) {
+        case ArchiveImage::Load::kNotArchive:
+          refuse_cut(file_stated_size(path));
+          classic_ = netcdf3_file(path);
+          if (classic_ && !sound_classic_file(path)) refuse_classic();
+          check_open(nc_open(path, NC_NOWRITE, &root_));
+          break;
+        case ArchiveImage::Load::kLoaded:
+          open_image(archive_image_.data(), archive_image_.size());
+          break;
+        case ArchiveImage::Load::kFailed:
+          product_unreadable(path);
+      }
       break;
-    case GzipImage::Load::kInflated: {
-      const auto* bytes = static_cast<const unsigned char*>(image_.data());
-      classic_ = netcdf3_signature(bytes, image_.size());
-      if (classic_ && !sound_classic_image(bytes, image_.size())) refuse_classic();
-      check_open(nc_open_mem(path, NC_NOWRITE, image_.size(), image_.data(), &root_));
+    case GzipImage::Load::kInflated:
+      open_image(image_.data(), image_.size());
       break;
-    }
     case GzipImage::Load::kFailed:
       product_unreadable(path);
   }
@@ -86,7 +125,7 @@ ProductFile::~ProductFile() { close_quietly(); }
 void ProductFile::check(int status) {
   if (status == NC_NOERR) return;
   std::fprintf(stderr, "ERROR: %s\n", nc_strerror(status));
-  show_hint_ = status == NC_ENOGRP || status == NC_EBADDIM || status == NC_ENOTVAR;
+  show_hint_ = status == NC_ENOGRP || status == NC_EBADDIM || status == NC_ENOTVAR || status == NC_ENOTATT;
   fail_item();
 }
 
@@ -205,11 +244,26 @@ int ProductFile::variable_of_rank(int group, const char* name, int time_dim, int
 }
 
 int ProductFile::variable(int group, const char* name, int time_dim) {
-  return variable_of_rank(group, name, time_dim, 1, nullptr);
+  const int varid = variable_of_rank(group, name, time_dim, 1, nullptr);
+  require_number(group, varid, name);
+  return varid;
 }
 
 int ProductFile::variable_2d(int group, const char* name, int time_dim, std::size_t* cells) {
-  return variable_of_rank(group, name, time_dim, 2, cells);
+  const int varid = variable_of_rank(group, name, time_dim, 2, cells);
+  require_number(group, varid, name);
+  return varid;
+}
+
+void ProductFile::require_number(int group, int varid, const char* name) {
+  // Text the library refuses to convert, but only once it reads a value: a
+  // product of no epochs would pass, one of some fail as they are read.
+  nc_type type = NC_NAT;
+  check(nc_inq_vartype(group, varid, &type));
+  if (!number_type(type, false)) {
+    std::fprintf(stderr, "ERROR: Variable %s must be of a numeric type\n", name);
+    fail_item();
+  }
 }
 
 void ProductFile::require_integer(int group, int varid, const char* name) {
@@ -222,22 +276,20 @@ void ProductFile::require_integer(int group, int varid, const char* name) {
   // losing the strings of a string variable on the way).
   nc_type type = NC_NAT;
   check(nc_inq_vartype(group, varid, &type));
-  const bool integer = type == NC_BYTE || type == NC_UBYTE || type == NC_SHORT || type == NC_USHORT ||
-                       type == NC_INT || type == NC_UINT || type == NC_INT64 || type == NC_UINT64;
-  if (!integer) {
+  if (!number_type(type, true)) {
     std::fprintf(stderr, "ERROR: Variable %s must be of an integer type\n", name);
     fail_item();
   }
 }
 
 int ProductFile::packed_variable(int group, const char* name, int time_dim) {
-  const int varid = variable(group, name, time_dim);
+  const int varid = variable_of_rank(group, name, time_dim, 1, nullptr);
   require_integer(group, varid, name);
   return varid;
 }
 
 int ProductFile::packed_variable_2d(int group, const char* name, int time_dim, std::size_t* cells) {
-  const int varid = variable_2d(group, name, time_dim, cells);
+  const int varid = variable_of_rank(group, name, time_dim, 2, cells);
   require_integer(group, varid, name);
   return varid;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "io/archive_image.hpp"
 #include "io/gzip_image.hpp"
 
 // One product file opened read-only. Every fault closes the file before it
@@ -24,7 +25,9 @@ class ProductFile {
  public:
   // Opens `path` read-only: with nc_open, or, when the file's content is
   // gzip-compressed, by inflating it into memory and opening that with
-  // nc_open_mem under the same path, which every message keeps naming. A
+  // nc_open_mem under the same path, which every message keeps naming;
+  // likewise for content compressed with Unix compress, bzip2 or xz, or
+  // zipped (ArchiveImage, its "ERROR: ..." line for a stream it cannot read). A
   // stream that cannot be inflated ends the process like a library failure:
   // GzipImage's "ERROR: ..." line, then "ERROR: quelmar could not process
   // <path>", status kExitNetcdf. A netCDF-3 file (compressed or not), which
@@ -88,7 +91,10 @@ class ProductFile {
 
   // The id of the variable `name` of `group` (nc_inq_varid), which must have
   // exactly one dimension, `time_dim`; otherwise "ERROR: Variable <name> is
-  // not one-dimensional along time" ends the process. packed_variable also
+  // not one-dimensional along time" ends the process. It must be of a type
+  // of numbers (integer or floating-point), whatever the dimension's length;
+  // otherwise "ERROR: Variable <name> must be of a numeric type" ends the
+  // process. packed_variable instead
   // requires an integer type (of any width), the only ones that convert to
   // the int32 packed values exactly; otherwise "ERROR: Variable <name> must
   // be of an integer type" ends the process.
@@ -180,12 +186,16 @@ class ProductFile {
   int variable_of_rank(int group, const char* name, int time_dim, int dims, std::size_t* cells);
   // Ends the process, as fail_item() does, when `varid` is not of an integer type.
   void require_integer(int group, int varid, const char* name);
+  // The same when `varid` is not of a type of numbers.
+  void require_number(int group, int varid, const char* name);
 
   const char* path_;
   // The inflated content of a compressed file (empty otherwise). The library
   // reads it in place until nc_close; the destructor's body closes the file
   // before any member is destroyed.
   GzipImage image_;
+  // The same for a file compressed otherwise, or zipped.
+  ArchiveImage archive_image_;
   int root_ = -1;
   bool open_ = false;
   bool classic_ = false;

@@ -3,6 +3,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,10 @@ constexpr double kNoSshaScale = 1.0;
 // first epoch, and the one that names the UTC time of a leap second within it.
 constexpr const char* kTaiUtcDifference = "tai_utc_difference";
 constexpr const char* kLeapSecond = "leap_second";
+
+// Characters of the longest shortest round-trip text of a double
+// ("-2.2250738585072014e-308").
+constexpr std::size_t kShortestDoubleChars = 32;
 
 }  // namespace
 
@@ -278,8 +283,11 @@ void ProductReader::find_variables(const RateItems& items) {
     if ((k == kLatitude || k == kLongitude || k == kSsha) && file_.has_attribute(groups_[k], ids_[k], "add_offset")) {
       const double offset = packing(k, "add_offset");
       if (offset != 0.0) {
-        std::fprintf(stderr, "ERROR: Variable %s has add_offset %f: quelmar reads it only without an offset\n",
-                     names[k], offset);
+        // The shortest text that reads back as the offset: never "0" for one that is not.
+        char text[kShortestDoubleChars];
+        const auto printed = std::to_chars(text, text + sizeof text, offset);
+        std::fprintf(stderr, "ERROR: Variable %s has add_offset %.*s: quelmar reads it only without an offset\n",
+                     names[k], static_cast<int>(printed.ptr - text), text);
         file_.fail_item();
       }
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "quelmar/nearest_word.hpp"
 #include "version.hpp"
 
 namespace {
@@ -30,9 +31,9 @@ struct Option {
 // words.
 constexpr Option kOptions[] = {
     {{"-posvek"}, "FILE", &CommandLine::posvek, true, Request::kRun, false,
-     "the pos_vek orbit file, plain or gzip-compressed (required)"},
+     "the pos_vek orbit file (one of -posvek, -sp3 and -eof is required)"},
     {{"-netcdf"}, "FILE", &CommandLine::netcdf, false, Request::kRun, false,
-     "the netCDF-4 altimetry product, plain or gzip-compressed (required)"},
+     "the altimetry product (netCDF-4, or netCDF-3 for the jason layout) or its folder (required)"},
     {{"-summary"}, "FILE", &CommandLine::summary, false, Request::kRun, true,
      "also write a JSON summary of the run to FILE"},
     {{"-sp3"}, "FILE", &CommandLine::sp3, false, Request::kRun, true,
@@ -61,8 +62,7 @@ constexpr Option kOptions[] = {
     {{"--version"}, nullptr, nullptr, false, Request::kVersion, false, "print \"quelmar VERSION\""},
     {{"--describe"}, "FILE...", nullptr, false, Request::kDescribe, true,
      "describe each FILE (product, product folder or orbit) as one line of JSON"},
-    // Not listed after the usage text, which stays as it was: --help describes it.
-    {{"--batch"}, "LIST", &CommandLine::batch, false, Request::kBatch, false,
+    {{"--batch"}, "LIST", &CommandLine::batch, false, Request::kBatch, true,
      "run each line of LIST (- for standard input) as a run of its own, in this process"},
 };
 
@@ -98,6 +98,17 @@ std::string label(const Option& option) {
   }
   if (option.value_name != nullptr) text += std::string(" ") + option.value_name;
   return text;
+}
+
+// The warning for the word `word`, which begins with '-' and spells no
+// option: with "(did you mean -X?)" when one option's spelling is close.
+std::string unknown_option_warning(const char* word) {
+  std::vector<const char*> spellings;
+  for (const Option& option : kOptions) spellings.insert(spellings.end(), option.words.begin(), option.words.end());
+  const char* meant = nearest_word(word, spellings);
+  std::string warning = std::string("WARNING: Unknown option ") + word + " ignored";
+  if (meant != nullptr) warning += std::string(" (did you mean ") + meant + "?)";
+  return warning + "\n";
 }
 
 // One help line: `indent`, the label in its column, the help.
@@ -141,7 +152,7 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
       ++next;
     }
     if (!known && argv[i][0] == '-') {
-      line.warnings.push_back(std::string("WARNING: Unknown option ") + argv[i] + " ignored\n");
+      line.warnings.push_back(unknown_option_warning(argv[i]));
     }
     i = next;
   }
@@ -178,7 +189,9 @@ void usage() {
   for (const Option& option : kOptions) {
     if (option.listed_after_usage) print_option("   ", option);
   }
-  std::fputs("Both input files may be gzip-compressed. The complete help: quelmar --help\n", stdout);
+  std::fputs("-posvek is required only when neither -sp3 nor -eof gives the orbit. Each input file may be\n"
+             "compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n",
+             stdout);
 }
 
 void help() {
@@ -199,6 +212,9 @@ void help() {
       "orbit's position, their altitude difference and the ssha, preceded by its warnings;\n"
       "then the RMS of the altitude differences in mm. The product's time_tai, when it has\n"
       "units, must be in seconds since 2000-01-01 00:00:00.\n"
+      "\n"
+      "Every input file may be plain, compressed (gzip, compress, bzip2 or xz, told by its\n"
+      "content) or a zip archive of that one file.\n"
       "\n"
       "An SP3 orbit (SP3-c or SP3-d; plain, gzip, compress, bzip2 or xz) may keep its epochs\n"
       "in GPS, QZS, GAL, IRN, TAI, BDT, UTC or GLO time; UTC and GLO take their leap seconds\n"

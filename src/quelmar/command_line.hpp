@@ -56,7 +56,9 @@ struct CommandLine {
 // later value of an option replaces an earlier one. An option that is the
 // last word ends the scan without a value, with the warning "WARNING: Option
 // -X without a value ignored". Any other word is skipped; one that begins
-// with '-' gets the warning "WARNING: Unknown option -X ignored".
+// with '-' gets the warning "WARNING: Unknown option -X ignored", followed
+// by " (did you mean -Y?)" when one option's spelling is close to it
+// (nearest_word.hpp).
 CommandLine scan_command_line(std::int32_t argc, const char* const argv[]);
 
 // Most threads "-threads" accepts: far beyond the processors of any machine

@@ -119,6 +119,7 @@ void describe_product(const char* path, FileDescription* d) {
 void describe_file(const char* path, OrbitTable* orbit, CapturedOutput* capture, FileDescription* d) {
   switch (file_kind(path)) {
     case FileKind::kPosvek:
+    case FileKind::kEmpty:  // what the pos_vek reader reads as no records
       if (readposvekfile(orbit, path, kPosvekMaxRecords) != 0) orbit_unreadable(path);
       describe_orbit("posvek", OrbitClass::kPrecise, *orbit, d);
       return;
@@ -140,12 +141,36 @@ void describe_file(const char* path, OrbitTable* orbit, CapturedOutput* capture,
     case FileKind::kHdf5:
     case FileKind::kDirectory:
     case FileKind::kUnknown:
+    case FileKind::kUnreadOrbit:
       describe_product(path, d);
       return;
   }
 }
 
 }  // namespace
+
+FileDescription describe_one(const char* path, OrbitTable* orbit, CapturedOutput* capture) {
+  FileDescription d;
+  d.path = path;
+  capture->begin();
+  const int status = run_contained([&] {
+    try {
+      describe_file(path, orbit, capture, &d);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "ERROR: %s while reading %s\n", e.what(), path);
+      return kExitFailure;
+    }
+    return kExitSuccess;
+  });
+  const std::string messages = capture->end();
+  if (status != kExitSuccess || d.kind == FileDescription::Kind::kError) {
+    const std::string error = error_lines(messages);
+    d = FileDescription{};
+    d.path = path;
+    d.error = error.empty() ? "ERROR: Could not describe file " + std::string(path) : error;
+  }
+  return d;
+}
 
 int describe_files(const std::vector<const char*>& files) {
   if (files.empty()) {
@@ -158,28 +183,7 @@ int describe_files(const std::vector<const char*>& files) {
     return kExitFailure;
   }
   OrbitTable orbit;
-  for (const char* path : files) {
-    FileDescription d;
-    d.path = path;
-    capture.begin();
-    const int status = run_contained([&] {
-      try {
-        describe_file(path, &orbit, &capture, &d);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "ERROR: %s while reading %s\n", e.what(), path);
-        return kExitFailure;
-      }
-      return kExitSuccess;
-    });
-    const std::string messages = capture.end();
-    if (status != kExitSuccess || d.kind == FileDescription::Kind::kError) {
-      const std::string error = error_lines(messages);
-      d = FileDescription{};
-      d.path = path;
-      d.error = error.empty() ? "ERROR: Could not describe file " + std::string(path) : error;
-    }
-    std::fputs(description_line(d).c_str(), stdout);
-  }
+  for (const char* path : files) std::fputs(description_line(describe_one(path, &orbit, &capture)).c_str(), stdout);
   // Descriptions lost to a full disk or a closed pipe are a failure, not a
   // short list.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+#include "io/captured_output.hpp"
+#include "orbit/orbit_table.hpp"
+#include "quelmar/file_description.hpp"
+
 // Describes each of `files` in the order given, writing one description_line
 // per file to standard output:
 //   - an orbit file (pos_vek, SP3 or EOF, as file_kind tells from the
@@ -13,6 +17,8 @@
 //     records, and first and last record in TAI (orbit_epoch_tai). An SP3
 //     file of several satellites is described by the positions of the first
 //     it lists (a run reads them with -sat of that satellite);
+//   - an empty file, or one of blank lines only, is the pos_vek file of no
+//     records that -posvek reads it as;
 //   - anything else is read as the product a run's -netcdf reads (a product
 //     folder through its measurement file): only its header, as
 //     ProductReader checks it, and its first and last epoch at the rate a
@@ -27,3 +33,9 @@
 // aside; kExitFailure too, after "ERROR: Could not write the descriptions to
 // standard output", when they could not all be written.
 int describe_files(const std::vector<const char*>& files);
+
+// The description of the one file `path`, as describe_files finds it (the
+// error lines of a file it cannot read in `error`), its orbit read into
+// `orbit`; `capture` (ok(), no capture under way) takes what the readers
+// write aside. Nothing reaches standard output or standard error.
+FileDescription describe_one(const char* path, OrbitTable* orbit, CapturedOutput* capture);

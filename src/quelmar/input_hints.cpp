@@ -4,9 +4,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "io/archive_filters.hpp"
+#include "io/captured_output.hpp"
 #include "io/content_start.hpp"
 #include "io/process_exit.hpp"
-#include "orbit/posvek_record.hpp"
+#include "orbit/orbit_table.hpp"
+#include "orbit/readposvekfile.hpp"
+#include "product/stated_size.hpp"
+#include "quelmar/describe.hpp"
 
 namespace {
 
@@ -24,8 +29,8 @@ constexpr std::string_view kNetcdfSignature = "CDF";
 constexpr std::string_view kEofRoot = "<Earth_Explorer_File";
 // The UTF-8 byte order mark an XML file may begin with.
 constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
-// The two bytes a gzip stream begins with.
-constexpr std::string_view kGzipMagic = "\x1f\x8b";
+// What compression_name calls a zip archive.
+constexpr std::string_view kZipName = "zip";
 
 bool is_netcdf(std::string_view start) {
   if (start.size() <= kNetcdfSignature.size() || start.substr(0, kNetcdfSignature.size()) != kNetcdfSignature) {
@@ -50,27 +55,46 @@ bool is_eof(std::string_view start) {
   return first != std::string_view::npos && start[first] == '<' && start.find(kEofRoot) != std::string_view::npos;
 }
 
-// The first line that is not blank is a pos_vek record. `whole`: `start` is
-// the file's whole content, so that its last line is complete too.
-bool is_posvek(std::string_view start, bool whole) {
-  while (!start.empty()) {
-    const std::size_t end = start.find('\n');
-    if (end == std::string_view::npos && !whole) return false;  // a line cut by the sniffing
-    std::string_view line = start.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    PosvekRecord record;
-    switch (parse_posvek_line(line, &record)) {
-      case PosvekLine::kRecord:
-        return true;
-      case PosvekLine::kInvalid:
-        return false;
-      case PosvekLine::kBlank:
-        break;
-    }
-    if (end == std::string_view::npos) return false;
-    start.remove_prefix(end + 1);
+// Orbit formats quelmar does not read, each told by the word its files
+// begin with, and what a hint calls it.
+constexpr struct {
+  std::string_view first_word;
+  const char* name;
+} kUnreadOrbitFormats[] = {
+    {"H1 CPF", "an ILRS CPF orbit prediction"},
+    {"CCSDS_OEM_VERS", "a CCSDS orbit ephemeris message (OEM)"},
+};
+
+// The name of the unread orbit format `start` begins as; null: none.
+const char* unread_orbit_format(std::string_view start) {
+  const std::size_t first = start.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return nullptr;
+  for (const auto& format : kUnreadOrbitFormats) {
+    if (start.substr(first).starts_with(format.first_word)) return format.name;
   }
-  return false;
+  return nullptr;
+}
+
+// The first line of `error` (describe_one's "ERROR: ..." lines joined by
+// "; "), without its "ERROR: ".
+std::string first_error(const std::string& error) {
+  constexpr std::string_view kPrefix = "ERROR: ";
+  constexpr std::string_view kNext = "; ERROR: ";
+  std::string_view first(error);
+  first = first.substr(0, first.find(kNext));
+  if (first.starts_with(kPrefix)) first.remove_prefix(kPrefix.size());
+  return std::string(first);
+}
+
+// Why the reader of `path`'s kind refuses it, as --describe reads it (its
+// first error); empty when it reads it, or when its messages cannot be
+// taken aside (the hint then says what it always said).
+std::string refusal(const char* path) {
+  CapturedOutput capture;
+  if (!capture.ok()) return "";
+  OrbitTable orbit;
+  const FileDescription d = describe_one(path, &orbit, &capture);
+  return d.kind == FileDescription::Kind::kError ? first_error(d.error) : "";
 }
 
 // What a kind of file is called in a hint, and the option that reads it.
@@ -93,6 +117,8 @@ KindName kind_name(FileKind kind) {
       return {"a pos_vek orbit file", "-posvek"};
     case FileKind::kUnknown:
     case FileKind::kDirectory:
+    case FileKind::kEmpty:
+    case FileKind::kUnreadOrbit:
       break;
   }
   return {nullptr, nullptr};
@@ -125,7 +151,16 @@ FileKind file_kind(const char* path) {
   if (is_netcdf(start)) return FileKind::kNetcdf;
   if (is_sp3(start)) return FileKind::kSp3;
   if (is_eof(start)) return FileKind::kEof;
-  if (is_posvek(start, read == ContentStart::kRead && start.size() < kSniffBytes)) return FileKind::kPosvek;
+  if (unread_orbit_format(start) != nullptr) return FileKind::kUnreadOrbit;
+  if (read != ContentStart::kRead) return FileKind::kUnknown;
+  switch (first_posvek_line(path)) {
+    case PosvekLine::kRecord:
+      return FileKind::kPosvek;
+    case PosvekLine::kBlank:
+      return FileKind::kEmpty;
+    case PosvekLine::kInvalid:
+      break;
+  }
   return FileKind::kUnknown;
 }
 
@@ -136,10 +171,29 @@ std::string file_hint(const char* option, const char* path) {
     if (std::strcmp(option, "-netcdf") == 0) return "";
     return std::string("HINT: ") + path + " is a directory: " + option + " takes a file\n";
   }
+  const bool orbit_given = is_orbit_option(option);
+  const bool product_given = std::strcmp(option, "-netcdf") == 0;
+  if (kind == FileKind::kUnreadOrbit && (orbit_given || product_given)) {
+    std::string start;
+    static_cast<void>(read_content_start(path, kSniffBytes, &start));
+    return std::string("HINT: ") + path + " is " + unread_orbit_format(start) +
+           ", a format quelmar does not read: it reads orbits from SP3 (-sp3), EOF (-eof) and pos_vek (-posvek) "
+           "files\n";
+  }
+  if (product_given && file_stated_size(path).cut()) {
+    return std::string("HINT: ") + path +
+           " ends before the data its header describes (cut short in a download or a copy?): fetch the file "
+           "again\n";
+  }
   const KindName name = kind_name(kind);
   if (name.option == nullptr || std::strcmp(name.option, option) == 0) return "";
-  const bool orbit_given = is_orbit_option(option);
   const bool orbit_found = is_orbit_option(name.option);
+  // An orbit file is sent to its option only when that option reads it.
+  const std::string refused = orbit_found && (orbit_given || product_given) ? refusal(path) : "";
+  if (!refused.empty()) {
+    return std::string("HINT: ") + path + " is " + name.name + (orbit_given ? "" : ", not a product") + ", but " +
+           name.option + " does not read it either: " + refused + "\n";
+  }
   if (orbit_given && orbit_found) {
     return std::string("HINT: ") + path + " is " + name.name + ": give it with " + name.option + ", not " + option +
            "\n";
@@ -148,7 +202,7 @@ std::string file_hint(const char* option, const char* path) {
     return std::string("HINT: ") + path + " is " + name.name + ", not an orbit file: give it with " + name.option +
            ", and the orbit with -posvek, -sp3 or -eof\n";
   }
-  if (std::strcmp(option, "-netcdf") == 0 && orbit_found) {
+  if (product_given && orbit_found) {
     return std::string("HINT: ") + path + " is " + name.name + ", not a product: give it with " + name.option +
            ", and the product with -netcdf\n";
   }
@@ -159,14 +213,16 @@ std::string posvek_fault_hint(PosvekFault fault, const char* path) {
   switch (fault) {
     case PosvekFault::kRead: {
       // A plain file that cannot be read is the system's fault, told by the
-      // message itself; a gzip stream that cannot is most often cut short.
-      char magic[2] = {};
+      // message itself; a compressed stream that cannot is most often cut
+      // short. A zip archive's fault is its reader's message alone (it may
+      // hold the wrong members rather than be cut).
+      char magic[kArchiveMagicBytes] = {};
       std::FILE* file = std::fopen(path, "rb");
-      const bool gzip = file != nullptr && std::fread(magic, 1, sizeof magic, file) == sizeof magic &&
-                        std::string_view(magic, sizeof magic) == kGzipMagic;
+      const std::size_t got = file != nullptr ? std::fread(magic, 1, sizeof magic, file) : 0;
       if (file != nullptr) std::fclose(file);
-      if (!gzip) return "";
-      return std::string("HINT: The gzip stream of ") + path +
+      const char* compression = compression_name(std::string_view(magic, got));
+      if (compression == nullptr || std::string_view(compression) == kZipName) return "";
+      return std::string("HINT: The ") + compression + " stream of " + path +
              " ends early or is damaged (cut short in a download or a copy?): fetch the file again\n";
     }
     case PosvekFault::kTooManyRecords:

@@ -16,17 +16,25 @@ enum class FileKind {
   kHdf5,       // an HDF5 file, as netCDF-4 files are (the HDF5 signature at its start)
   kSp3,        // an SP3 orbit file (first line "#a" to "#d", then P or V)
   kEof,        // an Earth Explorer orbit file: XML whose root element is Earth_Explorer_File
-  kPosvek,     // a pos_vek orbit file (its first line that is not blank is a pos_vek record)
+  kPosvek,     // a pos_vek orbit file (its first line that is not blank is a pos_vek record, as the reader reads it)
+  kEmpty,      // no content, or blank lines only: what the pos_vek reader reads as no records
+  kUnreadOrbit,  // an orbit file of a format quelmar does not read (an ILRS CPF prediction, a CCSDS OEM)
 };
 
-// The kind of the file `path`, from the first few kilobytes of its content.
+// The kind of the file `path`, from the first few kilobytes of its content;
+// a pos_vek file from its first line that is not blank, read whole by the
+// pos_vek reader (first_posvek_line).
 FileKind file_kind(const char* path);
 
 // The hint for the file `path` given with the option `option` ("-posvek",
 // "-sp3", "-eof", "-netcdf", "-summary" or "-diffs") when the run failed on
 // it: that it is a directory (but for -netcdf, which takes a product folder
-// too), or a file of a kind that goes with another option. A whole line,
-// "HINT: ...\n"; empty when the file's kind suggests nothing.
+// too), a file of a kind that goes with another option, or an orbit file of
+// a format quelmar does not read; for -netcdf, a product whose own bytes end
+// before what its header states (file_stated_size). An orbit file is pointed to its option
+// only when that option's reader reads it (as --describe does, describe_one);
+// otherwise the hint says what the file is and that reader's first error. A
+// whole line, "HINT: ...\n"; empty when the file's kind suggests nothing.
 std::string file_hint(const char* option, const char* path);
 
 // The hint for a pos_vek orbit file `path` that could not be read for

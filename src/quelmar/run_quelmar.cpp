@@ -114,6 +114,9 @@ int run_quelmar(int argc, const char* const argv[]) {
   }
   if (options.posvek == nullptr && options.sp3 == nullptr && options.eof == nullptr) {
     std::fputs("-posvek option is required.\n", stdout);
+    std::fputs("HINT: Give the orbit with -posvek FILE (pos_vek), -sp3 FILE (SP3) or -eof FILE (Earth Explorer "
+               "orbit file); quelmar --help describes every option\n",
+               stderr);
     exit_process(kExitFailure);
   }
   if (options.sat != nullptr && options.sp3 == nullptr) {

@@ -44,11 +44,14 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "io/process_exit.hpp"
 #include "io/stdout_buffer.hpp"
 #include "orbit/orbit_gap.hpp"
+#include "orbit/orbit_table.hpp"
+#include "orbit/tai_text.hpp"
 #include "product/product_reader.hpp"
 #include "product/netcdf_lock.hpp"
 #include "report/diffs_file.hpp"
@@ -260,17 +263,25 @@ struct Stop {
   int exit_status = -1;  // not -1: an epoch called for the end of the process with this status
 };
 
+// "TAI a = DATE to TAI b = DATE" for the span [first, last] (TAI s).
+std::string span_text(double first, double last) { return tai_text(first) + " to " + tai_text(last); }
+
 // Says on standard error that no epoch of the product's `product_epochs` was
-// compared, with the count of each reason: the final line, with its RMS of
-// zero, would otherwise read as a perfect result.
-void write_nothing_compared(std::size_t product_epochs, const EpochCounts& counts) {
+// compared, with the count of each reason and both spans (`product_span`:
+// span_text of its epochs, or empty for none): the final line, with its RMS
+// of zero, would otherwise read as a perfect result.
+void write_nothing_compared(std::size_t product_epochs, const EpochCounts& counts, const std::string& product_span,
+                            const Orbit& orbit) {
+  const std::string orbit_span =
+      orbit.n > 0 ? span_text(orbit_epoch_tai(orbit.torb[0]), orbit_epoch_tai(orbit.torb[orbit.n - 1])) : "no records";
   std::fprintf(stderr,
                "WARNING: No epoch was compared: product epochs %zu, before the orbit %llu, after the orbit %llu, "
-               "orbit gap %llu, interpolation failed %llu, altitude missing %llu\n",
+               "orbit gap %llu, interpolation failed %llu, altitude missing %llu; product %s, orbit %s\n",
                product_epochs, static_cast<unsigned long long>(counts.before_orbit),
                static_cast<unsigned long long>(counts.after_orbit), static_cast<unsigned long long>(counts.orbit_gap),
                static_cast<unsigned long long>(counts.interpolation_failed),
-               static_cast<unsigned long long>(counts.altitude_missing));
+               static_cast<unsigned long long>(counts.altitude_missing),
+               product_span.empty() ? "no epochs" : product_span.c_str(), orbit_span.c_str());
 }
 
 }  // namespace
@@ -280,6 +291,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
   const Orbit orbit{table.t.data(), table.x.data(), table.y.data(), table.z.data(), table.size()};
   Totals totals;
   std::size_t product_epochs = 0;
+  std::string product_span;  // span_text of the product's epochs, when nothing was compared
   if (summary != nullptr) {
     *summary = RunSummary{};
     totals.differences = &summary->differences;
@@ -443,6 +455,16 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     if (stop.read_status != 0) reader.fail(stop.read_status);
     if (stop.exit_status >= 0) exit_process(stop.exit_status);
     if (diffs_failed) diffs->fail_written();
+    if (totals.compared == 0.0 && header.count > 0) {
+      // Nothing was compared: the product's span, for the warning.
+      double first = 0.0;
+      double last = 0.0;
+      const std::lock_guard<std::mutex> library(netcdf_mutex());
+      int status = reader.read_epochs(0, 1, &first);
+      if (status == 0) status = reader.read_epochs(header.count - 1, 1, &last);
+      if (status != 0) reader.fail(status);
+      product_span = span_text(first, last);
+    }
     reader.close();
   }
   // The rows leave their buffer before the final line goes through stdio.
@@ -457,7 +479,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     exit_process(kExitFailure);
   }
   // The final line reads as a perfect result when nothing was compared.
-  if (totals.compared == 0.0) write_nothing_compared(product_epochs, totals.counts);
+  if (totals.compared == 0.0) write_nothing_compared(product_epochs, totals.counts, product_span, orbit);
   // A comparison whose differences no orbit error explains is no check.
   const bool beyond = totals.compared > 0.0 && beyond_orbit_error(rms);
   if (beyond) warn_beyond_orbit_error(rms);

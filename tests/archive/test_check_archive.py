@@ -309,7 +309,14 @@ def test_reasons_give_every_duration_in_seconds():
 def test_orbit_choice_none_and_satellite():
     planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/x.sp3", "sp3", "precise", 20000, 30000)], "/o")
     assert planned.args == [] and planned.error == \
-        "ERROR: No orbit in /o covers /p/P.nc (TAI 10000.000000 to 13600.000000)"
+        "ERROR: No orbit in /o covers /p/P.nc (TAI 10000.000000 = 2000-01-01T02:46:08Z to TAI 13600.000000 = " \
+        "2000-01-01T03:46:08Z); its orbits span TAI 20000.000000 = 2000-01-01T05:32:48Z to TAI 30000.000000 = " \
+        "2000-01-01T08:19:28Z"
+    # Across a leap second, and within it (2016-12-31T23:59:60 UTC)
+    assert [planner.tai_text(t) for t in (536544035.5, 536544036.0, 536544037.0)] == [
+        "TAI 536544035.500000 = 2016-12-31T23:59:59Z", "TAI 536544036.000000",
+        "TAI 536544037.000000 = 2017-01-01T00:00:00Z"]
+    assert planner.plan_product("/p/P.nc", PRODUCT, [], "/o").error.endswith("); it holds no orbit")
     planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/m.sp3", "sp3", "precise", 0, 90000, ("L39", "S6A"))],
                                    "/o")
     assert planned.args == ["-sp3", "/o/m.sp3", "-sat", "S6A", "-netcdf", "/p/P.nc", "-threads", "1"]

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gzip_bytes.hpp"
@@ -93,6 +95,63 @@ TEST(CompressedInputs, PosvekOrbitOfEveryCompressionGivesTheSameReport) {
   }
 }
 
+// Every compression the orbit readers take, and a zip archive of the one
+// file, reads to the same report for a product, a pos_vek orbit and an SP3
+// orbit alike.
+TEST(CompressedInputs, EveryInputOfEveryCompressionGivesTheSameReport) {
+  const Inputs in;
+  std::filesystem::copy_file(fixture_path("sp3/ja2_tai_20min.sp3"), in.dir.path() / "orbit.sp3");
+  const ToolRun posvek = in.run("orbit.pos", in.orbit, "product.nc", in.product);
+  const ToolRun sp3 = run_quelmar({"-sp3", "orbit.sp3", "-netcdf", "product.nc"}, in.dir.path());
+  ASSERT_EQ(posvek.status, 0) << posvek.err;
+  ASSERT_EQ(sp3.status, 3) << sp3.err;  // another day's orbit: a report all the same
+  for (const std::string packer : {"compress -c", "bzip2 -c", "xz -c", "zip -q -"}) {
+    const ToolRun packed = run_program(
+        "/bin/sh",
+        {"-c", packer + " product.nc > p.packed && " + packer + " orbit.pos > o.packed && " + packer +
+                   " orbit.sp3 > s.packed"},
+        in.dir.path());
+    ASSERT_EQ(packed.status, 0) << packer << ": " << packed.err;
+    for (const auto& [args, plain] :
+         {std::pair{std::vector<std::string>{"-posvek", "o.packed", "-netcdf", "p.packed"}, posvek},
+          std::pair{std::vector<std::string>{"-sp3", "s.packed", "-netcdf", "p.packed"}, sp3}}) {
+      const ToolRun run = run_quelmar(args, in.dir.path());
+      EXPECT_EQ(run.out, plain.out) << packer << " " << args[0];
+      EXPECT_EQ(run.err, plain.err) << packer << " " << args[0];
+      EXPECT_EQ(run.status, plain.status) << packer << " " << args[0];
+    }
+  }
+}
+
+// A product compressed otherwise than with gzip whose stream cannot be read
+// whole: libarchive's reason, and the line naming the file.
+TEST(CompressedInputs, DamagedProductOfOtherCompressionsEndsTheRunWithStatus2) {
+  const Inputs in;
+  in.dir.write("product.nc", in.product);
+  in.dir.write("other.nc", in.product);
+  const struct {
+    const char* pack;  // a shell command writing product.packed
+    std::string first_error;
+  } cases[] = {
+      {"xz -c product.nc | head -c 600 > product.packed",
+       "ERROR: Could not read the xz stream: Lzma library error:  No progress is possible\n"},
+      {"bzip2 -c product.nc | head -c 600 > product.packed",
+       "ERROR: Could not read the bzip2 stream: truncated bzip2 input\n"},
+      {"zip -q product.packed product.nc other.nc",
+       "ERROR: Zip archive product.packed holds 2 members, none ending in .EOF (product.nc, other.nc): give the "
+       "product file itself\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(in.dir.path() / "product.packed");
+    ASSERT_EQ(run_program("/bin/sh", {"-c", c.pack}, in.dir.path()).status, 0) << c.pack;
+    in.dir.write("orbit.pos", in.orbit);
+    const ToolRun run = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.packed"}, in.dir.path());
+    EXPECT_EQ(run.out, "*** SUCCESS reading pos-vek file. 12 records\n") << c.pack;
+    EXPECT_EQ(run.err, c.first_error + "ERROR: quelmar could not process product.packed\n") << c.pack;
+    EXPECT_EQ(run.status, 2) << c.pack;
+  }
+}
+
 TEST(CompressedInputs, DamagedProductStreamEndsTheRunWithStatus2) {
   const Inputs in;
   const std::string packed = gzip(in.product);
@@ -139,6 +198,34 @@ TEST(CompressedInputs, DamagedOrbitStreamIsAReadError) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, refused);
     EXPECT_EQ(run.status, 1);
+  }
+}
+
+// The same for the streams libarchive reads, with its reason, and the
+// stream named in the hint.
+TEST(CompressedInputs, CutOrbitStreamOfOtherCompressionsIsAReadErrorWithItsReason) {
+  const Inputs in;
+  in.dir.write("orbit.pos", in.orbit);
+  const struct {
+    const char* packer;
+    const char* name;
+    std::string reason;
+  } cases[] = {
+      {"xz", "xz", "Lzma library error:  No progress is possible"},
+      {"bzip2", "bzip2", "truncated bzip2 input"},
+  };
+  for (const auto& c : cases) {
+    const std::string pack = std::string(c.packer) + " -c orbit.pos | head -c 100 > orbit.cut";
+    ASSERT_EQ(run_program("/bin/sh", {"-c", pack}, in.dir.path()).status, 0) << pack;
+    in.dir.write("product.nc", in.product);
+    const ToolRun run = run_quelmar({"-posvek", "orbit.cut", "-netcdf", "product.nc"}, in.dir.path());
+    EXPECT_EQ(run.out, "") << c.packer;
+    EXPECT_EQ(run.err, "ERROR: Read error in file orbit.cut: " + c.reason +
+                           "\nERROR: Could not read file orbit.cut\nHINT: The " + c.name +
+                           " stream of orbit.cut ends early or is damaged (cut short in a download or a copy?): "
+                           "fetch the file again\n")
+        << c.packer;
+    EXPECT_EQ(run.status, 1) << c.packer;
   }
 }
 

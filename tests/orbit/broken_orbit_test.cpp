@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                         per_epoch("WARNING: Error interpolating orbit at tai = ") + kNoRms,
                     repeated("ERROR: xyz2gd - Error with bounds of height\ninterporb: Error converting to llh\n", 6) +
                         "WARNING: No epoch was compared: product epochs 6, before the orbit 0, after the orbit 0, "
-                        "orbit gap 0, interpolation failed 6, altitude missing 0\n",
+                        "orbit gap 0, interpolation failed 6, altitude missing 0; product TAI 516715231.5 = "
+                        "2016-05-16T11:59:55Z to TAI 516715320.5 = 2016-05-16T12:01:24Z, orbit TAI 516715219.0 = "
+                        "2016-05-16T11:59:43Z to TAI 516715369.0 = 2016-05-16T12:02:13Z\n",
                     3},
 
         // Refused at the line that is not a record.

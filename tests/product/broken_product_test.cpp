@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "gzip_bytes.hpp"
 #include "product_inputs.hpp"
 #include "run_tool.hpp"
 
@@ -146,6 +147,47 @@ TEST_P(RefusedBrokenProducts, EndWithTheirMessageAndStatus2) {
   EXPECT_EQ(run.status, 2);
 }
 
+// A file cut short, of either format, compressed or not, is told so by the
+// bytes its header states against those it holds, with the hint to fetch it
+// again; a sound compressed stream of a cut file gets the same line.
+TEST(BrokenProducts, CutFilesAreCalledCut) {
+  TempDir dir;
+  cdl_to_netcdf4(base_product(), dir.path() / "netcdf4.nc");
+  const std::string netcdf4 = read_file(dir.path() / "netcdf4.nc");
+  const std::string netcdf3 = read_fixture("product/ja1_gdr_e_cut.nc");
+  const std::string hint =
+      "HINT: product.nc ends before the data its header describes (cut short in a download or a copy?): fetch the "
+      "file again\n";
+  const struct {
+    const char* name;
+    std::string content;  // the file's bytes, or its uncompressed content
+    std::size_t stated;   // the bytes its header states
+    bool compressed;      // written as a gzip stream
+  } cases[] = {
+      {"netCDF-4 cut in the signature", netcdf4.substr(0, 4), 8, false},
+      {"netCDF-4 of the signature alone", netcdf4.substr(0, 8), 9, false},  // the superblock's version byte
+      {"netCDF-4 cut at 512 bytes", netcdf4.substr(0, 512), netcdf4.size(), false},
+      {"netCDF-4 cut in half", netcdf4.substr(0, netcdf4.size() / 2), netcdf4.size(), false},
+      {"netCDF-4 without its last byte", netcdf4.substr(0, netcdf4.size() - 1), netcdf4.size(), false},
+      {"netCDF-3 cut in half", netcdf3.substr(0, netcdf3.size() / 2), netcdf3.size(), false},
+      {"netCDF-3 without its last byte", netcdf3.substr(0, netcdf3.size() - 1), netcdf3.size(), false},
+      {"netCDF-3 cut in its header", netcdf3.substr(0, 100), 104, false},  // inside the field at 100
+      {"gzip stream of a cut netCDF-4 file", netcdf4.substr(0, netcdf4.size() / 2), netcdf4.size(), true},
+  };
+  dir.write("orbit.pos", read_fixture("broken/orbit.pos"));
+  for (const auto& c : cases) {
+    dir.write("product.nc", c.compressed ? gzip(c.content) : c.content);
+    const ToolRun run = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc"}, dir.path());
+    EXPECT_EQ(run.out, kOrbitRead) << c.name;
+    EXPECT_EQ(run.err, "ERROR: The file holds " + std::to_string(c.content.size()) +
+                           " bytes, but its header states at least " +
+                           std::to_string(c.stated) + ": it is cut short\n" + kCouldNotProcess +
+                           (c.compressed ? "" : hint))
+        << c.name;
+    EXPECT_EQ(run.status, 2) << c.name;
+  }
+}
+
 const std::string kIntegerType = " must be of an integer type\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,11 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
         // no known format; past it, HDF5 finds the file shorter than its
         // superblock says.
         RefusedProduct{"Empty", truncated([](std::uintmax_t) { return 0; }), library_error(NC_ENOTNC)},
-        RefusedProduct{"CutInTheSignature", truncated([](std::uintmax_t) { return 4; }), library_error(NC_ENOTNC)},
-        RefusedProduct{"OnlyTheSignature", truncated([](std::uintmax_t) { return 8; }), kDamagedHeader},
-        RefusedProduct{"CutAt512", truncated([](std::uintmax_t) { return 512; }), kDamagedHeader},
-        RefusedProduct{"CutInHalf", truncated([](std::uintmax_t n) { return n / 2; }), kDamagedHeader},
-        RefusedProduct{"LastByteMissing", truncated([](std::uintmax_t n) { return n - 1; }), kDamagedHeader},
 
         // Files without groups, so without "data_01": netCDF-3 (classic,
         // 64-bit offset, CDF-5), refused before the library reads them;

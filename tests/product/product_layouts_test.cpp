@@ -83,7 +83,7 @@ TEST_P(RefusedLayouts, TellTheirFaultWithStatus2) {
 
 // The refusal of `variable`'s add_offset of 1.
 std::string offset_refused(const std::string& variable) {
-  return "ERROR: Variable " + variable + " has add_offset 1.000000: quelmar reads it only without an offset\n" +
+  return "ERROR: Variable " + variable + " has add_offset 1: quelmar reads it only without an offset\n" +
          "ERROR: While reading attribute " + variable + ":add_offset\n";
 }
 

@@ -111,16 +111,30 @@ std::string invalid_ellipsoid(const char* a, const char* f) {
   return std::string("ERROR: Invalid reference ellipsoid: semi-major axis ") + a + ", flattening " + f + "\n";
 }
 
-// An add_offset of 1 on the line after the attribute line `scale` of the
-// base product, the variable's name before its ':'.
-Edit offset_after(const std::string& scale) {
-  return {scale, scale + "\n      " + scale.substr(0, scale.find(':')) + ":add_offset = 1. ;"};
+// An add_offset of `value` (CDL text) on the line after the attribute line
+// `scale` of the base product, the variable's name before its ':'.
+Edit offset_after(const std::string& scale, const std::string& value = "1.") {
+  return {scale, scale + "\n      " + scale.substr(0, scale.find(':')) + ":add_offset = " + value + " ;"};
 }
 
-// The refusal of the add_offset of 1 of the variable `name` (at `path` in the file).
-std::string offset_refused(const std::string& name, const std::string& path) {
-  return "ERROR: Variable " + name + " has add_offset 1.000000: quelmar reads it only without an offset\n" +
+// The refusal of the add_offset `printed` (1 unless told) of the variable
+// `name` (at `path` in the file).
+std::string offset_refused(const std::string& name, const std::string& path, const std::string& printed = "1") {
+  return "ERROR: Variable " + name + " has add_offset " + printed + ": quelmar reads it only without an offset\n" +
          reading("attribute " + path + ":add_offset");
+}
+
+// A maker writing a product of `count` epochs whose time_tai is of type char.
+std::function<void(const std::filesystem::path&)> with_text_epochs(int count) {
+  return [count](const std::filesystem::path& p) {
+    std::vector<Epoch> epochs;
+    for (int k = 0; k < count; ++k) epochs.push_back({"\"t\"", 0, 0, 0, 0});
+    cdl_to_netcdf4(edited(product_with(epochs), {{"double time_tai(time)", "char time_tai(time)"}}), p);
+  };
+}
+
+std::string text_epochs_refused() {
+  return "ERROR: Variable time_tai must be of a numeric type\n" + reading("variable data_01/time_tai");
 }
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
@@ -176,19 +190,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "ERROR: The product states no reference ellipsoid (no global attribute ellipsoid_semi_major_axis): "
                     "give it with -ellipsoid NAME (wgs84, grs80, topex) or -ellipsoid A,INVF (semi-major axis in m, "
                     "inverse flattening)\n"},
-        RefusedCase{"MissingFlattening", without(kFlattening), library_error(NC_ENOTATT) + reading("attribute :ellipsoid_flattening")},
+        // A missing attribute, as a missing variable, names the layout the file was read as.
+        RefusedCase{"MissingFlattening", without(kFlattening), library_error(NC_ENOTATT) + reading("attribute :ellipsoid_flattening"), kGroupedHint},
         RefusedCase{"MissingLatitudeScale", without("      latitude:scale_factor = 1.e-06 ;"),
-                    library_error(NC_ENOTATT) + reading("attribute data_01/latitude:scale_factor")},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/latitude:scale_factor"), kGroupedHint},
         RefusedCase{"MissingLongitudeScale", without("      longitude:scale_factor = 1.e-06 ;"),
-                    library_error(NC_ENOTATT) + reading("attribute data_01/longitude:scale_factor")},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/longitude:scale_factor"), kGroupedHint},
         RefusedCase{"MissingAltitudeScale", without("      altitude:scale_factor = 0.0001 ;"),
-                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:scale_factor")},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:scale_factor"), kGroupedHint},
         RefusedCase{"MissingAltitudeOffset", without("      altitude:add_offset = 1300000. ;"),
-                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:add_offset")},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:add_offset"), kGroupedHint},
         RefusedCase{"MissingAltitudeFill", without("      altitude:_FillValue = 2147483647 ;"),
-                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:_FillValue")},
-        RefusedCase{"MissingSshaScale", without("        ssha:scale_factor = 0.001 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:scale_factor")},
-        RefusedCase{"MissingSshaFill", without("        ssha:_FillValue = 2147483647 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:_FillValue")},
+                    library_error(NC_ENOTATT) + reading("attribute data_01/altitude:_FillValue"), kGroupedHint},
+        RefusedCase{"MissingSshaScale", without("        ssha:scale_factor = 0.001 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:scale_factor"), kGroupedHint},
+        RefusedCase{"MissingSshaFill", without("        ssha:_FillValue = 2147483647 ;"), library_error(NC_ENOTATT) + reading("attribute data_01/ku/ssha:_FillValue"), kGroupedHint},
         // Latitudes, longitudes and ssha are read only without an offset.
         RefusedCase{"LatitudeWithAnOffset", with_edits({offset_after("latitude:scale_factor = 1.e-06 ;")}),
                     offset_refused("latitude", "data_01/latitude")},
@@ -196,6 +211,15 @@ INSTANTIATE_TEST_SUITE_P(
                     offset_refused("longitude", "data_01/longitude")},
         RefusedCase{"SshaWithAnOffset", with_edits({offset_after("ssha:scale_factor = 0.001 ;")}),
                     offset_refused("ssha", "data_01/ku/ssha")},
+        // Epochs as text are refused with the header, however many there are.
+        RefusedCase{"TimeTaiAsTextWithoutEpochs", with_text_epochs(0), text_epochs_refused()},
+        RefusedCase{"TimeTaiAsTextOfThreeEpochs", with_text_epochs(3), text_epochs_refused()},
+        // However small, an offset is never printed as 0.
+        RefusedCase{"SshaWithATinyOffset", with_edits({offset_after("ssha:scale_factor = 0.001 ;", "1.e-7")}),
+                    offset_refused("ssha", "data_01/ku/ssha", "1e-07")},
+        RefusedCase{"LatitudeWithANegativeOffset",
+                    with_edits({offset_after("latitude:scale_factor = 1.e-06 ;", "-4.9e-324")}),
+                    offset_refused("latitude", "data_01/latitude", "-5e-324")},
         RefusedCase{"TextAttribute", with_edits({{kFlattening, "  :ellipsoid_flattening = \"f\" ;"}}),
                     library_error(NC_ECHAR) + reading("attribute :ellipsoid_flattening")},
 

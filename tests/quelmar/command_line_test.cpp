@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "product_inputs.hpp"
 #include "run_tool.hpp"
 #include "version.hpp"
 
@@ -48,10 +49,16 @@ const std::string kUsage =
     "A,INVF (semi-major axis in m, inverse flattening)\n"
     "   -any-satellite   compare even when the product and the orbit name different satellites\n"
     "   --describe FILE... describe each FILE (product, product folder or orbit) as one line of JSON\n"
-    "Both input files may be gzip-compressed. The complete help: quelmar --help\n";
+    "   --batch LIST     run each line of LIST (- for standard input) as a run of its own, in this process\n"
+    "-posvek is required only when neither -sp3 nor -eof gives the orbit. Each input file may be\n"
+    "compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n";
 
 const std::string kPosvekRequired = "-posvek option is required.\n";
 const std::string kNetcdfRequired = "-netcdf option is required.\n";
+// The line on standard error after kPosvekRequired.
+const std::string kOrbitHint =
+    "HINT: Give the orbit with -posvek FILE (pos_vek), -sp3 FILE (SP3) or -eof FILE (Earth Explorer orbit file); "
+    "quelmar --help describes every option\n";
 
 std::string orbit_unreadable(const std::string& path) {
   return "ERROR: Could not open file " + path + "\nERROR: Could not read file " + path + "\n";
@@ -65,6 +72,10 @@ std::string product_missing(const std::string& path) {
 const std::string kOrbitRead = "*** SUCCESS reading pos-vek file. 1 records\n";
 
 std::string unknown(const std::string& word) { return "WARNING: Unknown option " + word + " ignored\n"; }
+// The same warning for a word close to one option's spelling.
+std::string unknown(const std::string& word, const std::string& meant) {
+  return "WARNING: Unknown option " + word + " ignored (did you mean " + meant + "?)\n";
+}
 std::string without_value(const std::string& option) {
   return "WARNING: Option " + option + " without a value ignored\n";
 }
@@ -88,10 +99,10 @@ TEST(CommandLine, ScanAndFailureTable) {
       {"-help with valid options", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-help"}, kUsage, "", 0},
       {"help after an unreadable orbit option", {"-posvek", "nope", "-help"}, kUsage, "", 0},
       {"-h as the orbit file name", {"-posvek", "-h", "-netcdf", "p.nc"}, "", orbit_unreadable("-h"), 1},
-      {"help misspelled is a stray word", {"--hlep"}, kPosvekRequired, unknown("--hlep"), 1},
-      {"nothing but stray words", {"orbit.pos", "p.nc"}, kPosvekRequired, "", 1},
-      {"both missing: only the first message", {"-netcdf"}, kPosvekRequired, without_value("-netcdf"), 1},
-      {"-posvek last", {"-netcdf", "p.nc", "-posvek"}, kPosvekRequired, without_value("-posvek"), 1},
+      {"help misspelled is a stray word", {"--hlep"}, kPosvekRequired, unknown("--hlep", "--help") + kOrbitHint, 1},
+      {"nothing but stray words", {"orbit.pos", "p.nc"}, kPosvekRequired, kOrbitHint, 1},
+      {"both missing: only the first message", {"-netcdf"}, kPosvekRequired, without_value("-netcdf") + kOrbitHint, 1},
+      {"-posvek last", {"-netcdf", "p.nc", "-posvek"}, kPosvekRequired, without_value("-posvek") + kOrbitHint, 1},
       {"-posvek last after a taken value", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-posvek"},
        kOrbitRead, without_value("-posvek") + product_missing("p.nc"), 2},
       {"-netcdf missing", {"-posvek", "orbit.pos"}, kNetcdfRequired, "", 1},
@@ -106,10 +117,10 @@ TEST(CommandLine, ScanAndFailureTable) {
       {"-netcdf as the orbit file name, at the end", {"-posvek", "-netcdf"}, kNetcdfRequired,
        without_value("-netcdf"), 1},
       {"options are case-sensitive", {"-POSVEK", "orbit.pos", "-netcdf", "p.nc"}, kPosvekRequired,
-       unknown("-POSVEK"), 1},
+       unknown("-POSVEK", "-posvek") + kOrbitHint, 1},
       // Unknown words still change nothing but standard error, one warning each, in order.
       {"a misspelled option", {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-sumary", "s.json"}, kOrbitRead,
-       unknown("-sumary") + product_missing("p.nc"), 2},
+       unknown("-sumary", "-summary") + product_missing("p.nc"), 2},
       {"several unknown words", {"-x", "-posvek", "orbit.pos", "-", "-netcdf", "p.nc", "--nc", "-1"},
        kOrbitRead, unknown("-x") + unknown("-") + unknown("--nc") + unknown("-1") + product_missing("p.nc"), 2},
       {"an unknown word as an option's value", {"-netcdf", "-p.nc", "-posvek", "-x"}, "",
@@ -126,6 +137,31 @@ TEST(CommandLine, ScanAndFailureTable) {
     EXPECT_EQ(run.err, c.err) << c.name;
     EXPECT_EQ(run.status, c.status) << c.name;
   }
+}
+
+// A word close to one option's spelling is named in its warning, which
+// changes nothing else: the run goes on as without the word, to its status.
+TEST(CommandLine, MistypedOptionNamesTheOptionMeant) {
+  const struct {
+    const char* word;
+    const char* meant;  // null: no option is close, or two are equally close
+  } cases[] = {
+      {"-summery", "-summary"}, {"--summery", "-summary"}, {"-SUMMARY", "-summary"}, {"-ellipsiod", "-ellipsoid"},
+      {"-thread", "-threads"},  {"-sta", "-sat"},          {"-sp", "-sp3"},          {"--verison", "--version"},
+      {"-x", nullptr},          {"-sa3", nullptr},         {"-nc", nullptr},         {"-summaries", nullptr},
+  };
+  quelmar_test::TempDir dir;
+  dir.write("orbit.pos", quelmar_test::straight_orbit(quelmar_test::first_records(12)));
+  quelmar_test::cdl_to_netcdf4(quelmar_test::base_product(), dir.path() / "p.nc");
+  const ToolRun plain = run_quelmar({"-posvek", "orbit.pos", "-netcdf", "p.nc"}, dir.path());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const auto& c : cases) {
+    const ToolRun run = run_quelmar({"-posvek", "orbit.pos", c.word, "s.json", "-netcdf", "p.nc"}, dir.path());
+    EXPECT_EQ(run.out, plain.out) << c.word;
+    EXPECT_EQ(run.err, c.meant != nullptr ? unknown(c.word, c.meant) : unknown(c.word)) << c.word;
+    EXPECT_EQ(run.status, 0) << c.word;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "s.json"));
 }
 
 std::string summary_unopenable(const std::string& path) {
@@ -168,7 +204,7 @@ TEST(CommandLine, SummaryOptionTable) {
       {"-summary as the orbit file name", {"-posvek", "-summary", "s.json", "-netcdf", "p.nc"}, kOrbitRead,
        product_missing("p.nc"), 2, {"s.json"}},
       {"missing options come first", {"-summary", "/nonexistent/dir/x.json", "-netcdf", "p.nc"}, kPosvekRequired,
-       "", 1, {}},
+       kOrbitHint, 1, {}},
       {"directory that does not exist",
        {"-posvek", "orbit.pos", "-netcdf", "p.nc", "-summary", "/nonexistent/dir/x.json"},
        "",

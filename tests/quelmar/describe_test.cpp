@@ -70,6 +70,7 @@ TEST(Describe, EveryKindOfFileInOneCall) {
   // Neither: no file (its name to be escaped), an empty file, a folder without a measurement file, a
   // damaged netCDF-3 file, a pos_vek file out of order, bytes of nothing.
   dir.write("empty", "");
+  dir.write("blank.pos", "\n  \r\n\t\n");
   fs::create_directories(dir.path() / "folder");
   place(dir, "broken/damaged_netcdf3.nc", "damaged.nc");
   place(dir, "broken/orbit_out_of_order.pos", "disorder.pos");
@@ -111,8 +112,9 @@ TEST(Describe, EveryKindOfFileInOneCall) {
        R"({"path":"poeorb.zip","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
       {"missing",
        R"({"path":"missing","kind":"error","error":"ERROR: No such file or directory; ERROR: quelmar could not process missing"})"},
-      {"empty",
-       R"({"path":"empty","kind":"error","error":"ERROR: NetCDF: Unknown file format; ERROR: quelmar could not process empty"})"},
+      // What -posvek reads as an orbit of no records.
+      {"empty", R"({"path":"empty","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","records":0,"first_tai":null,"last_tai":null})"},
+      {"blank.pos", R"({"path":"blank.pos","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","records":0,"first_tai":null,"last_tai":null})"},
       {"folder",
        R"({"path":"folder","kind":"error","error":"ERROR: Product folder folder holds no standard_measurement.nc and no .nc files: name the measurement file itself; ERROR: quelmar could not process folder"})"},
       {"damaged.nc",

@@ -15,7 +15,8 @@
 namespace quelmar_test {
 namespace {
 
-// An Earth Explorer orbit file's start, as the reader of such files sees it.
+// An Earth Explorer orbit file without records, which the reader of such
+// files refuses.
 const std::string kEofText =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!-- precise orbit -->\n"
@@ -57,8 +58,21 @@ class Files {
     std::filesystem::copy_file(fixture_path("sp3/ja2_tai_20min.sp3"), dir_.path() / "orbit.sp3");
     std::filesystem::copy_file(fixture_path("broken/damaged_netcdf3.nc"), dir_.path() / "classic.nc");
     std::filesystem::copy_file(fixture_path("broken/orbit_html.pos"), dir_.path() / "orbit_html.pos");
-    dir_.write("orbit.EOF", kEofText);
-    dir_.write("orbit.EOF.gz", gzip(kEofText));
+    std::filesystem::copy_file(fixture_path("broken/orbit_out_of_order.pos"), dir_.path() / "orbit_out_of_order.pos");
+    const std::string eof = read_fixture("eof/s1a_resorb_10min.EOF");
+    dir_.write("orbit.EOF", eof);
+    dir_.write("orbit.EOF.gz", gzip(eof));
+    dir_.write("no_records.EOF", kEofText);
+    // Orbits the pos_vek reader reads that a few kilobytes do not show:
+    // lone CR line ends, and a first line longer than that.
+    std::string cr = straight_orbit(first_records(100));
+    for (char& c : cr) c = c == '\n' ? '\r' : c;
+    dir_.write("cr.pos", cr);
+    const std::string twelve = straight_orbit(first_records(12));
+    dir_.write("long_line.pos", twelve.substr(0, twelve.find('\n')) + " " + std::string(5000, 'x') +
+                                    twelve.substr(twelve.find('\n')));
+    dir_.write("orbit.cpf", "H1 CPF  2  CNE 2018  6 13  6 164 1 jason3\nH2 1600201 4379 41240\n");
+    dir_.write("empty", "");
     std::vector<int> records(30001);
     for (int k = 0; k < 30001; ++k) records[k] = k;
     dir_.write("long.pos", straight_orbit(records));
@@ -124,6 +138,40 @@ TEST(InputHints, EachFailureEndsWithItsHint) {
        product_refused("NetCDF: Unknown file format", "orbit.sp3") +
            "HINT: orbit.sp3 is an SP3 orbit file, not a product: give it with -sp3, and the product with -netcdf\n",
        2},
+      {"long line pos_vek as -netcdf", {"-posvek", "orbit.pos", "-netcdf", "long_line.pos"},
+       product_refused("NetCDF: Unknown file format", "long_line.pos") +
+           "HINT: long_line.pos is a pos_vek orbit file, not a product: give it with -posvek, and the product with "
+           "-netcdf\n",
+       2},
+      {"lone CR pos_vek as -netcdf", {"-posvek", "orbit.pos", "-netcdf", "cr.pos"},
+       product_refused("NetCDF: Unknown file format", "cr.pos") +
+           "HINT: cr.pos is a pos_vek orbit file, not a product: give it with -posvek, and the product with -netcdf\n",
+       2},
+      // An orbit file the option it belongs to does not read either: what it is, and why.
+      {"unreadable EOF as -sp3", {"-sp3", "no_records.EOF", "-netcdf", "product.nc"},
+       orbit_refused(kNotSp3 + "no_records.EOF", "no_records.EOF") +
+           "HINT: no_records.EOF is an Earth Explorer orbit file (EOF), but -eof does not read it either: File "
+           "no_records.EOF holds no Data_Block/List_of_OSVs: no orbit records\n",
+       1},
+      {"unreadable pos_vek as -netcdf", {"-posvek", "orbit.pos", "-netcdf", "orbit_out_of_order.pos"},
+       product_refused("NetCDF: Unknown file format", "orbit_out_of_order.pos") +
+           "HINT: orbit_out_of_order.pos is a pos_vek orbit file, not a product, but -posvek does not read it either: "
+           "Epochs must increase strictly at line 9 of file orbit_out_of_order.pos\n",
+       2},
+      // Orbit formats quelmar does not read, whatever the option.
+      {"CPF as -sp3", {"-sp3", "orbit.cpf", "-netcdf", "product.nc"},
+       orbit_refused(kNotSp3 + "orbit.cpf", "orbit.cpf") +
+           "HINT: orbit.cpf is an ILRS CPF orbit prediction, a format quelmar does not read: it reads orbits from "
+           "SP3 (-sp3), EOF (-eof) and pos_vek (-posvek) files\n",
+       1},
+      {"CPF as -netcdf", {"-posvek", "orbit.pos", "-netcdf", "orbit.cpf"},
+       product_refused("NetCDF: Unknown file format", "orbit.cpf") +
+           "HINT: orbit.cpf is an ILRS CPF orbit prediction, a format quelmar does not read: it reads orbits from "
+           "SP3 (-sp3), EOF (-eof) and pos_vek (-posvek) files\n",
+       2},
+      // An empty file suggests nothing.
+      {"empty file as -netcdf", {"-posvek", "orbit.pos", "-netcdf", "empty"},
+       product_refused("NetCDF: Unknown file format", "empty"), 2},
       // Directories, for every file.
       {"folder as -posvek", {"-posvek", "folder", "-netcdf", "product.nc"},
        orbit_refused("Could not open file folder", "folder") + "HINT: folder is a directory: -posvek takes a file\n",
@@ -190,7 +238,7 @@ TEST(InputHints, TwoDashOptions) {
   const ToolRun warned =
       run_quelmar({"--posvek", "orbit.pos", "--sumary", "x.json", "--netcdf", "product.nc", "--diffs"}, files.path());
   EXPECT_EQ(warned.out, one.out);
-  EXPECT_EQ(warned.err, "WARNING: Unknown option --sumary ignored\nWARNING: Option --diffs without a value ignored\n");
+  EXPECT_EQ(warned.err, "WARNING: Unknown option --sumary ignored (did you mean -summary?)\nWARNING: Option --diffs without a value ignored\n");
   EXPECT_EQ(warned.status, 0);
 
   const ToolRun help = run_quelmar({"--help"}, files.path());

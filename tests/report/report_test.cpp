@@ -31,12 +31,18 @@ const std::string kOrbitRead12 = "*** SUCCESS reading pos-vek file. 12 records\n
 const std::string kNoRms = "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 0.000000 mm!\n";
 
 // The line on standard error of a run that compared no epoch: the product's
-// epochs, and the skipped ones by reason.
-std::string nothing_compared(int product, int before, int after, int gap, int failed, int missing) {
+// epochs, the skipped ones by reason, and `spans`: the first and last epoch
+// of the product and of the orbit, in TAI and as UTC dates.
+std::string nothing_compared(int product, int before, int after, int gap, int failed, int missing,
+                             const std::string& spans) {
   return "WARNING: No epoch was compared: product epochs " + std::to_string(product) + ", before the orbit " +
          std::to_string(before) + ", after the orbit " + std::to_string(after) + ", orbit gap " + std::to_string(gap) +
-         ", interpolation failed " + std::to_string(failed) + ", altitude missing " + std::to_string(missing) + "\n";
+         ", interpolation failed " + std::to_string(failed) + ", altitude missing " + std::to_string(missing) + "; " +
+         spans + "\n";
 }
+
+// The span of the 12-record orbit (GPS 12:00:00 is 11:59:43 UTC in 2016).
+const std::string kOrbit12Span = "orbit TAI 516715219.0 = 2016-05-16T11:59:43Z to TAI 516715329.0 = 2016-05-16T12:01:33Z";
 
 // The epoch on the equator at longitude 0, and its stored altitudes for a
 // difference (orbit minus product) of 0, +2 mm and -2 mm.
@@ -102,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     Product, ReportCases,
     ::testing::Values(
         ReportCase{"NoEpochs", first_records(12), std::vector<Epoch>{}, kOrbitRead12 + kNoRms,
-                   nothing_compared(0, 0, 0, 0, 0, 0), 3},
+                   nothing_compared(0, 0, 0, 0, 0, 0, "product no epochs, " + kOrbit12Span), 3},
 
         ReportCase{"AllEpochsBeforeTheOrbit",
                    first_records(12),
@@ -111,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "WARNING: netCDF file time is before first time on orbit file: ttai = 516715218.500000\n"
                        "WARNING: netCDF file time is before first time on orbit file: ttai = 516715000.000000\n" +
                        kNoRms,
-                   nothing_compared(2, 2, 0, 0, 0, 0), 3},
+                   nothing_compared(2, 2, 0, 0, 0, 0,
+                                    "product TAI 516715218.5 = 2016-05-16T11:59:42Z to TAI 516715000.0 = "
+                                    "2016-05-16T11:56:04Z, " + kOrbit12Span),
+                   3},
 
         // Epochs equal to the first and last orbit epochs are compared; half a
         // second beyond them they are not. Skipped epochs keep their index.
@@ -189,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "WARNING: netCDF file time is before first time on orbit file: ttai = 516715307.000000\n"
                    "WARNING: netCDF file time is before first time on orbit file: ttai = 516715320.500000\n" +
                        kNoRms,
-                   nothing_compared(6, 6, 0, 0, 0, 0), 3},
+                   nothing_compared(6, 6, 0, 0, 0, 0,
+                                    "product TAI 516715231.5 = 2016-05-16T11:59:55Z to TAI 516715320.5 = "
+                                    "2016-05-16T12:01:24Z, orbit no records"),
+                   3},
 
         // A missing product altitude skips the epoch right after its
         // interpolation, with no other warning; the earlier skips come first.
@@ -242,7 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "WARNING: Altitude missing on product at ttai = 516715269.000000\n"
                    "WARNING: netCDF file time is after last time on orbit file: ttai = 516716010.000000\n" +
                        kNoRms,
-                   "interporb: Error interpolating orbit: t = nan\n" + nothing_compared(6, 1, 2, 1, 1, 1), 3},
+                   "interporb: Error interpolating orbit: t = nan\n" +
+                       nothing_compared(6, 1, 2, 1, 1, 1,
+                                        "product TAI 516715209.0 = 2016-05-16T11:59:33Z to TAI 516716010.0 = "
+                                        "2016-05-16T12:12:54Z, orbit TAI 516715219.0 = 2016-05-16T11:59:43Z to TAI "
+                                        "516715509.0 = 2016-05-16T12:04:33Z"),
+                   3},
 
         // Seven records are too few for an 8-point interpolation anywhere.
         ReportCase{"OrbitOfSevenRecords",
@@ -251,7 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "*** SUCCESS reading pos-vek file. 7 records\n"
                    "WARNING: Error interpolating orbit at tai = 516715269.000000\n" +
                        kNoRms,
-                   "interporb: Error interpolating orbit: t = 516672050.000000\n" + nothing_compared(1, 0, 0, 0, 1, 0), 3},
+                   "interporb: Error interpolating orbit: t = 516672050.000000\n" +
+                       nothing_compared(1, 0, 0, 0, 1, 0,
+                                        "product TAI 516715269.0 = 2016-05-16T12:00:33Z to TAI 516715269.0 = "
+                                        "2016-05-16T12:00:33Z, orbit TAI 516715219.0 = 2016-05-16T11:59:43Z to TAI "
+                                        "516715279.0 = 2016-05-16T12:00:43Z"),
+                   3},
 
         // Epochs at s = 55 (in the 20 s interval), 125 (window indices 8-15),
         // 135 (window 9-16, across the hole), 175 (in the hole), 215 (window

@@ -314,7 +314,9 @@ TEST(RunSummaryEndToEnd, NothingComparedWholeDocument) {
             "*** SUCCESS interpolating netCDF file. RMS of orbit difference = 0.000000 mm!\n");
   EXPECT_EQ(run.err,
             "WARNING: No epoch was compared: product epochs 1, before the orbit 1, after the orbit 0, orbit gap 0, "
-            "interpolation failed 0, altitude missing 0\n");
+            "interpolation failed 0, altitude missing 0; product TAI 516715000.0 = 2016-05-16T11:56:04Z to TAI "
+            "516715000.0 = 2016-05-16T11:56:04Z, orbit TAI 516715219.0 = 2016-05-16T11:59:43Z to TAI 516715329.0 = "
+            "2016-05-16T12:01:33Z\n");
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(read_file(dir.path() / "run.json"),
             "{\n"
