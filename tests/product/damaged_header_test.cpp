@@ -78,7 +78,9 @@ void expect_refused(const char* fixture, bool compressed, const std::vector<std:
 const std::vector<std::string> kOutputs = {"-summary", "s.json", "-diffs", "d.nc", "-threads", "3"};
 
 TEST_F(DamagedHeader, ACrashEndsTheRunWithItsMessageAndStatus2) {
-  if (!kLibraryCrashShows) GTEST_SKIP() << "the library's crash does not show as one under ThreadSanitizer";
+  if (!kLibraryCrashShows) {
+    GTEST_SKIP() << "the library's crash does not show as one under a sanitizer's interceptors (damaged_headers.hpp)";
+  }
   {
     SCOPED_TRACE("alone");
     expect_refused(kCrashingHeader, false, {}, crashed("product.nc"));
@@ -104,7 +106,7 @@ TEST_F(DamagedHeader, DescribeTellsThemAndGoesOn) {
   };
   std::vector<std::string> args = {"--describe", "loops.nc"};
   std::string expected = error("loops.nc", overran("loops.nc"));
-  if (kLibraryCrashShows) {
+  if (kLibraryCrashShowsInAChild) {
     args.push_back("crashes.nc");
     expected += error("crashes.nc", crashed("crashes.nc"));
   }
