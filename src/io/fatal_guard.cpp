@@ -33,6 +33,9 @@ alignas(16) char g_stack[kHandlerStack];
 struct sigaction g_before[kCrashSignals.size()];
 stack_t g_stack_before;
 
+// The guard alive, for disarm_fatal_guard; null when none is.
+FatalGuard* g_active = nullptr;
+
 // Writes `length` bytes of `text` to standard error, through interruptions;
 // safe in a signal handler.
 void write_safely(const char* text, std::size_t length) {
@@ -81,6 +84,7 @@ FatalGuard::FatalGuard(std::string crash_message, std::string overrun_message, s
   action.sa_flags = SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (std::size_t k = 0; k < kCrashSignals.size(); ++k) sigaction(kCrashSignals[k], &action, &g_before[k]);
+  g_active = this;
   watch_ = std::thread([this, bound] {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!ended_.wait_for(lock, bound, [this] { return ending_; })) {
@@ -89,7 +93,15 @@ FatalGuard::FatalGuard(std::string crash_message, std::string overrun_message, s
   });
 }
 
-FatalGuard::~FatalGuard() {
+FatalGuard::~FatalGuard() { disarm(); }
+
+void disarm_fatal_guard() {
+  if (g_active != nullptr) g_active->disarm();
+}
+
+void FatalGuard::disarm() {
+  if (!watch_.joinable()) return;
+  g_active = nullptr;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;

@@ -34,7 +34,11 @@ void remove_on_fatal_end(const char* path);
 class FatalGuard {
  public:
   FatalGuard(std::string crash_message, std::string overrun_message, std::chrono::milliseconds bound, int status);
+  // Disarms the guard (disarm()).
   ~FatalGuard();
+  // Ends the watch: stops and joins the watching thread and puts the signal
+  // handlers and stack back. Idempotent.
+  void disarm();
   FatalGuard(const FatalGuard&) = delete;
   FatalGuard& operator=(const FatalGuard&) = delete;
 
@@ -47,3 +51,8 @@ class FatalGuard {
   bool ending_ = false;
   std::thread watch_;
 };
+
+// Disarms the guard alive in the process, if one is: exit_process calls it
+// before the process ends, so that a fault the guarded work reports itself
+// ends the process with no thread left watching.
+void disarm_fatal_guard();

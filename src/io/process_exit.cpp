@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "io/fatal_guard.hpp"
 #include "io/stdout_buffer.hpp"
 
 namespace {
@@ -26,6 +27,9 @@ void flush_standard_output() {
 void set_exit_note(void (*note)(int status)) { exit_note = note; }
 
 void exit_process(int status) {
+  // A fault found while a guard watches (the product's header): the watch
+  // ends before the process or the contained run does.
+  disarm_fatal_guard();
   if (exit_note != nullptr) {
     void (*const note)(int) = exit_note;
     exit_note = nullptr;
