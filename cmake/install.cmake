@@ -14,6 +14,10 @@ install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/quelmar-plot ${CMAKE_SOURCE_DIR}/tool
                  ${CMAKE_SOURCE_DIR}/tools/quelmar-archive-trends DESTINATION ${CMAKE_INSTALL_BINDIR})
 # On the PATH under the project's name; it finds quelmar there too.
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/quelmar-check-archive DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The four programs above are launchers of the package quelmar_tools, which
+# they find at ../share/quelmar from where they are installed.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/tools/quelmar_tools DESTINATION ${CMAKE_INSTALL_DATADIR}/quelmar
+        FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
 # The licence in the form Debian's policy asks for (share/doc/quelmar/copyright).
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -12,25 +12,14 @@ own `load_archive`, and written as a page, whose rows are then read back.
 
 import datetime
 import html.parser
-import importlib.machinery
-import importlib.util
 import json
 import os
+import sys
 import tempfile
 import unittest
 
-TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "quelmar-archive-page")
-
-
-def load_tool():
-    """Imports the tool (a script without a .py name) as a module."""
-    loader = importlib.machinery.SourceFileLoader("quelmar_archive_page", TOOL)
-    module = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
-    loader.exec_module(module)
-    return module
-
-
-page = load_tool()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from quelmar_tools import page  # noqa: E402
 
 JOBLOG_HEADER = "Seq\tHost\tStarttime\tJobRuntime\tSend\tReceive\tExitval\tSignal\tCommand\n"
 

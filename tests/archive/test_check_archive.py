@@ -14,8 +14,6 @@ Environment: QUELMAR_EXE (quelmar), QUELMAR_SAMPLEGEN.
 Run: /usr/bin/python3 -m pytest tests/archive/test_check_archive.py
 """
 
-import importlib.machinery
-import importlib.util
 import gzip
 import json
 import os
@@ -31,21 +29,14 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 PROGRAM = os.path.join(ROOT, "scripts", "quelmar-check-archive")
 FIXTURES = os.path.join(ROOT, "tests", "fixtures")
 OLD_SCRIPT = os.path.join(HERE, "before", "check-archive.sh")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from quelmar_tools import command_check, describe, join, plan, table  # noqa: E402
 
 QUELMAR = os.environ.get("QUELMAR_EXE", "")
 SAMPLEGEN = os.environ.get("QUELMAR_SAMPLEGEN", "")
 needs_programs = pytest.mark.skipif(not (QUELMAR and SAMPLEGEN), reason="QUELMAR_EXE and QUELMAR_SAMPLEGEN not set")
 
 
-def load_planner():
-    loader = importlib.machinery.SourceFileLoader("quelmar_check_archive", PROGRAM)
-    found = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(found)
-    loader.exec_module(module)
-    return module
-
-
-planner = load_planner()
 
 
 
@@ -182,10 +173,10 @@ def test_same_rows_reports_and_summaries_as_the_old_script(checked):
     assert old.returncode == 1, old.stderr
     assert new.returncode == 1, new.stdout + new.stderr
     old_rows, new_rows = rows(os.path.join(root, "old", "summary.tsv")), rows(os.path.join(root, "new", "summary.tsv"))
-    assert open(os.path.join(root, "new", "summary.tsv")).readline() == planner.HEADER + "\n"
+    assert open(os.path.join(root, "new", "summary.tsv")).readline() == table.HEADER + "\n"
     for product in SAME:
         assert new_rows[product] == old_rows[product], product
-        name = planner.product_name(product)
+        name = table.product_name(product)
         for suffix in (".report.txt", ".errors.txt", ".row.tsv"):
             assert open(os.path.join(root, "new", name + suffix), "rb").read() == \
                 open(os.path.join(root, "old", name + suffix), "rb").read(), name + suffix
@@ -265,7 +256,7 @@ def test_plan_alone_runs_nothing(checked, tmp_path):
 
 
 def orbit(path, fmt, cls, first, last, sats=()):
-    return planner.Orbit(path, fmt, list(sats), cls, 100, first, last)
+    return describe.Orbit(path, fmt, list(sats), cls, 100, first, last)
 
 
 PRODUCT = {"kind": "product", "mission": "S6A", "first_tai": 10000.0, "last_tai": 13600.0}
@@ -291,42 +282,42 @@ PRODUCT = {"kind": "product", "mission": "S6A", "first_tai": 10000.0, "last_tai"
       orbit("/o/d3.pos", "posvek", "precise", 20000, 30000)], "d1.pos+d2.pos", False),
 ])
 def test_orbit_choice(orbits, chosen, partly):
-    planned = planner.plan_product("/p/P.nc", PRODUCT, orbits, "/o")
+    planned = plan.plan_product("/p/P.nc", PRODUCT, orbits, "/o")
     assert (planned.orbit_names, "only part covered" in planned.reason) == (chosen, partly), planned.reason
 
 
 def test_reasons_give_every_duration_in_seconds():
     # Seconds throughout, so that reasons compare; days beside a duration from two days on.
-    planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/w.sp3", "sp3", "precise", 10000 - 3 * 86400,
+    planned = plan.plan_product("/p/P.nc", PRODUCT, [orbit("/o/w.sp3", "sp3", "precise", 10000 - 3 * 86400,
                                                               13600 + 700)], "/o")
     assert planned.reason == "precise SP3; covers the product with 259200 s (3.0 d) before and 700 s after"
-    planned = planner.plan_product("/p/P.nc", dict(PRODUCT, last_tai=10000.0 + 5 * 86400),
+    planned = plan.plan_product("/p/P.nc", dict(PRODUCT, last_tai=10000.0 + 5 * 86400),
                                    [orbit("/o/w.sp3", "sp3", "precise", 0, 10000 + 4 * 86400)], "/o")
     assert planned.reason == ("precise SP3; only part covered: covers 345600 s (4.0 d) of the product's "
                               "432000 s (5.0 d)")
 
 
 def test_orbit_choice_none_and_satellite():
-    planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/x.sp3", "sp3", "precise", 20000, 30000)], "/o")
+    planned = plan.plan_product("/p/P.nc", PRODUCT, [orbit("/o/x.sp3", "sp3", "precise", 20000, 30000)], "/o")
     assert planned.args == [] and planned.error == \
         "ERROR: No orbit in /o covers /p/P.nc (TAI 10000.000000 = 2000-01-01T02:46:08Z to TAI 13600.000000 = " \
         "2000-01-01T03:46:08Z); its orbits span TAI 20000.000000 = 2000-01-01T05:32:48Z to TAI 30000.000000 = " \
         "2000-01-01T08:19:28Z"
     # Across a leap second, and within it (2016-12-31T23:59:60 UTC)
-    assert [planner.tai_text(t) for t in (536544035.5, 536544036.0, 536544037.0)] == [
+    assert [plan.tai_text(t) for t in (536544035.5, 536544036.0, 536544037.0)] == [
         "TAI 536544035.500000 = 2016-12-31T23:59:59Z", "TAI 536544036.000000",
         "TAI 536544037.000000 = 2017-01-01T00:00:00Z"]
-    assert planner.plan_product("/p/P.nc", PRODUCT, [], "/o").error.endswith("); it holds no orbit")
-    planned = planner.plan_product("/p/P.nc", PRODUCT, [orbit("/o/m.sp3", "sp3", "precise", 0, 90000, ("L39", "S6A"))],
+    assert plan.plan_product("/p/P.nc", PRODUCT, [], "/o").error.endswith("); it holds no orbit")
+    planned = plan.plan_product("/p/P.nc", PRODUCT, [orbit("/o/m.sp3", "sp3", "precise", 0, 90000, ("L39", "S6A"))],
                                    "/o")
     assert planned.args == ["-sp3", "/o/m.sp3", "-sat", "S6A", "-netcdf", "/p/P.nc", "-threads", "1"]
 
 
 def test_a_product_of_20_hz_alone_is_run_at_that_rate():
-    planned = planner.plan_product("/p/CS.nc", dict(PRODUCT, rates=[20], rate=20),
+    planned = plan.plan_product("/p/CS.nc", dict(PRODUCT, rates=[20], rate=20),
                                    [orbit("/o/x.sp3", "sp3", "precise", 0, 90000)], "/o")
     assert planned.args == ["-sp3", "/o/x.sp3", "-netcdf", "/p/CS.nc", "-threads", "1", "-rate", "20"]
-    planned = planner.plan_product("/p/J.nc", dict(PRODUCT, rates=[1, 20], rate=1),
+    planned = plan.plan_product("/p/J.nc", dict(PRODUCT, rates=[1, 20], rate=1),
                                    [orbit("/o/x.sp3", "sp3", "precise", 0, 90000)], "/o")
     assert planned.args == ["-sp3", "/o/x.sp3", "-netcdf", "/p/J.nc", "-threads", "1"]
 
@@ -343,7 +334,7 @@ def test_products_are_found_by_their_content_whatever_their_names(tmp_path):
     shutil.copy(str(tmp_path / "A.nc"), str(tmp_path / ".hidden"))
     (tmp_path / "notes.txt").write_text("CDF")
     (tmp_path / "empty").write_bytes(b"")
-    found = [os.path.basename(p) for p in planner.discover_products(str(tmp_path))]
+    found = [os.path.basename(p) for p in describe.discover_products(str(tmp_path))]
     assert found == ["A.nc", "JA2_IPR_2PcP016_210", "S6A_gzipped"]
 
 
@@ -354,7 +345,7 @@ def test_join_keeps_the_margin_and_drops_the_repeated_record(tmp_path):
                                 for i in range(count)))
         return str(path)
     first, second = day("a.pos", 1000, 101), day("b.pos", 2000, 101)  # share the record at 2000
-    planner.join_posvek(str(tmp_path / "j.pos"), [(first, 1500.0, None), (second, None, 2100.0)])
+    join.join_posvek(str(tmp_path / "j.pos"), [(first, 1500.0, None), (second, None, 2100.0)])
     epochs = [int(line.split()[2]) for line in open(tmp_path / "j.pos")]
     assert epochs == list(range(1500, 2101, 10))
 
@@ -371,7 +362,7 @@ def test_joined_days_read_through_every_compression_quelmar_reads(tmp_path, pack
         plain.write_bytes(text)
         command = "cat day.pos" if packer == "plain" else packer + " -c day.pos"
         subprocess.run(["sh", "-c", command + " > day"], cwd=tmp_path, check=True)
-    assert planner.posvek_bytes(str(path)) == text
+    assert join.posvek_bytes(str(path)) == text
 
 
 @needs_programs
@@ -422,7 +413,7 @@ def test_one_product(checked, tmp_path, product, status):
     result = run([sys.executable, PROGRAM, "--one", os.path.join(root, "in products", product),
                   os.path.join(root, "orbit files"), str(out)], quelmar_env(root))
     assert result.returncode == status, result.stderr
-    name = planner.product_name(product)
+    name = table.product_name(product)
     assert open(out / (name + ".row.tsv")).read() == open(os.path.join(root, "new", name + ".row.tsv")).read()
     assert sorted(os.listdir(str(out))) == sorted(name + suffix for suffix in (
         ".errors.txt", ".report.txt", ".row.tsv", ".summary.json") + ((".status",) if status != 1 else ()))
@@ -432,8 +423,8 @@ def test_day_files_sharing_the_midnight_record():
     # The product starts at the midnight record both days hold: the day before is joined for its
     # last ORBIT_MARGIN_S alone, as an adjacent day, and the product's own day whole.
     days = [orbit("/o/d1.pos", "posvek", "precise", 0, 86400), orbit("/o/d2.pos", "posvek", "precise", 86400, 172800)]
-    planned = planner.plan_product("/p/P.nc", dict(PRODUCT, first_tai=86400.0, last_tai=89999.0), days, "/o")
-    low = 86400.0 - planner.ORBIT_MARGIN_S - planner.POSVEK_TO_TAI_S
+    planned = plan.plan_product("/p/P.nc", dict(PRODUCT, first_tai=86400.0, last_tai=89999.0), days, "/o")
+    low = 86400.0 - plan.ORBIT_MARGIN_S - table.POSVEK_TO_TAI_S
     assert planned.join == [("/o/d1.pos", low, None), ("/o/d2.pos", None, None)]
 
 
@@ -459,7 +450,7 @@ S6A_PRODUCT = dict(PRODUCT, mission="Sentinel 6A", satellite="Sentinel-6A")
 
 
 def named_orbit(path, fmt, cls, sats, names):
-    return planner.Orbit(path, fmt, list(sats), cls, 100, 0, 90000, list(names))
+    return describe.Orbit(path, fmt, list(sats), cls, 100, 0, 90000, list(names))
 
 
 @pytest.mark.parametrize("product, orbits, chosen, sat", [
@@ -476,7 +467,7 @@ def named_orbit(path, fmt, cls, sats, names):
      "m.sp3", "L98"),
 ])
 def test_orbit_of_the_products_satellite(product, orbits, chosen, sat):
-    planned = planner.plan_product("/p/P.nc", product, orbits, "/o")
+    planned = plan.plan_product("/p/P.nc", product, orbits, "/o")
     assert planned.orbit_names == chosen, planned.error
     assert (planned.args[planned.args.index("-sat") + 1] if "-sat" in planned.args else None) == sat
     left_out = "; 1 orbit of other satellites left out"
@@ -484,10 +475,10 @@ def test_orbit_of_the_products_satellite(product, orbits, chosen, sat):
 
 
 def test_no_orbit_of_the_products_satellite():
-    planned = planner.plan_product("/p/P.nc", S6A_PRODUCT, [
+    planned = plan.plan_product("/p/P.nc", S6A_PRODUCT, [
         named_orbit("/o/j3.sp3", "sp3", "precise", ["L39"], ["Jason-3"]),
         named_orbit("/o/s1a.EOF", "eof", "precise", ["Sentinel-1A"], ["Sentinel-1A"])], "/o")
-    assert (planned.args, planned.status) == ([], planner.STATUS_NOT_PLANNED)
+    assert (planned.args, planned.status) == ([], table.STATUS_NOT_PLANNED)
     assert planned.error == ("ERROR: No orbit of Sentinel-6A in /o covers /p/P.nc (TAI 10000.000000 to 13600.000000); "
                              "orbits of other satellites do: j3.sp3 (Jason-3); s1a.EOF (Sentinel-1A)")
     assert planned.reason == ("no orbit of Sentinel-6A overlaps the product, only orbits of other satellites: "
@@ -593,7 +584,7 @@ def test_an_archive_with_nothing_to_check_is_no_success(tmp_path, plan_only):
             ([orbits, products], (no_product % orbits) + "; %s holds 1: the products' folder comes first, then "
                                                           "the orbits'" % products)):
         result = run([sys.executable, PROGRAM] + mode + [str(f) for f in folders] + out, quelmar_env(str(tmp_path)))
-        assert (result.returncode, result.stdout, result.stderr) == (planner.NOTHING_TO_CHECK, "", message + "\n")
+        assert (result.returncode, result.stdout, result.stderr) == (command_check.NOTHING_TO_CHECK, "", message + "\n")
         assert not (tmp_path / "out").exists()
 
 

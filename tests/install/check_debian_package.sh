@@ -31,7 +31,10 @@ for package in python3 python3-matplotlib python3-numpy libc6 'libstdc\+\+6' 'li
 done
 
 contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
-expected_contents='./usr/bin/quelmar
+# Every module of the package the Python programs launch.
+package=$(cd "$(dirname "$0")/../../tools" && ls quelmar_tools/*.py | sed 's|^|./usr/share/quelmar/|')
+expected_contents=$(LC_ALL=C sort <<EOF
+./usr/bin/quelmar
 ./usr/bin/quelmar-archive-page
 ./usr/bin/quelmar-archive-trends
 ./usr/bin/quelmar-check-archive
@@ -41,11 +44,16 @@ expected_contents='./usr/bin/quelmar
 ./usr/share/man/man1/quelmar-check-archive.1.gz
 ./usr/share/man/man1/quelmar-plot.1.gz
 ./usr/share/man/man1/quelmar-samplegen.1.gz
-./usr/share/man/man1/quelmar.1.gz'
+./usr/share/man/man1/quelmar.1.gz
+$package
+EOF
+)
 [ "$contents" = "$expected_contents" ] || fail "package holds:
 $contents"
 # The licence is where Debian's policy puts it, and the script is executable.
 dpkg-deb -x "$deb" "$work/root"
 grep -qx 'License: Apache-2.0' "$work/root/usr/share/doc/quelmar/copyright" || fail "the package's copyright file names no licence"
 [ -x "$work/root/usr/bin/quelmar-check-archive" ] || fail "quelmar-check-archive is not executable in the package"
+# The launchers find the package in the package's tree.
+"$work/root/usr/bin/quelmar-archive-page" --help > /dev/null || fail "quelmar-archive-page from the package does not run"
 echo "$(basename "$deb"): $depends"

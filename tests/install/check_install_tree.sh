@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix and checks the tree: exactly the
-# programs, the archive script, their compressed manual pages and the
+# programs, the archive script, the Python package they launch, their compressed manual pages and the
 # licence; the programs run from there, the script finds quelmar and the page
 # tools there, and the pages render without a formatter warning and list the
 # warnings doc/outputs.md lists.
@@ -19,7 +19,10 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "cmake --install did not succeed"; }
 
-expected_tree='bin/quelmar
+# The Python programs are launchers of the package quelmar_tools, every module of which is installed.
+package=$(cd "$source_dir/tools" && ls quelmar_tools/*.py | sed 's|^|share/quelmar/|')
+expected_tree=$(LC_ALL=C sort <<EOF
+bin/quelmar
 bin/quelmar-archive-page
 bin/quelmar-archive-trends
 bin/quelmar-check-archive
@@ -29,7 +32,10 @@ share/doc/quelmar/copyright
 share/man/man1/quelmar-check-archive.1.gz
 share/man/man1/quelmar-plot.1.gz
 share/man/man1/quelmar-samplegen.1.gz
-share/man/man1/quelmar.1.gz'
+share/man/man1/quelmar.1.gz
+$package
+EOF
+)
 tree=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$tree" = "$expected_tree" ] || fail "installed files are:
 $tree

@@ -6,12 +6,11 @@ command line is checked by running the tool as a user would, comparing its
 whole standard output, standard error and exit status.
 """
 
-import importlib.machinery
-import importlib.util
 import math
 import os
 import random
 import subprocess
+import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
@@ -20,18 +19,8 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 TOOL = HERE.parent.parent / "tools" / "quelmar-plot"
 SMALL_REPORT = HERE / "small_report.txt"
-
-
-def load_tool():
-    """Imports the tool (a script without a .py name) as a module."""
-    loader = importlib.machinery.SourceFileLoader("quelmar_plot", str(TOOL))
-    found = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(found)
-    loader.exec_module(module)
-    return module
-
-
-qp = load_tool()
+sys.path.insert(0, str(HERE.parent.parent / "tools"))
+from quelmar_tools import report_plot as qp  # noqa: E402
 
 # quelmar's row, warning and success-line formats.
 ROW_FORMAT = "%6d  %18.6f  %12.6f  %12.6f  %15.3f  %12.6f  %12.6f  %15.3f  %12.6f  %12.6f  %12.6f\n"

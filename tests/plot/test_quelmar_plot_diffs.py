@@ -4,8 +4,6 @@ and the figure of a real -diffs file, drawn through the command line.
 
 Usage: test_quelmar_plot_diffs.py QUELMAR SAMPLEGEN
 """
-import importlib.machinery
-import importlib.util
 import subprocess
 import sys
 import tempfile
@@ -17,9 +15,8 @@ import numpy as np
 TOOL = Path(__file__).resolve().parent.parent.parent / "tools" / "quelmar-plot"
 QUELMAR, SAMPLEGEN = sys.argv[1], sys.argv[2]
 
-loader = importlib.machinery.SourceFileLoader("quelmar_plot", str(TOOL))
-qp = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
-loader.exec_module(qp)
+sys.path.insert(0, str(TOOL.parent))
+from quelmar_tools import diffs_plot as qp  # noqa: E402
 
 
 class BinnedMedian(unittest.TestCase):

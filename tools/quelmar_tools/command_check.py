@@ -1,0 +1,388 @@
+"""quelmar-check-archive: checks every product of an archive against its orbit.
+
+    quelmar-check-archive [--plots] PRODUCT_DIR ORBIT_DIR OUT_DIR [--jobs N]
+    quelmar-check-archive --plan PRODUCT_DIR ORBIT_DIR [OUT_DIR]
+    quelmar-check-archive [--plots] --slurm PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]
+    quelmar-check-archive [--plots] --one PRODUCT ORBIT_DIR OUT_DIR
+    quelmar-check-archive --gather OUT_DIR [LIST]
+
+Four steps:
+  describe  every product (*.nc, *.nc.gz, ... files, other files of netCDF
+            content, and *.SEN3, *.SEN6 folders
+            under PRODUCT_DIR) and every file under ORBIT_DIR, through
+            `quelmar --describe` (a few processes for the whole archive): what
+            each file holds comes from its content, never from its name;
+  plan      each product gets the orbit that covers its span [first, last]
+            with ORBIT_MARGIN_S on both sides: precise before restituted
+            before the rest, then the longer margin; pos_vek files that
+            follow each other are joined into one file (the days the product
+            spans whole, and of the day before or after only the records
+            within ORBIT_MARGIN_S of their boundary), as quelmar reads one
+            orbit file; an orbit that covers the product only in part is
+            taken when no orbit covers it, and the plan says so; an orbit of
+            another satellite than the product's (--describe's "satellite" and
+            "satellite_names") is never taken, and a product left without an
+            orbit for that says so;
+  batch     the runs, written as `quelmar --batch` lists (one line per
+            product: its output prefix OUT_DIR/NAME and its arguments), run
+            by a pool of batch processes on every core, or as a Slurm job
+            array; each run's end is read from the batch's progress lines
+            and gives the product's row at once;
+  gather    the table summary.tsv, the trend plots and the page index.html.
+
+For the product NAME (NAME.nc, NAME.nc.gz or the folder NAME) it writes to
+OUT_DIR NAME.report.txt, NAME.summary.json, NAME.errors.txt, NAME.status
+(the run's exit status), NAME.row.tsv (its row of the table) and, with
+--plots, NAME.plot.png; for the whole check products.txt, plan.tsv (each
+product's orbit, and why), list-*.tsv (the batch lists), joblog.tsv (run
+times, local runs), slurm-*.out (Slurm), summary.tsv, trend-*.png and
+index.html.
+
+Exit status: 0 every product checked (ok or nothing compared); 1 any failed
+(a run's status 4, differences beyond any orbit's error, included) or was not
+run, or the page could not be written; 2 a usage error, a program
+it needs that cannot run, or a job array Slurm refuses; 3 nothing to check
+(no product under PRODUCT_DIR), nothing run.
+Files under ORBIT_DIR that are no orbit quelmar reads are named on standard
+error, each with why, and listed in OUT_DIR/orbits-left-out.tsv.
+"""
+
+import difflib
+import itertools
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import time
+from typing import Dict, List, Optional, Tuple
+
+from . import launch
+from .batch import Joiner, Progress, run_batches, run_batches_from_list, write_lists, write_unplanned
+from .describe import describe, discover_files, discover_products, orbits_left_out, orbits_of, require_quelmar, tell_left_out
+from .faults import NothingToCheck, UsageError
+from .gather import closing_note, gather, load_state
+from .plan import Planned, Planner, print_plan, write_plan
+from .table import CHECK_FILE, NOTHING_COMPARED, read_text, write_atomic
+PROG = "quelmar-check-archive"
+
+# The check's own exit status when PRODUCT_DIR holds no product: nothing is
+# run, and a script must not take an empty archive for a good one.
+NOTHING_TO_CHECK = 3
+# The products described with the orbits, before the runs start, per job: the
+# rest are described while these run.
+FIRST_PRODUCTS_PER_JOB = 4
+USAGE = """usage: {p} [--plots] PRODUCT_DIR ORBIT_DIR OUT_DIR [--jobs N]
+       {p} --plan PRODUCT_DIR ORBIT_DIR [OUT_DIR]
+       {p} [--plots] --slurm PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]
+       {p} [--plots] --one PRODUCT ORBIT_DIR OUT_DIR
+       {p} --gather OUT_DIR [LIST]
+""".format(p=PROG)
+
+
+def prepare(product_dir: str, orbit_dir: str, out_dir: Optional[str], make_out: bool = True):
+    """The folders as absolute paths, OUT_DIR made unless make_out is false (see make_folder); UsageError
+    when PRODUCT_DIR or ORBIT_DIR is no folder or OUT_DIR cannot be made."""
+    for folder in (product_dir, orbit_dir):
+        if not os.path.isdir(folder):
+            raise UsageError("No folder %s" % folder)
+    if out_dir is not None:
+        out_dir = os.path.abspath(out_dir)
+        if make_out:
+            make_folder(out_dir)
+    return os.path.abspath(product_dir), os.path.abspath(orbit_dir), out_dir
+
+
+def make_folder(out_dir: str) -> None:
+    try:
+        os.makedirs(out_dir, exist_ok=True)
+    except OSError:
+        raise UsageError("Cannot make the folder %s" % out_dir)
+
+
+def require_products(products: List[str], product_dir: str, orbit_dir: str) -> None:
+    """NothingToCheck when `products` (those under PRODUCT_DIR) is empty, saying whether the products are
+    under ORBIT_DIR instead (the folders given the other way round)."""
+    if products:
+        return
+    message = "No product under %s (files *.nc, *.nc.gz, folders *.SEN3, *.SEN6): nothing to check" % product_dir
+    elsewhere = discover_products(orbit_dir)
+    if elsewhere:
+        message += "; %s holds %d: the products' folder comes first, then the orbits'" % (orbit_dir, len(elsewhere))
+    raise NothingToCheck(message)
+
+
+def write_check(out: str, product_dir: str, orbit_dir: str) -> None:
+    """OUT_DIR/check.json: the folders checked, for the page."""
+    write_atomic(os.path.join(out, CHECK_FILE), json.dumps({"product_dir": product_dir, "orbit_dir": orbit_dir})
+                 + "\n")
+
+
+def describe_and_plan(program: str, products: List[str], orbit_dir: str, out: Optional[str], jobs: int,
+                      times: Dict[str, float], list_left_out: bool = True) -> List[Planned]:
+    """The plan of `products`, after naming the orbit files left out (and, with list_left_out and an OUT_DIR,
+    listing them there)."""
+    start = time.monotonic()
+    orbit_files = discover_files(orbit_dir, set(products), out)
+    described = describe(program, products + orbit_files, jobs)
+    times["describe"] = time.monotonic() - start
+    tell_left_out(orbits_left_out(described, orbit_files), orbit_dir, out if list_left_out else None)
+    start = time.monotonic()
+    plan = Planner(orbits_of(described, orbit_files), orbit_dir, out).add(products, described)
+    times["plan"] = time.monotonic() - start
+    return plan
+
+
+def local_check(args: List[str], plots: bool, plan_only: bool) -> int:
+    product_dir, orbit_dir, out = args[:3]
+    jobs = os.cpu_count() or 1
+    rest = args[3:]
+    while rest:
+        if rest[0] in ("--jobs", "-j") or rest[0].startswith("--jobs="):
+            option, _, value = rest[0].partition("=")
+            if not value:
+                if len(rest) < 2:
+                    raise UsageError("%s needs a number of batch processes" % option)
+                value = rest[1]
+                rest = rest[1:]
+            if not re.fullmatch(r"[0-9]+", value) or int(value) < 1:
+                raise UsageError("%s takes a number of batch processes, 1 or more, not '%s'" % (option, value))
+            jobs = int(value)
+            rest = rest[1:]
+        else:
+            raise UsageError("%s is no option of a local check: the products run on this machine's cores "
+                             "(--jobs N); for several machines use --slurm" % rest[0])
+    program = require_quelmar()
+    product_dir, orbit_dir, out = prepare(product_dir, orbit_dir, None if plan_only else out, make_out=False)
+    times: Dict[str, float] = {}
+    if plan_only:
+        products = discover_products(product_dir)
+        require_products(products, product_dir, orbit_dir)
+        plan = describe_and_plan(program, products, orbit_dir, None, jobs, times)
+        print_plan(plan)
+        return 1 if any(not p.args for p in plan) else 0
+    begin = time.monotonic()
+    # The orbits and the first few products first, so that runs start while the rest are described.
+    products = discover_products(product_dir, out)
+    require_products(products, product_dir, orbit_dir)
+    make_folder(out)
+    write_check(out, product_dir, orbit_dir)
+    orbit_files = discover_files(orbit_dir, set(products), out)
+    head, tail = products[:jobs * FIRST_PRODUCTS_PER_JOB], products[jobs * FIRST_PRODUCTS_PER_JOB:]
+    described = describe(program, orbit_files + head, jobs)
+    times["describe"] = time.monotonic() - begin
+    tell_left_out(orbits_left_out(described, orbit_files), orbit_dir, out)
+    start = time.monotonic()
+    planner = Planner(orbits_of(described, orbit_files), orbit_dir, out)
+    plan = planner.add(head, described)
+    times["plan"] = time.monotonic() - start
+
+    def more() -> List[Planned]:
+        start = time.monotonic()
+        described = describe(program, tail, jobs)
+        times["describe"] += time.monotonic() - start
+        start = time.monotonic()
+        rest = planner.add(tail, described)
+        plan.extend(rest)
+        write_plan(out, plan)
+        times["plan"] += time.monotonic() - start
+        return rest
+
+    start = time.monotonic()
+    progress = Progress(len(products), sys.stderr)
+    try:
+        first_row = run_batches(program, out, list(plan), jobs, plots, progress, joblog=True, more=more,
+                                total=len(products))
+    finally:
+        progress.close()
+    times["batch"] = time.monotonic() - start
+    if first_row is not None:
+        times["first row after"] = first_row - begin
+    start = time.monotonic()
+    if sys.stderr.isatty():
+        sys.stderr.write("gathering the table, the trend plots and the page ...\033[K\r")
+        sys.stderr.flush()
+    status, lines = gather(out, None)
+    if sys.stderr.isatty():
+        sys.stderr.write("\033[K")
+    times["gather"] = time.monotonic() - start
+    times["whole"] = time.monotonic() - begin
+    closing_note(out, lines, times, sys.stdout)
+    return status
+
+
+def one_check(product: str, orbit_dir: str, out: str, plots: bool) -> int:
+    program = require_quelmar()
+    if not os.path.exists(product):
+        raise UsageError("No product %s" % product)
+    _, orbit_dir, out = prepare(os.path.dirname(product) or ".", orbit_dir, out)
+    # OUT_DIR holds the product's files alone.
+    plan = describe_and_plan(program, [os.path.abspath(product)], orbit_dir, out, 1, {}, list_left_out=False)
+    p = plan[0]
+    run_batches(program, out, [p], 1, plots, None, joblog=False)
+    if not p.args:
+        return p.status
+    os.remove(os.path.join(out, "list-0.tsv"))
+    shutil.rmtree(os.path.join(out, "joined-orbits"), ignore_errors=True)
+    status_text = read_text(os.path.join(out, p.name + ".status")).strip()
+    status = int(status_text) if status_text.isdigit() else 1
+    return 0 if status == NOTHING_COMPARED else status
+
+
+def slurm_array_limit() -> int:
+    """The most tasks one job array may have."""
+    try:
+        text = subprocess.run(["scontrol", "show", "config"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL).stdout.decode("utf-8", "replace")
+    except OSError:
+        text = ""
+    match = re.search(r"^MaxArraySize\s*=\s*([0-9]+)", text, re.M)
+    size = int(match.group(1)) if match and int(match.group(1)) > 1 else 1001
+    return size - 1
+
+
+def sbatch(arguments: List[str]) -> Tuple[int, str]:
+    result = subprocess.run(["sbatch", "--parsable"] + arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+    return result.returncode, result.stdout.decode("utf-8", "replace").strip().split(";")[0]
+
+
+def slurm_check(args: List[str], plots: bool) -> int:
+    if not shutil.which("sbatch"):
+        raise UsageError("%s needs sbatch (Debian package slurm-client), which is not on the PATH" % PROG)
+    program = require_quelmar()
+    product_dir, orbit_dir, out = prepare(*args[:3], make_out=False)
+    wait = [a for a in args[3:] if a == "--wait"]
+    options = [a for a in args[3:] if a != "--wait"]
+    products = discover_products(product_dir, out)
+    require_products(products, product_dir, orbit_dir)
+    make_folder(out)
+    write_check(out, product_dir, orbit_dir)
+    plan = describe_and_plan(program, products, orbit_dir, out, os.cpu_count() or 1, {})
+    write_plan(out, plan)
+    for p in plan:
+        if not p.args:
+            write_unplanned(out, p)
+    Joiner().all(out, plan)
+    runs = [p for p in plan if p.args]
+    tasks = max(1, min(len(runs), slurm_array_limit()))
+    write_lists(out, runs, tasks)
+    me = [sys.executable or "/usr/bin/python3", launch.PROGRAM]
+    task = me + (["--plots"] if plots else []) + ["--task", out]
+    status, array = sbatch(["--array=0-%d" % (tasks - 1), "--cpus-per-task=1", "--job-name=quelmar-check",
+                            "--output=%s/slurm-%%A_%%a.out" % out] + options +
+                           ["--wrap", " ".join(shlex.quote(a) for a in task)])
+    if status != 0:
+        raise UsageError("sbatch could not submit the job array (its message is above)")
+    print("Submitted job array %s: %d products in %d tasks" % (array, len(plan), tasks))
+    sys.stdout.flush()
+    status, gathering = sbatch(["--dependency=afterany:%s" % array, "--job-name=quelmar-gather",
+                                "--output=%s/slurm-gather-%%j.out" % out] + options + wait +
+                               ["--wrap", " ".join(shlex.quote(a) for a in me + ["--gather", out,
+                                                                                os.path.join(out, "products.txt")])])
+    print("Submitted gathering job %s: the table will be %s/summary.tsv" % (gathering, out))
+    return status
+
+
+def task_check(out: str, plots: bool) -> int:
+    """One task of the Slurm array: its batch list OUT_DIR/list-ID.tsv, each run's row as it ends."""
+    task_id = os.environ.get("SLURM_ARRAY_TASK_ID", "")
+    if not task_id.isdigit():
+        raise UsageError("--task runs in a Slurm array task (no SLURM_ARRAY_TASK_ID)")
+    program = require_quelmar()
+    state = {item.get("name"): item for item in load_state(out)}
+    runs = []
+    for line in read_text(os.path.join(out, "list-%s.tsv" % task_id)).split("\n"):
+        if not line:
+            continue
+        fields = line.split("\t")
+        name = os.path.basename(fields[0])
+        item = state.get(name, {})
+        p = Planned(str(item.get("path", "")), name, orbit_names=item.get("orbit", ""), note=item.get("note", ""),
+                    args=fields[1:])
+        runs.append(p)
+    run_batches_from_list(program, out, os.path.join(out, "list-%s.tsv" % task_id), runs, plots)
+    bad = 0
+    for p in runs:
+        status_text = read_text(os.path.join(out, p.name + ".status")).strip()
+        if status_text not in ("0", str(NOTHING_COMPARED)):
+            bad = 1
+    return bad
+
+
+# The options given first, and the operands each mode takes (for the message of a wrong count).
+LEADING_OPTIONS = ("--plots", "--plan", "--slurm", "--one", "--gather", "--task", "--jobs", "--help")
+OPERANDS = {"--one": "PRODUCT ORBIT_DIR OUT_DIR", "--gather": "OUT_DIR [LIST]",
+            "--slurm": "PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]"}
+
+
+def usage_fault(args: List[str], plan_only: bool) -> str:
+    """What is wrong with a command line that matches no form of the usage."""
+    mode = args[0] if args else ""
+    if mode in OPERANDS:
+        return "%s takes %s" % (mode, OPERANDS[mode])
+    if mode.startswith("-"):
+        close = difflib.get_close_matches(mode.split("=", 1)[0], LEADING_OPTIONS, n=1, cutoff=0.75)
+        return "Unknown option %s%s" % (mode, " (did you mean %s?)" % close[0] if close else "")
+    if plan_only:
+        return "--plan takes PRODUCT_DIR ORBIT_DIR [OUT_DIR]"
+    return "A check takes PRODUCT_DIR ORBIT_DIR OUT_DIR (%d given)" % len(args)
+
+
+def main(argv: List[str]) -> int:
+    args = list(argv)
+    plots = plan_only = False
+    while args and args[0] in ("--plots", "--plan"):
+        if args.pop(0) == "--plots":
+            plots = True
+        else:
+            plan_only = True
+    # --jobs N before the folders is taken as after them.
+    if args and (args[0] in ("--jobs", "-j") or args[0].startswith("--jobs=")):
+        count = 1 if "=" in args[0] else 2
+        args = args[count:] + args[:count]
+    mode = args[0] if args else ""
+    try:
+        if mode in ("-h", "--help"):
+            sys.stdout.write(USAGE)
+            sys.stdout.write("Checks every product under PRODUCT_DIR against the orbit under ORBIT_DIR that covers"
+                             " it, with quelmar; see man quelmar-check-archive.\n")
+            return 0
+        if mode == "--one" and len(args) == 4:
+            return one_check(args[1], args[2], args[3], plots)
+        if mode == "--task" and len(args) == 2:
+            return task_check(os.path.abspath(args[1]), plots)
+        if mode == "--task":
+            raise UsageError("--task OUT_DIR is what a task of the Slurm array runs (the batch list of the "
+                             "task's SLURM_ARRAY_TASK_ID in OUT_DIR); use --slurm to check an archive on Slurm")
+        if mode == "--gather" and len(args) in (2, 3):
+            out = args[1]
+            if not os.path.isdir(out):
+                raise UsageError("No folder %s" % out)
+            status, lines = gather(out, args[2] if len(args) == 3 else None)
+            return status
+        if mode == "--slurm" and len(args) >= 4:
+            return slurm_check(args[1:], plots)
+        if plan_only and not mode.startswith("-") and len(args) in (2, 3):
+            return local_check(args[:2] + [""], plots, plan_only)
+        operands = len(list(itertools.takewhile(lambda a: not a.startswith("-"), args)))
+        if mode.startswith("-") or operands < 3:
+            if argv:  # without any argument, the usage alone
+                sys.stderr.write("ERROR: %s\n" % usage_fault(args[:operands] or args, plan_only))
+            sys.stderr.write(USAGE)
+            return 2
+        return local_check(args, plots, plan_only)
+    except UsageError as error:
+        sys.stderr.write("ERROR: %s\n" % error)
+        return 2
+    except NothingToCheck as error:
+        sys.stderr.write("ERROR: %s\n" % error)
+        return NOTHING_TO_CHECK
+    except KeyboardInterrupt:
+        sys.stderr.write("\n%s: interrupted\n" % PROG)
+        return 130
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
