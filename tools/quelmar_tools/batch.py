@@ -17,7 +17,9 @@ from .faults import UsageError
 from .launch import program
 from .join import join_posvek
 from .plan import Planned, seconds_text
-from .table import NOTHING_COMPARED, STATUS_NOT_PLANNED, empty_row, first_error, first_line, read_text, row_of, write_atomic
+from .table import (NOTHING_COMPARED, STATUS_NOT_PLANNED, empty_row, first_error, first_line, read_text, row_of,
+    write_atomic)
+from .table import JOBLOG_FILE, RESULT_FAILED, RESULT_NOTHING_COMPARED
 
 # A batch list holds at most this many products, so that the pool's
 # processes share the work out evenly to the end.
@@ -32,14 +34,14 @@ def run_row(out: str, name: str, file: str, orbit: str, note: str) -> Tuple[str,
     status = int(status_text) if status_text.isdigit() else -1
     errors = read_text(prefix + ".errors.txt")
     summary = read_text(prefix + ".summary.json")
-    result = "failed"
+    result = RESULT_FAILED
     if status in (0, NOTHING_COMPARED):
         if not summary:
             note = (note + "; " if note else "") + "no run summary"
     elif errors:
         note = (note + "; " if note else "") + first_error(errors)
     if status == NOTHING_COMPARED:
-        result = "nothing compared"
+        result = RESULT_NOTHING_COMPARED
         if errors:
             note = (note + "; " if note else "") + first_line(errors)
     row = row_of(file, orbit, status_text if status >= 0 else "", result, note, summary)
@@ -87,7 +89,7 @@ def write_unplanned(out: str, p: Planned) -> str:
     write_atomic(prefix + ".errors.txt", p.error + "\n")
     write_atomic(prefix + ".report.txt", "")
     write_atomic(prefix + ".summary.json", "")
-    row = empty_row(p.file, p.orbit_names, str(p.status), "failed", p.error)
+    row = empty_row(p.file, p.orbit_names, str(p.status), RESULT_FAILED, p.error)
     write_atomic(prefix + ".row.tsv", row)
     return row
 
@@ -283,7 +285,7 @@ def run_batches(program: str, out: str, plan: List[Planned], jobs: int, plots: b
     if plot_pool:
         plot_pool.shutdown(wait=True)
     if joblog and len(log_lines) > 1:
-        write_atomic(os.path.join(out, "joblog.tsv"), "".join(log_lines))
+        write_atomic(os.path.join(out, JOBLOG_FILE), "".join(log_lines))
     for message in failures:
         sys.stderr.write("ERROR: %s\n" % message)
     if state["raised"] is not None:

@@ -61,7 +61,8 @@ from typing import Dict, List, Optional, Tuple
 
 from . import launch
 from .batch import Joiner, Progress, run_batches, run_batches_from_list, write_lists, write_unplanned
-from .describe import describe, discover_files, discover_products, orbits_left_out, orbits_of, require_quelmar, tell_left_out
+from .describe import (describe, discover_files, discover_products, orbits_left_out, orbits_of, require_quelmar,
+    tell_left_out)
 from .faults import NothingToCheck, UsageError
 from .gather import closing_note, gather, load_state
 from .plan import Planned, Planner, print_plan, write_plan

@@ -13,11 +13,8 @@ from typing import Dict, List, Optional, Tuple
 
 from .faults import UsageError
 from .table import first_line, tsv_escape, write_atomic
+from .table import LEFT_OUT_FILE, LEFT_OUT_SHOWN
 
-# The orbit files left out are named on standard error up to this many; the
-# rest only in OUT_DIR/orbits-left-out.tsv.
-LEFT_OUT_SHOWN = 10
-LEFT_OUT_FILE = "orbits-left-out.tsv"
 LEFT_OUT_HEADER = "orbit_file\treason"
 
 # Files under PRODUCT_DIR that are products: files with these endings, and

@@ -43,22 +43,21 @@ import urllib.parse
 from dataclasses import dataclass, field
 from typing import Dict, List, Optional
 
-PROG = "quelmar-archive-page"
+from .table import COLUMNS as TABLE_COLUMNS
+from .table import (CHECK_FILE, JOBLOG_FILE, LEFT_OUT_FILE, LEFT_OUT_SHOWN, NOTHING_COMPARED, PLAN_FILE,
+    PLAN_STATE, PRODUCT_LIST, RESULT_NOTHING_COMPARED, RESULT_OK, SUMMARY_FILE, TAI_ORIGIN, first_error,
+    product_name, tsv_unescape)
 
-# The summary's epochs are TAI seconds since this TAI date (no leap seconds).
-TAI_ORIGIN = datetime.datetime(2000, 1, 1)
+PROG = "quelmar-archive-page"
 
 # A product's start in its name, as the archive check finds its orbit: a
 # start and stop time (the first such pair), otherwise a day.
 START_IN_NAME = re.compile(r"([0-9]{4})([0-9]{2})([0-9]{2})T([0-9]{2})([0-9]{2})([0-9]{2})_[0-9]{8}T[0-9]{6}")
 DAY_IN_NAME = re.compile(r"[0-9]{4}-[0-9]{2}-[0-9]{2}")
 
-# The table's first columns (summary.tsv and NAME.row.tsv) and its last, the note.
-ROW_COLUMNS = ("product", "orbit", "status", "result")
-ROW_WIDTH = 21
 # The table's results, and the page's outcome of each; any other result
 # (failed, not finished, not run) is a failure.
-RESULT_OUTCOMES = {"ok": "checked", "nothing compared": "nothing compared"}
+RESULT_OUTCOMES = {RESULT_OK: "checked", RESULT_NOTHING_COMPARED: "nothing compared"}
 
 # What a product's check came to.
 CHECKED = "checked"          # at least one epoch compared
@@ -85,9 +84,6 @@ PRODUCT_FILES = (
     (".plot.png", "plot"),
 )
 
-# quelmar's exit status for a run that went well but compared no epoch.
-NOTHING_COMPARED_STATUS = 3
-
 # The trend plots that quelmar-plot --archive draws into the output folder,
 # with what each shows, in the page's order.
 TREND_PLOTS = (
@@ -98,13 +94,6 @@ TREND_PLOTS = (
 
 PAGE_NAME = "index.html"
 
-# The check's files about the whole check (scripts/quelmar-check-archive).
-PLAN_STATE = "plan.json"
-PRODUCT_LIST = "products.txt"
-CHECK_FILE = "check.json"
-LEFT_OUT_FILE = "orbits-left-out.tsv"
-# The orbit files left out that the page names; the rest are counted, and linked to in LEFT_OUT_FILE.
-LEFT_OUT_SHOWN = 10
 
 
 @dataclass
@@ -236,15 +225,10 @@ def read_rows(path: str) -> Dict[str, List[str]]:
     text = _read_text(path)
     for line in text.splitlines():
         cells = line.split("\t")
-        if len(cells) != ROW_WIDTH or tuple(cells[:len(ROW_COLUMNS)]) == ROW_COLUMNS or not cells[0]:
+        if len(cells) != len(TABLE_COLUMNS) or tuple(cells[:4]) == TABLE_COLUMNS[:4] or not cells[0]:
             continue
         rows[product_name(cells[0])] = cells
     return rows
-
-
-def tsv_unescape(text: str) -> str:
-    """A cell of the check's TSV files as it was before escaping (jq's @tsv escapes)."""
-    return re.sub(r"\\(.)", lambda m: {"t": "\t", "n": "\n", "r": "\r"}.get(m.group(1), m.group(1)), text)
 
 
 def read_plan(path: str) -> Dict[str, str]:
@@ -255,16 +239,6 @@ def read_plan(path: str) -> Dict[str, str]:
         if len(cells) == 3 and cells[0]:
             plans[product_name(cells[0])] = tsv_unescape(cells[2])
     return plans
-
-
-def product_name(path: str) -> str:
-    """NAME of a product path NAME.nc or NAME.nc.gz, as the archive check names its files."""
-    name = os.path.basename(path)
-    if name.endswith(".gz"):
-        name = name[:-3]
-    if name.endswith(".nc"):
-        name = name[:-3]
-    return name
 
 
 def read_joblog(path: str) -> List[JobRun]:
@@ -344,15 +318,6 @@ def read_left_out(path: str) -> List[List[str]]:
     return rows
 
 
-def first_error(text: str) -> str:
-    """The first line of standard error that starts with ERROR, or else its first non-blank line."""
-    lines = [line.strip() for line in text.splitlines() if line.strip()]
-    for line in lines:
-        if line.startswith("ERROR"):
-            return line
-    return lines[0] if lines else ""
-
-
 def _read_text(path: str) -> str:
     try:
         with open(path, encoding="utf-8", errors="replace") as stream:
@@ -374,11 +339,11 @@ def load_archive(out_dir: str) -> Archive:
     when it counts none. Raises OSError when the folder cannot be listed.
     """
     entries = sorted(os.listdir(out_dir))
-    log = read_joblog(os.path.join(out_dir, "joblog.tsv"))
+    log = read_joblog(os.path.join(out_dir, JOBLOG_FILE))
     # A product run more than once (a resumed check) has the status of its last run.
     runs = {product_name(run.product_path): run for run in log}
     # Each product's own row is newer than the table gathered from it.
-    rows = read_rows(os.path.join(out_dir, "summary.tsv"))
+    rows = read_rows(os.path.join(out_dir, SUMMARY_FILE))
     for entry in entries:
         if entry.endswith(".row.tsv") and len(entry) > len(".row.tsv"):
             rows.update(read_rows(os.path.join(out_dir, entry)))
@@ -388,7 +353,7 @@ def load_archive(out_dir: str) -> Archive:
             if entry.endswith(suffix) and len(entry) > len(suffix):
                 names.add(entry[:-len(suffix)])
     present = set(entries)
-    plans = read_plan(os.path.join(out_dir, "plan.tsv"))
+    plans = read_plan(os.path.join(out_dir, PLAN_FILE))
     firsts = read_first_epochs(os.path.join(out_dir, PLAN_STATE))
 
     products = []
@@ -423,7 +388,7 @@ def load_archive(out_dir: str) -> Archive:
                 product.exit_status, product.signal = int(row[2]), 0
             product.outcome = RESULT_OUTCOMES.get(product.result, FAILED)
         else:
-            failed_run = run is not None and (run.exit_status not in (0, NOTHING_COMPARED_STATUS) or run.signal != 0)
+            failed_run = run is not None and (run.exit_status not in (0, NOTHING_COMPARED) or run.signal != 0)
             if failed_run or product.summary is None or compared is None:
                 product.outcome = FAILED
             else:
@@ -625,7 +590,7 @@ def _row(product: Product) -> str:
     else:
         fault = product.first_error or product.summary_fault
         if product.outcome == FAILED and not fault:
-            fault = "no summary" if product.exit_status in (None, 0, NOTHING_COMPARED_STATUS) else ""
+            fault = "no summary" if product.exit_status in (None, 0, NOTHING_COMPARED) else ""
     cells.append(_cell(html.escape(fault), css="error"))
     cells.append(_cell(html.escape(product.plan), css="plan"))
     links = " ".join('<a href="%s">%s</a>' % (html.escape(urllib.parse.quote(file)), label)

@@ -11,6 +11,7 @@ from typing import Dict, List, Optional, Tuple
 
 from .describe import FORMAT_OPTION, Orbit
 from .table import POSVEK_TO_TAI_S, STATUS_NOT_PLANNED, STATUS_UNREADABLE, product_name, tsv_escape, write_atomic
+from .table import PLAN_FILE, PLAN_STATE, PRODUCT_LIST
 
 # An orbit covers a product when it reaches this far (s) beyond the product's
 # first and last epochs: the interpolation needs four samples on each side of
@@ -308,13 +309,13 @@ def write_plan(out: str, plan: List[Planned]) -> None:
     lines = [PLAN_HEADER + "\n"]
     for p in plan:
         lines.append("\t".join(tsv_escape(x) for x in (p.file, p.orbit_names, p.reason)) + "\n")
-    write_atomic(os.path.join(out, "plan.tsv"), "".join(lines))
+    write_atomic(os.path.join(out, PLAN_FILE), "".join(lines))
     # What gathering needs to make a row of a run whose task ended before it did, and the page a
     # product's start where its run compared nothing.
     state = [{"path": p.path, "name": p.name, "orbit": p.orbit_names, "note": p.note, "runs": bool(p.args),
               "first_tai": p.first_tai} for p in plan]
-    write_atomic(os.path.join(out, "plan.json"), json.dumps(state, indent=0) + "\n")
-    write_atomic(os.path.join(out, "products.txt"), "".join(p.path + "\n" for p in plan))
+    write_atomic(os.path.join(out, PLAN_STATE), json.dumps(state, indent=0) + "\n")
+    write_atomic(os.path.join(out, PRODUCT_LIST), "".join(p.path + "\n" for p in plan))
 
 
 def print_plan(plan: List[Planned]) -> None:

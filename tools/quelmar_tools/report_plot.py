@@ -30,6 +30,8 @@ from typing import Dict, Iterable, Iterator, List, NamedTuple, Optional
 
 import numpy as np
 
+from .table import TAI_ORIGIN
+
 
 PROG = "quelmar-plot"
 
@@ -41,10 +43,6 @@ ALTITUDE_LIMIT_M = 1.0
 
 # What quelmar prints in the ssha columns where the product has no ssha (m).
 SSHA_FILL_M = 9999999999.0
-
-# Origin of the report's ttai column: TAI seconds since this TAI date. TAI has
-# no leap seconds, so adding ttai to it gives the exact TAI calendar date.
-TAI_ORIGIN = datetime.datetime(2000, 1, 1)
 
 # Rows print the altitude difference with 6 decimals of a metre: its step (mm).
 ROW_RESOLUTION_MM = 1e-6 * MM_PER_M

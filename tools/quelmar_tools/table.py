@@ -1,10 +1,14 @@
 """The archive check's table: its columns, the statuses and results of its rows, the names of a
 product's files, and the cells as the check writes and reads them."""
 
+import datetime
 import json
 import os
 import re
 
+# The TAI date the summaries' and reports' epochs count seconds from (TAI has
+# no leap seconds: adding the seconds to it gives the exact TAI calendar date).
+TAI_ORIGIN = datetime.datetime(2000, 1, 1)
 # pos_vek epochs are GPS seconds from 2000-01-01 12:00:00; the described
 # first/last epochs are TAI seconds from 2000-01-01 00:00:00, and TAI = GPS + 19 s.
 POSVEK_TO_TAI_S = 43200.0 + 19.0
@@ -15,18 +19,45 @@ NOTHING_COMPARED = 3
 # and when quelmar cannot describe it (it cannot read it: a run's status 2).
 STATUS_NOT_PLANNED = 1
 STATUS_UNREADABLE = 2
-# What the check was given, for the page: {"product_dir": ..., "orbit_dir": ...}.
-CHECK_FILE = "check.json"
 
-HEADER = ("product\torbit\tstatus\tresult\tepochs\tcompared\tskipped_before\tskipped_after\tskipped_gap"
-          "\tskipped_interpolation\tskipped_altitude\tlatitude_warnings\tlongitude_warnings\taltitude_warnings"
-          "\tssha_fills\tmean_mm\tsd_mm\trms_mm\tmin_mm\tmax_mm\tnote")
+# The table's columns (summary.tsv and each NAME.row.tsv), the note last.
+COLUMNS = ("product", "orbit", "status", "result", "epochs", "compared", "skipped_before", "skipped_after",
+           "skipped_gap", "skipped_interpolation", "skipped_altitude", "latitude_warnings", "longitude_warnings",
+           "altitude_warnings", "ssha_fills", "mean_mm", "sd_mm", "rms_mm", "min_mm", "max_mm", "note")
+HEADER = "\t".join(COLUMNS)
+# A row's results: a run that compared epochs, one that compared none, and
+# the failures (a run that failed, one begun but not ended, one never begun).
+RESULT_OK = "ok"
+RESULT_NOTHING_COMPARED = "nothing compared"
+RESULT_FAILED = "failed"
+RESULT_NOT_FINISHED = "not finished"
+RESULT_NOT_RUN = "not run"
+GOOD_RESULTS = (RESULT_OK, RESULT_NOTHING_COMPARED)
+
+# The check's files about the whole check, in OUT_DIR: the table; each
+# product's orbit and why (product, orbit, reason); what gathering and the page
+# need of the plan (a JSON list: path, name, orbit, note, runs, first_tai);
+# every product; the folders checked ({"product_dir": ..., "orbit_dir": ...});
+# the orbit files left out and why; the job log of local runs.
+SUMMARY_FILE = "summary.tsv"
+PLAN_FILE = "plan.tsv"
+PLAN_STATE = "plan.json"
+PRODUCT_LIST = "products.txt"
+CHECK_FILE = "check.json"
+LEFT_OUT_FILE = "orbits-left-out.tsv"
+JOBLOG_FILE = "joblog.tsv"
+# The orbit files left out that standard error and the page name; the rest
+# are counted, and listed only in LEFT_OUT_FILE.
+LEFT_OUT_SHOWN = 10
+
+
 def tsv_escape(text: str) -> str:
     """A text cell as jq's @tsv writes it."""
     return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
 
 
 def tsv_unescape(text: str) -> str:
+    """A cell of the check's TSV files as it was before tsv_escape."""
     return re.sub(r"\\(.)", lambda m: {"t": "\t", "n": "\n", "r": "\r"}.get(m.group(1), m.group(1)), text)
 
 
@@ -85,7 +116,7 @@ def first_error(text: str) -> str:
 
 def empty_row(product: str, orbit: str, status: str, result: str, note: str) -> str:
     cells = [tsv_escape(product), tsv_escape(orbit), tsv_escape(status), tsv_escape(result)]
-    return "\t".join(cells + [""] * 16 + [tsv_escape(note)]) + "\n"
+    return "\t".join(cells + [""] * (len(COLUMNS) - len(cells) - 1) + [tsv_escape(note)]) + "\n"
 
 
 def row_of(product: str, orbit: str, status: str, result: str, note: str, summary_text: str) -> str:
@@ -107,9 +138,9 @@ def row_of(product: str, orbit: str, status: str, result: str, note: str, summar
     if status not in ("0", str(NOTHING_COMPARED)) or not numeric:
         pass
     elif compared == 0:
-        result = "nothing compared"
+        result = RESULT_NOTHING_COMPARED
     else:
-        result = "ok"
+        result = RESULT_OK
     skipped = dig(summary, "epochs", "skipped")
     cells = [tsv_escape(product), tsv_escape(orbit), tsv_escape(status), tsv_escape(result),
              jq_cell(dig(summary, "epochs", "product")), jq_cell(compared)]

@@ -30,6 +30,7 @@ PROG = "quelmar-plot --archive"
 
 
 from . import page
+from .table import TAI_ORIGIN
 
 
 # The pictures: file name, summary figure (a path of keys, with "value" and
@@ -52,7 +53,7 @@ MISSING_STYLES = (
 
 def _when(ttai: float) -> datetime.datetime:
     """A ttai value (TAI s since 2000-01-01) as a calendar time on the TAI scale."""
-    return page.TAI_ORIGIN + datetime.timedelta(seconds=ttai)
+    return TAI_ORIGIN + datetime.timedelta(seconds=ttai)
 
 
 def _points(archive, keys):
