@@ -54,6 +54,43 @@ def class_rank(orbit_class: str) -> int:
     return CLASS_RANK.get(orbit_class, len(CLASS_RANK))
 
 
+@dataclasses.dataclass
+class Candidate:
+    """An orbit that may serve a product: one orbit file, or a chain of pos_vek files to join."""
+    start: float                # the first and last epochs it covers, TAI s
+    end: float
+    orbit_class: str
+    format: str
+    names: str                  # the orbit files' names, joined by +
+    option: str                 # quelmar's option for its format
+    path: str                   # the orbit file; "" for a chain of several files, joined later
+    parts: Optional[List[Tuple[str, Optional[float], Optional[float]]]]  # posvek_chain's parts, or None
+    order: int                  # its place among the candidates, the last tie-breaker
+
+    def overlaps(self, first: float, last: float) -> bool:
+        """Whether it holds an epoch of the product [first, last] (TAI s)."""
+        return not (self.start > last or self.end < first)
+
+    def margin(self, first: float, last: float) -> float:
+        """The shorter of its reaches before and after the product; when it does not cover the whole
+        product, minus the part of the product it does not cover."""
+        margin = min(first - self.start, self.end - last)
+        if margin >= 0:
+            return margin
+        return min(self.end, last) - max(self.start, first) - (last - first)
+
+    def tier(self, first: float, last: float) -> int:
+        """0 when it covers the product with ORBIT_MARGIN_S on both sides, 1 with less, 2 when it covers
+        only part of it."""
+        margin = min(first - self.start, self.end - last)
+        return 0 if margin >= ORBIT_MARGIN_S else 1 if margin >= 0 else 2
+
+    def rank(self, first: float, last: float) -> Tuple[int, int, float, int]:
+        """Its place among the candidates for the product, best first: the tier, the orbit class, the
+        longer margin, the order."""
+        return self.tier(first, last), class_rank(self.orbit_class), -self.margin(first, last), self.order
+
+
 _leap_steps = None
 
 
@@ -176,30 +213,15 @@ def plan_product(path: str, description: dict, orbits, orbit_dir: str) -> Planne
     every_orbit = orbits.orbits
     orbits = orbits.overlapping(first - 2 * ORBIT_MARGIN_S, last + 2 * ORBIT_MARGIN_S)
 
-    # Each candidate: (tier, class rank, -margin, order, orbit names, option, orbit path, parts, class, format)
-    candidates = []
-
-    def consider(start, end, orbit_class, fmt, names, option, orbit_path, parts, order):
-        if start > last or end < first:
-            return
-        margin = min(first - start, end - last)
-        if margin >= ORBIT_MARGIN_S:
-            tier = 0
-        elif margin >= 0:
-            tier = 1
-        else:
-            tier = 2
-            margin = min(end, last) - max(start, first) - (last - first)  # negative: the part not covered
-        candidates.append((tier, class_rank(orbit_class), -margin, order, names, option, orbit_path, parts,
-                           orbit_class, fmt, start, end))
+    candidates: List[Candidate] = []
 
     posveks = [o for o in orbits if o.format == "posvek"]
     chain = posvek_chain(first, last, posveks)
     if chain:
         start, end, parts = chain
         names = "+".join(os.path.basename(p) for p, _, _ in parts)
-        consider(start, end, "precise", "posvek", names, "-posvek", parts[0][0] if len(parts) == 1 else "",
-                 parts, 0)
+        candidates.append(Candidate(start, end, "precise", "posvek", names, "-posvek",
+                                    parts[0][0] if len(parts) == 1 else "", parts, 0))
     # Orbits of another satellite than the product's, which a run refuses: file (satellites).
     others = []
     for order, orbit in enumerate(o for o in orbits if o.format != "posvek"):
@@ -208,8 +230,10 @@ def plan_product(path: str, description: dict, orbits, orbit_dir: str) -> Planne
             if orbit.first <= last and orbit.last >= first:
                 others.append("%s (%s)" % (os.path.basename(orbit.path), ", ".join(theirs)))
             continue
-        consider(orbit.first, orbit.last, orbit.orbit_class, orbit.format, os.path.basename(orbit.path),
-                 FORMAT_OPTION[orbit.format], orbit.path, None, order + 1)
+        candidates.append(Candidate(orbit.first, orbit.last, orbit.orbit_class, orbit.format,
+                                    os.path.basename(orbit.path), FORMAT_OPTION[orbit.format], orbit.path, None,
+                                    order + 1))
+    candidates = [c for c in candidates if c.overlaps(first, last)]
     if not candidates and others:
         planned.status = STATUS_NOT_PLANNED
         planned.error = "ERROR: No orbit of %s in %s covers %s (TAI %.6f to %.6f); orbits of other satellites " \
@@ -226,8 +250,10 @@ def plan_product(path: str, description: dict, orbits, orbit_dir: str) -> Planne
                                                                           tai_text(last), span)
         planned.reason = "no orbit overlaps the product"
         return planned
-    candidates.sort(key=lambda c: c[:4])
-    tier, _, negative_margin, _, names, option, orbit_path, parts, orbit_class, fmt, start, end = candidates[0]
+    candidates.sort(key=lambda c: c.rank(first, last))
+    best = candidates[0]
+    tier, names, option, orbit_path, parts = best.tier(first, last), best.names, best.option, best.path, best.parts
+    orbit_class, fmt, start, end = best.orbit_class, best.format, best.start, best.end
     planned.orbit_names = names
     kind = "%s %s" % (orbit_class, FORMAT_TEXT[fmt])
     if parts and len(parts) > 1:
