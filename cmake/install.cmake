@@ -51,8 +51,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "quelmar developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check a satellite altimetry product against a precise orbit")
 # The summary above is the description's first line; this is the text below it.
 set(CPACK_PACKAGE_DESCRIPTION
-  "quelmar interpolates a pos_vek orbit file to every epoch of a netCDF-4
-altimetry product, compares the geodetic latitude, longitude and height
+  "quelmar interpolates a precise orbit (a pos_vek, SP3 or Earth Explorer
+orbit file, plain, compressed or zipped) to every epoch of an altimetry
+product (netCDF-4 or netCDF-3, or its product folder), compares the geodetic latitude, longitude and height
 with the product's, and reports one row per epoch and the RMS of the
 altitude differences. quelmar-plot draws such a report as one picture;
 quelmar-check-archive checks an archive of products against the orbits that

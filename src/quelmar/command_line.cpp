@@ -19,6 +19,7 @@ struct Option {
   std::array<const char*, 3> words;  // its spellings, the first ones; unused places are null
   const char* value_name;            // the value's placeholder in the help texts ("--describe": its files)
   const char* CommandLine::*value;   // where a value option's value goes
+  int orbit_format;                  // an orbit option's place in orbit_formats() (its value to CommandLine::orbit); -1: none
   bool value_is_also_a_word;         // examined as a word of its own too (only "-posvek"'s is, as always)
   Request request;                   // what a request option asks for
   bool listed_after_usage;           // the usage text of -h does not describe it: listed after that text
@@ -26,45 +27,62 @@ struct Option {
   bool CommandLine::*flag = nullptr; // a flag option's (one without a value) place, set when it is given
 };
 
-// Value options are matched in this order against each word; the order
-// matters only for "-posvek", whose value may itself be one of the later
-// words.
-constexpr Option kOptions[] = {
-    {{"-posvek"}, "FILE", &CommandLine::posvek, true, Request::kRun, false,
-     "the pos_vek orbit file (one of -posvek, -sp3 and -eof is required)"},
-    {{"-netcdf"}, "FILE", &CommandLine::netcdf, false, Request::kRun, false,
+// The options of the command line around its orbit options: those before
+// every orbit option but the first, and those after them all.
+constexpr Option kLeadingOptions[] = {
+    {{"-netcdf"}, "FILE", &CommandLine::netcdf, -1, false, Request::kRun, false,
      "the altimetry product (netCDF-4, or netCDF-3 for the jason layout) or its folder (required)"},
-    {{"-summary"}, "FILE", &CommandLine::summary, false, Request::kRun, true,
+    {{"-summary"}, "FILE", &CommandLine::summary, -1, false, Request::kRun, true,
      "also write a JSON summary of the run to FILE"},
-    {{"-sp3"}, "FILE", &CommandLine::sp3, false, Request::kRun, true,
-     "the orbit as an SP3 file, instead of -posvek"},
-    {{"-eof"}, "FILE", &CommandLine::eof, false, Request::kRun, true,
-     "the orbit as an Earth Explorer orbit file (EOF), instead of -posvek"},
-    {{"-sat"}, "ID", &CommandLine::sat, false, Request::kRun, true,
+};
+constexpr Option kTrailingOptions[] = {
+    {{"-sat"}, "ID", &CommandLine::sat, -1, false, Request::kRun, true,
      "the satellite to take from an SP3 file of several satellites"},
-    {{"-diffs"}, "FILE", &CommandLine::diffs, false, Request::kRun, true,
+    {{"-diffs"}, "FILE", &CommandLine::diffs, -1, false, Request::kRun, true,
      "also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)"},
-    {{"-threads"}, "N", &CommandLine::threads, false, Request::kRun, true,
+    {{"-threads"}, "N", &CommandLine::threads, -1, false, Request::kRun, true,
      "worker threads (default: the CPUs available to the process)"},
-    {{"-layout"}, "NAME", &CommandLine::layout, false, Request::kRun, true,
+    {{"-layout"}, "NAME", &CommandLine::layout, -1, false, Request::kRun, true,
      "read the product as this layout (sentinel3, cryosat, jason, grouped) instead of the one its content shows"},
-    {{"-rate"}, "HZ", &CommandLine::rate, false, Request::kRun, true,
+    {{"-rate"}, "HZ", &CommandLine::rate, -1, false, Request::kRun, true,
      "compare the product's 1 Hz (default) or 20 Hz positions"},
-    {{"-ellipsoid"}, "NAME", &CommandLine::ellipsoid, false, Request::kRun, true,
+    {{"-ellipsoid"}, "NAME", &CommandLine::ellipsoid, -1, false, Request::kRun, true,
      "the product's reference ellipsoid, instead of the one it states: wgs84, grs80, topex, or A,INVF "
      "(semi-major axis in m, inverse flattening)"},
-    {{"-any-satellite"}, nullptr, nullptr, false, Request::kRun, true,
+    {{"-any-satellite"}, nullptr, nullptr, -1, false, Request::kRun, true,
      "compare even when the product and the orbit name different satellites",
      &CommandLine::any_satellite},
-    {{"-h", "-H", "-help"}, nullptr, nullptr, false, Request::kUsage, false,
+    {{"-h", "-H", "-help"}, nullptr, nullptr, -1, false, Request::kUsage, false,
      "print the usage text and the options it does not describe"},
-    {{"--help"}, nullptr, nullptr, false, Request::kHelp, false, "print this help"},
-    {{"--version"}, nullptr, nullptr, false, Request::kVersion, false, "print \"quelmar VERSION\""},
-    {{"--describe"}, "FILE...", nullptr, false, Request::kDescribe, true,
+    {{"--help"}, nullptr, nullptr, -1, false, Request::kHelp, false, "print this help"},
+    {{"--version"}, nullptr, nullptr, -1, false, Request::kVersion, false, "print \"quelmar VERSION\""},
+    {{"--describe"}, "FILE...", nullptr, -1, false, Request::kDescribe, true,
      "describe each FILE (product, product folder or orbit) as one line of JSON"},
-    {{"--batch"}, "LIST", &CommandLine::batch, false, Request::kBatch, true,
+    {{"--batch"}, "LIST", &CommandLine::batch, -1, false, Request::kBatch, true,
      "run each line of LIST (- for standard input) as a run of its own, in this process"},
 };
+
+// The option of the orbit format at `index` of orbit_formats(): the first
+// one's is in the usage text, and its value also examined as a word, as
+// -posvek's always was.
+Option orbit_option(int index) {
+  const OrbitFormat& format = orbit_formats()[index];
+  return {{format.option}, "FILE", nullptr, index, index == 0, Request::kRun, index != 0, format.help};
+}
+
+// Every option, as the scan matches them against each word and the help
+// texts list them: the first orbit option, kLeadingOptions, the other orbit
+// options, kTrailingOptions. The order matters to the scan only for the
+// first orbit option, whose value may itself be one of the later words.
+std::vector<Option> all_options() {
+  std::vector<Option> options = {orbit_option(0)};
+  options.insert(options.end(), std::begin(kLeadingOptions), std::end(kLeadingOptions));
+  for (int i = 1; i < static_cast<int>(kOrbitFormatCount); ++i) options.push_back(orbit_option(i));
+  options.insert(options.end(), std::begin(kTrailingOptions), std::end(kTrailingOptions));
+  return options;
+}
+
+const std::vector<Option> kOptions = all_options();
 
 // Width of the option column of both help texts, characters.
 constexpr int kHelpColumn = 16;
@@ -147,7 +165,10 @@ CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
         line.warnings.push_back(std::string("WARNING: Option ") + word + " without a value ignored\n");
         return line;
       }
-      line.*option.value = argv[next];
+      if (option.orbit_format >= 0)
+        line.orbit[option.orbit_format] = argv[next];
+      else
+        line.*option.value = argv[next];
       if (option.value_is_also_a_word) word = argv[next];
       ++next;
     }

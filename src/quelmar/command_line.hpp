@@ -2,9 +2,12 @@
 // reads them, and the help texts drawn from that table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "orbit/orbit_format.hpp"
 
 // What the command line asked for. A path is null when its option was not
 // given (or was the last word, without its value).
@@ -19,11 +22,11 @@ struct CommandLine {
     kBatch,    // "--batch LIST": the runs listed in LIST (batch.hpp)
   };
 
-  const char* posvek = nullptr;   // "-posvek FILE": the pos_vek orbit file
+  // The orbit files by format, in the order of orbit_formats() ("-posvek
+  // FILE", "-sp3 FILE", "-eof FILE": OrbitFormat::option).
+  std::array<const char*, kOrbitFormatCount> orbit{};
   const char* netcdf = nullptr;   // "-netcdf FILE": the altimetry product
   const char* summary = nullptr;  // "-summary FILE": where to write the run summary
-  const char* sp3 = nullptr;      // "-sp3 FILE": the orbit as an SP3 file, instead of -posvek
-  const char* eof = nullptr;      // "-eof FILE": the orbit as an Earth Explorer orbit file (EOF), instead of -posvek
   const char* sat = nullptr;      // "-sat ID": the satellite of a multi-satellite SP3 file
   const char* diffs = nullptr;    // "-diffs FILE": where to write the per-epoch differences
   const char* threads = nullptr;  // "-threads N": the number of worker threads, as given
@@ -51,8 +54,9 @@ struct CommandLine {
 // to `batch`.
 // A flag option ("-any-satellite") sets its flag and takes no value.
 // An option word takes the next word as its value, however that is spelled,
-// and the scan goes on after it; the value of "-posvek" is also examined as
-// a word itself, so an orbit file named "-netcdf" acts as that option too. A
+// and the scan goes on after it; the value of "-posvek" (the first orbit
+// format's option) is also examined as a word itself, so an orbit file
+// named "-netcdf" acts as that option too. A
 // later value of an option replaces an earlier one. An option that is the
 // last word ends the scan without a value, with the warning "WARNING: Option
 // -X without a value ignored". Any other word is skipped; one that begins

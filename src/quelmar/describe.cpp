@@ -7,12 +7,10 @@
 
 #include "io/captured_output.hpp"
 #include "io/process_exit.hpp"
-#include "orbit/eof_reader.hpp"
 #include "orbit/orbit_class.hpp"
+#include "orbit/orbit_format.hpp"
 #include "orbit/orbit_table.hpp"
-#include "orbit/readposvekfile.hpp"
 #include "orbit/satellites.hpp"
-#include "orbit/sp3_reader.hpp"
 #include "product/ncerr.hpp"
 #include "product/product_folder.hpp"
 #include "product/product_reader.hpp"
@@ -50,33 +48,31 @@ std::string error_lines(std::string_view messages) {
   exit_process(kExitFailure);
 }
 
-void describe_orbit(const char* format, OrbitClass orbit_class, const OrbitTable& orbit, FileDescription* d) {
-  d->kind = FileDescription::Kind::kOrbit;
-  d->format = format;
-  d->orbit_class = orbit_class_name(orbit_class);
-  d->count = orbit.t.size();
-  if (!orbit.t.empty()) {
-    d->first_tai = orbit_epoch_tai(orbit.t.front());
-    d->last_tai = orbit_epoch_tai(orbit.t.back());
-  }
-}
-
-void describe_sp3(const char* path, OrbitTable* orbit, CapturedOutput* capture, FileDescription* d) {
-  Sp3Header header;
-  int read = readsp3file(orbit, path, nullptr, &header);
-  if (read != 0 && header.read && header.satellites.size() > 1) {
+// Describes the orbit file `path` of `format` into `d`, read into `orbit`.
+void describe_orbit(const char* path, const OrbitFormat& format, OrbitTable* orbit, CapturedOutput* capture,
+                    FileDescription* d) {
+  OrbitFacts facts;
+  int read = format.read(orbit, path, nullptr, &facts);
+  if (read != 0 && facts.header_read && facts.satellites.size() > 1) {
     // Without a satellite chosen, the reader refuses a file of several; the
     // first one's positions are read instead, and only their faults told.
-    const std::string first = header.satellites.front();
+    const std::string first = facts.satellites.front();
     capture->end();
     capture->begin();
-    read = readsp3file(orbit, path, first.c_str(), &header);
+    read = format.read(orbit, path, first.c_str(), &facts);
   }
   if (read != 0) orbit_unreadable(path);
-  describe_orbit("sp3", sp3_orbit_class(header.orbit_type), *orbit, d);
-  d->satellites = header.satellites;
-  for (const std::string& id : header.satellites) {
-    const Satellite* satellite = satellite_of_sp3_id(id);
+  d->kind = FileDescription::Kind::kOrbit;
+  d->format = format.json_name;
+  d->orbit_class = orbit_class_name(orbit_class_of(format, facts));
+  d->count = orbit->t.size();
+  if (!orbit->t.empty()) {
+    d->first_tai = orbit_epoch_tai(orbit->t.front());
+    d->last_tai = orbit_epoch_tai(orbit->t.back());
+  }
+  d->satellites = facts.satellites;
+  for (const std::string& named : facts.satellites) {
+    const Satellite* satellite = format.satellite_of(named);
     d->satellite_names.push_back(satellite != nullptr ? satellite->name : nullptr);
   }
 }
@@ -117,26 +113,12 @@ void describe_product(const char* path, FileDescription* d) {
 // Describes `path` into `d`, reading an orbit into `orbit` (whose memory
 // serves every orbit file in turn). A failure ends the process, as in a run.
 void describe_file(const char* path, OrbitTable* orbit, CapturedOutput* capture, FileDescription* d) {
-  switch (file_kind(path)) {
-    case FileKind::kPosvek:
+  const FileKindFound found = file_kind(path);
+  switch (found.kind) {
+    case FileKind::kOrbit:
     case FileKind::kEmpty:  // what the pos_vek reader reads as no records
-      if (readposvekfile(orbit, path, kPosvekMaxRecords) != 0) orbit_unreadable(path);
-      describe_orbit("posvek", OrbitClass::kPrecise, *orbit, d);
+      describe_orbit(path, *found.format, orbit, capture, d);
       return;
-    case FileKind::kSp3:
-      describe_sp3(path, orbit, capture, d);
-      return;
-    case FileKind::kEof: {
-      EofHeader header;
-      if (readeoffile(orbit, path, &header) != 0) orbit_unreadable(path);
-      describe_orbit("eof", eof_orbit_class(header.file_type), *orbit, d);
-      if (!header.mission.empty()) {
-        d->satellites.push_back(header.mission);
-        const Satellite* satellite = satellite_named(header.mission);
-        d->satellite_names.push_back(satellite != nullptr ? satellite->name : nullptr);
-      }
-      return;
-    }
     case FileKind::kNetcdf:
     case FileKind::kHdf5:
     case FileKind::kDirectory:

@@ -10,13 +10,13 @@
 
 // Describes each of `files` in the order given, writing one description_line
 // per file to standard output:
-//   - an orbit file (pos_vek, SP3 or EOF, as file_kind tells from the
-//     content) is read whole by its run's reader: its format, satellites
-//     (pos_vek: none; SP3: the header's list; EOF: its Mission), class
-//     (pos_vek: precise; SP3: sp3_orbit_class; EOF: eof_orbit_class),
-//     records, and first and last record in TAI (orbit_epoch_tai). An SP3
-//     file of several satellites is described by the positions of the first
-//     it lists (a run reads them with -sat of that satellite);
+//   - an orbit file (of a format of orbit_formats(), as file_kind tells
+//     from the content) is read whole by its run's reader: its format
+//     (OrbitFormat::json_name), satellites (OrbitFacts::satellites, each
+//     resolved by OrbitFormat::satellite_of), class (orbit_class_of),
+//     records, and first and last record in TAI (orbit_epoch_tai). A file
+//     of several satellites is described by the positions of the first it
+//     lists (a run reads them with -sat of that satellite);
 //   - an empty file, or one of blank lines only, is the pos_vek file of no
 //     records that -posvek reads it as;
 //   - anything else is read as the product a run's -netcdf reads (a product

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "io/archive_filters.hpp"
 #include "io/captured_output.hpp"
 #include "io/content_start.hpp"
 #include "io/process_exit.hpp"
+#include "orbit/orbit_format.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "product/stated_size.hpp"
@@ -25,10 +27,6 @@ constexpr std::string_view kHdf5Signature("\x89HDF\r\n\x1a\n", 8);
 // A netCDF classic file begins with "CDF" and its version byte: 1 (classic),
 // 2 (64-bit offsets) or 5 (64-bit data).
 constexpr std::string_view kNetcdfSignature = "CDF";
-// The root element of an Earth Explorer file, as it opens.
-constexpr std::string_view kEofRoot = "<Earth_Explorer_File";
-// The UTF-8 byte order mark an XML file may begin with.
-constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
 // What compression_name calls a zip archive.
 constexpr std::string_view kZipName = "zip";
 
@@ -38,21 +36,6 @@ bool is_netcdf(std::string_view start) {
   }
   const char version = start[kNetcdfSignature.size()];
   return version == 1 || version == 2 || version == 5;
-}
-
-// The first line of an SP3 file: '#', the version letter, and P (positions)
-// or V (positions and velocities).
-bool is_sp3(std::string_view start) {
-  return start.size() >= 3 && start[0] == '#' && start[1] >= 'a' && start[1] <= 'd' &&
-         (start[2] == 'P' || start[2] == 'V');
-}
-
-// XML (after a byte order mark and white space, it opens with '<') whose
-// root element, after any declaration and comments, is Earth_Explorer_File.
-bool is_eof(std::string_view start) {
-  if (start.substr(0, kUtf8Bom.size()) == kUtf8Bom) start.remove_prefix(kUtf8Bom.size());
-  const std::size_t first = start.find_first_not_of(" \t\r\n");
-  return first != std::string_view::npos && start[first] == '<' && start.find(kEofRoot) != std::string_view::npos;
 }
 
 // Orbit formats quelmar does not read, each told by the word its files
@@ -103,18 +86,14 @@ struct KindName {
   const char* option;
 };
 
-KindName kind_name(FileKind kind) {
-  switch (kind) {
+KindName kind_name(const FileKindFound& found) {
+  switch (found.kind) {
     case FileKind::kNetcdf:
       return {"a netCDF file", "-netcdf"};
     case FileKind::kHdf5:
       return {"an HDF5 (netCDF-4) file", "-netcdf"};
-    case FileKind::kSp3:
-      return {"an SP3 orbit file", "-sp3"};
-    case FileKind::kEof:
-      return {"an Earth Explorer orbit file (EOF)", "-eof"};
-    case FileKind::kPosvek:
-      return {"a pos_vek orbit file", "-posvek"};
+    case FileKind::kOrbit:
+      return {found.format->kind_noun, found.format->option};
     case FileKind::kUnknown:
     case FileKind::kDirectory:
     case FileKind::kEmpty:
@@ -124,7 +103,14 @@ KindName kind_name(FileKind kind) {
   return {nullptr, nullptr};
 }
 
-bool is_orbit_option(std::string_view option) { return option == "-posvek" || option == "-sp3" || option == "-eof"; }
+bool is_orbit_option(std::string_view option) { return orbit_format_of_option(option) != nullptr; }
+
+// The orbit options, in table order, joined with `last` before the last.
+std::string orbit_options(std::string_view last) {
+  std::vector<std::string> options;
+  for (const OrbitFormat& format : orbit_formats()) options.emplace_back(format.option);
+  return listed(options, last);
+}
 
 // The file the run works on, and why its reading failed (a pos_vek file).
 const char* working_option = nullptr;
@@ -143,29 +129,25 @@ void write_hint(int status) {
 
 }  // namespace
 
-FileKind file_kind(const char* path) {
+FileKindFound file_kind(const char* path) {
   std::string start;
   const ContentStart read = read_content_start(path, kSniffBytes, &start);
-  if (read == ContentStart::kDirectory) return FileKind::kDirectory;
-  if (start.substr(0, kHdf5Signature.size()) == kHdf5Signature) return FileKind::kHdf5;
-  if (is_netcdf(start)) return FileKind::kNetcdf;
-  if (is_sp3(start)) return FileKind::kSp3;
-  if (is_eof(start)) return FileKind::kEof;
-  if (unread_orbit_format(start) != nullptr) return FileKind::kUnreadOrbit;
-  if (read != ContentStart::kRead) return FileKind::kUnknown;
-  switch (first_posvek_line(path)) {
-    case PosvekLine::kRecord:
-      return FileKind::kPosvek;
-    case PosvekLine::kBlank:
-      return FileKind::kEmpty;
-    case PosvekLine::kInvalid:
-      break;
+  if (read == ContentStart::kDirectory) return {FileKind::kDirectory};
+  if (start.substr(0, kHdf5Signature.size()) == kHdf5Signature) return {FileKind::kHdf5};
+  if (is_netcdf(start)) return {FileKind::kNetcdf};
+  if (const OrbitFormat* format = orbit_format_starting(start)) return {FileKind::kOrbit, format};
+  if (unread_orbit_format(start) != nullptr) return {FileKind::kUnreadOrbit};
+  if (read != ContentStart::kRead) return {FileKind::kUnknown};
+  bool blank = false;
+  if (const OrbitFormat* format = orbit_format_by_first_line(path, &blank)) {
+    return {blank ? FileKind::kEmpty : FileKind::kOrbit, format};
   }
-  return FileKind::kUnknown;
+  return {FileKind::kUnknown};
 }
 
 std::string file_hint(const char* option, const char* path) {
-  const FileKind kind = file_kind(path);
+  const FileKindFound found = file_kind(path);
+  const FileKind kind = found.kind;
   // A product may be given as its folder: the folder's own message says what it lacks.
   if (kind == FileKind::kDirectory) {
     if (std::strcmp(option, "-netcdf") == 0) return "";
@@ -176,16 +158,19 @@ std::string file_hint(const char* option, const char* path) {
   if (kind == FileKind::kUnreadOrbit && (orbit_given || product_given)) {
     std::string start;
     static_cast<void>(read_content_start(path, kSniffBytes, &start));
+    std::vector<std::string> read_formats;
+    for (const OrbitFormat* format : formats_in_recognition_order()) {
+      read_formats.push_back(std::string(format->name) + " (" + format->option + ")");
+    }
     return std::string("HINT: ") + path + " is " + unread_orbit_format(start) +
-           ", a format quelmar does not read: it reads orbits from SP3 (-sp3), EOF (-eof) and pos_vek (-posvek) "
-           "files\n";
+           ", a format quelmar does not read: it reads orbits from " + listed(read_formats, " and ") + " files\n";
   }
   if (product_given && file_stated_size(path).cut()) {
     return std::string("HINT: ") + path +
            " ends before the data its header describes (cut short in a download or a copy?): fetch the file "
            "again\n";
   }
-  const KindName name = kind_name(kind);
+  const KindName name = kind_name(found);
   if (name.option == nullptr || std::strcmp(name.option, option) == 0) return "";
   const bool orbit_found = is_orbit_option(name.option);
   // An orbit file is sent to its option only when that option reads it.
@@ -200,7 +185,7 @@ std::string file_hint(const char* option, const char* path) {
   }
   if (orbit_given) {
     return std::string("HINT: ") + path + " is " + name.name + ", not an orbit file: give it with " + name.option +
-           ", and the orbit with -posvek, -sp3 or -eof\n";
+           ", and the orbit with " + orbit_options(" or ") + "\n";
   }
   if (product_given && orbit_found) {
     return std::string("HINT: ") + path + " is " + name.name + ", not a product: give it with " + name.option +
@@ -225,9 +210,18 @@ std::string posvek_fault_hint(PosvekFault fault, const char* path) {
       return std::string("HINT: The ") + compression + " stream of " + path +
              " ends early or is damaged (cut short in a download or a copy?): fetch the file again\n";
     }
-    case PosvekFault::kTooManyRecords:
+    case PosvekFault::kTooManyRecords: {
+      // Only the pos_vek reader has a bound on the records.
+      const OrbitFormat& posvek = *orbit_format_of_option("-posvek");
+      std::vector<std::string> unbounded;
+      for (const OrbitFormat& format : orbit_formats()) {
+        if (&format == &posvek) continue;
+        // The first with its article: "an SP3 (-sp3) or EOF (-eof) orbit file".
+        unbounded.push_back(std::string(unbounded.empty() ? format.a_name : format.name) + " (" + format.option + ")");
+      }
       return "HINT: A pos_vek orbit file holds at most " + std::to_string(kPosvekMaxRecords) +
-             " records here; an SP3 (-sp3) or EOF (-eof) orbit file has no such limit\n";
+             " records here; " + listed(unbounded, " or ") + " orbit file has no such limit\n";
+    }
     case PosvekFault::kNone:
     case PosvekFault::kOpen:
     case PosvekFault::kInvalidRecord:

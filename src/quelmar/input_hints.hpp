@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "orbit/orbit_format.hpp"
 #include "orbit/readposvekfile.hpp"
 
 // What a file holds, as far as the start of its content tells (a compressed
@@ -14,17 +15,23 @@ enum class FileKind {
   kDirectory,  // not a file at all
   kNetcdf,     // a netCDF classic file (signature "CDF" and version 1, 2 or 5)
   kHdf5,       // an HDF5 file, as netCDF-4 files are (the HDF5 signature at its start)
-  kSp3,        // an SP3 orbit file (first line "#a" to "#d", then P or V)
-  kEof,        // an Earth Explorer orbit file: XML whose root element is Earth_Explorer_File
-  kPosvek,     // a pos_vek orbit file (its first line that is not blank is a pos_vek record, as the reader reads it)
+  kOrbit,      // an orbit file of a format of orbit_formats() (OrbitFormat::starts_as, first_line)
   kEmpty,      // no content, or blank lines only: what the pos_vek reader reads as no records
   kUnreadOrbit,  // an orbit file of a format quelmar does not read (an ILRS CPF prediction, a CCSDS OEM)
 };
 
-// The kind of the file `path`, from the first few kilobytes of its content;
-// a pos_vek file from its first line that is not blank, read whole by the
-// pos_vek reader (first_posvek_line).
-FileKind file_kind(const char* path);
+// A file's kind, and for kOrbit and kEmpty the orbit format that reads it.
+struct FileKindFound {
+  FileKind kind = FileKind::kUnknown;
+  const OrbitFormat* format = nullptr;
+};
+
+// The kind of the file `path`, from the first few kilobytes of its content:
+// a product's signature, then the orbit formats told by that start
+// (orbit_format_starting), the orbit formats quelmar does not read, and last
+// the formats told by their reader's reading of the first line that is not
+// blank (orbit_format_by_first_line).
+FileKindFound file_kind(const char* path);
 
 // The hint for the file `path` given with the option `option` ("-posvek",
 // "-sp3", "-eof", "-netcdf", "-summary" or "-diffs") when the run failed on

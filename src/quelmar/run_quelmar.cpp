@@ -6,16 +6,16 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "io/available_cpus.hpp"
 #include "io/process_exit.hpp"
 #include "numerics/reference_ellipsoid.hpp"
-#include "orbit/eof_reader.hpp"
+#include "orbit/orbit_format.hpp"
 #include "orbit/orbit_table.hpp"
-#include "orbit/readposvekfile.hpp"
 #include "orbit/satellites.hpp"
-#include "orbit/sp3_reader.hpp"
 #include "product/ncerr.hpp"
 #include "product/product_folder.hpp"
 #include "product/product_layout.hpp"
@@ -98,37 +98,39 @@ int run_quelmar(int argc, const char* const argv[]) {
     }
   }
   // At most one orbit option; the message names the first two given, in
-  // the order of this list.
-  const struct {
-    const char* option;
-    const char* file;
-  } orbit_options[] = {{"-posvek", options.posvek}, {"-sp3", options.sp3}, {"-eof", options.eof}};
-  const char* given[2] = {};
+  // the order of the formats.
+  const std::span<const OrbitFormat> formats = orbit_formats();
+  const OrbitFormat* given[2] = {};
+  const char* orbit_file = nullptr;
   int orbits_given = 0;
-  for (const auto& o : orbit_options) {
-    if (o.file != nullptr && orbits_given < 2) given[orbits_given++] = o.option;
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    if (options.orbit[i] == nullptr) continue;
+    if (orbits_given < 2) given[orbits_given++] = &formats[i];
+    if (orbit_file == nullptr) orbit_file = options.orbit[i];
   }
   if (orbits_given == 2) {
-    std::fprintf(stderr, "ERROR: Give the orbit either with %s or with %s, not both\n", given[0], given[1]);
+    std::fprintf(stderr, "ERROR: Give the orbit either with %s or with %s, not both\n", given[0]->option,
+                 given[1]->option);
     exit_process(kExitFailure);
   }
-  if (options.posvek == nullptr && options.sp3 == nullptr && options.eof == nullptr) {
-    std::fputs("-posvek option is required.\n", stdout);
-    std::fputs("HINT: Give the orbit with -posvek FILE (pos_vek), -sp3 FILE (SP3) or -eof FILE (Earth Explorer "
-               "orbit file); quelmar --help describes every option\n",
-               stderr);
+  if (orbits_given == 0) {
+    std::vector<std::string> ways;
+    for (const OrbitFormat& format : formats) ways.push_back(std::string(format.option) + " FILE (" + format.long_name + ")");
+    std::printf("%s option is required.\n", formats.front().option);
+    std::fprintf(stderr, "HINT: Give the orbit with %s; quelmar --help describes every option\n",
+                 listed(ways, " or ").c_str());
     exit_process(kExitFailure);
   }
-  if (options.sat != nullptr && options.sp3 == nullptr) {
-    if (options.eof != nullptr)
-      std::fputs("ERROR: -sat chooses the satellite of an -sp3 orbit file; an EOF file holds one\n", stderr);
-    else
-      std::fputs("ERROR: -sat chooses the satellite of an -sp3 orbit file; a pos_vek file holds one\n", stderr);
+  const OrbitFormat& format = *given[0];
+  if (options.sat != nullptr && !format.several_satellites) {
+    const char* several = "";
+    for (const OrbitFormat& f : formats) {
+      if (f.several_satellites) several = f.option;
+    }
+    std::fprintf(stderr, "ERROR: -sat chooses the satellite of an %s orbit file; %s file holds one\n", several,
+                 format.a_name);
     exit_process(kExitFailure);
   }
-  const char* const orbit_file = options.posvek != nullptr ? options.posvek
-                                 : options.sp3 != nullptr  ? options.sp3
-                                                           : options.eof;
   if (options.netcdf == nullptr) {
     std::fputs("-netcdf option is required.\n", stdout);
     exit_process(kExitFailure);
@@ -145,29 +147,22 @@ int run_quelmar(int argc, const char* const argv[]) {
   }
 
   OrbitTable orbit;
-  const char* const orbit_option = options.sp3 != nullptr ? "-sp3" : options.eof != nullptr ? "-eof" : "-posvek";
-  hint_on_failure(orbit_option, orbit_file);
-  PosvekFault fault = PosvekFault::kNone;
-  Sp3Header sp3_header;
-  EofHeader eof_header;
-  const int read = options.sp3 != nullptr   ? readsp3file(&orbit, options.sp3, options.sat, &sp3_header)
-                   : options.eof != nullptr ? readeoffile(&orbit, options.eof, &eof_header)
-                                            : readposvekfile(&orbit, options.posvek, kPosvekMaxRecords, &fault);
-  if (read == 1) {
-    hint_on_failure(orbit_option, orbit_file, fault);
+  hint_on_failure(format.option, orbit_file);
+  OrbitFacts facts;
+  if (format.read(&orbit, orbit_file, options.sat, &facts) != 0) {
+    hint_on_failure(format.option, orbit_file, facts.fault);
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);
   }
-  // The satellite the orbit names: an SP3 file's chosen one (-sat, or its
-  // only one), an EOF file's Mission; a pos_vek file names none.
+  // The satellite the orbit names: the chosen one (-sat), or the first the
+  // file names (an SP3 file's only one, an EOF file's Mission); a pos_vek
+  // file names none.
   settings.satellite.orbit_file = orbit_file;
   settings.satellite.any_satellite = options.any_satellite;
-  if (options.sp3 != nullptr) {
-    settings.satellite.orbit = identity_of_sp3_id(options.sat != nullptr               ? options.sat
-                                                  : sp3_header.satellites.empty() ? std::string()
-                                                                                  : sp3_header.satellites.front());
-  } else if (options.eof != nullptr) {
-    settings.satellite.orbit = identity_of_mission(eof_header.mission);
+  if (format.identity_of != nullptr) {
+    settings.satellite.orbit = format.identity_of(options.sat != nullptr      ? options.sat
+                                                  : facts.satellites.empty() ? std::string()
+                                                                             : facts.satellites.front());
   }
   // A product folder is read through its measurement file, which every
   // message then names.

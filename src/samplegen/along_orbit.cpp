@@ -16,10 +16,9 @@
 #include "gps_time.hpp"
 #include "io/process_exit.hpp"
 #include "numerics/interporb.hpp"
-#include "orbit/eof_reader.hpp"
+#include "orbit/orbit_format.hpp"
 #include "orbit/orbit_gap.hpp"
 #include "orbit/readposvekfile.hpp"
-#include "orbit/sp3_reader.hpp"
 #include "packed_product.hpp"
 #include "posvek_writer.hpp"
 #include "product_writer.hpp"
@@ -70,10 +69,12 @@ const double kFlattening = GeographicLib::Constants::WGS84_f();     // dimension
 // (the reader having named the file and the fault) when it cannot be read.
 OrbitTable read_orbit(const Options& o) {
   OrbitTable orbit;
-  const int status = o.sp3_path.empty()
-                         ? readeoffile(&orbit, o.eof_path.c_str())
-                         : readsp3file(&orbit, o.sp3_path.c_str(), o.satellite.empty() ? nullptr : o.satellite.c_str());
-  if (status != 0) exit_process(kExitFailure);
+  const OrbitFormat& format = *orbit_format_of_option(o.sp3_path.empty() ? "-eof" : "-sp3");
+  OrbitFacts facts;
+  if (format.read(&orbit, o.real_orbit_path().c_str(), o.satellite.empty() ? nullptr : o.satellite.c_str(), &facts) !=
+      0) {
+    exit_process(kExitFailure);
+  }
   if (orbit.size() < kOrbitOrder + 1) {
     fail("%s holds %d records of the satellite; interpolating needs at least %d", o.real_orbit_path().c_str(),
          orbit.size(), kOrbitOrder + 1);

@@ -1,0 +1,125 @@
+#include "orbit/orbit_format.hpp"
+
+#include <array>
+
+#include "orbit/eof_reader.hpp"
+#include "orbit/sp3_reader.hpp"
+
+namespace {
+
+// The root element of an Earth Explorer file, as it opens.
+constexpr std::string_view kEofRoot = "<Earth_Explorer_File";
+// The UTF-8 byte order mark an XML file may begin with.
+constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
+
+// The first line of an SP3 file: '#', the version letter, and P (positions)
+// or V (positions and velocities).
+bool starts_as_sp3(std::string_view start) {
+  return start.size() >= 3 && start[0] == '#' && start[1] >= 'a' && start[1] <= 'd' &&
+         (start[2] == 'P' || start[2] == 'V');
+}
+
+// XML (after a byte order mark and white space, it opens with '<') whose
+// root element, after any declaration and comments, is Earth_Explorer_File.
+bool starts_as_eof(std::string_view start) {
+  if (start.substr(0, kUtf8Bom.size()) == kUtf8Bom) start.remove_prefix(kUtf8Bom.size());
+  const std::size_t first = start.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && start[first] == '<' && start.find(kEofRoot) != std::string_view::npos;
+}
+
+int read_posvek(OrbitTable* orbit, const char* path, const char*, OrbitFacts* facts) {
+  *facts = OrbitFacts{};
+  return readposvekfile(orbit, path, kPosvekMaxRecords, &facts->fault);
+}
+
+int read_sp3(OrbitTable* orbit, const char* path, const char* satellite, OrbitFacts* facts) {
+  Sp3Header header;
+  const int status = readsp3file(orbit, path, satellite, &header);
+  *facts = OrbitFacts{};
+  facts->header_read = header.read;
+  facts->satellites = std::move(header.satellites);
+  facts->stated_class = std::move(header.orbit_type);
+  return status;
+}
+
+int read_eof(OrbitTable* orbit, const char* path, const char*, OrbitFacts* facts) {
+  EofHeader header;
+  const int status = readeoffile(orbit, path, &header);
+  *facts = OrbitFacts{};
+  if (!header.mission.empty()) facts->satellites.push_back(std::move(header.mission));
+  facts->stated_class = std::move(header.file_type);
+  return status;
+}
+
+// A pos_vek file states no class: its orbits are precise ones.
+OrbitClass posvek_orbit_class(std::string_view) { return OrbitClass::kPrecise; }
+
+constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
+    {"-posvek", "pos_vek", "pos_vek", "a pos_vek", "a pos_vek orbit file", "posvek",
+     "the pos_vek orbit file (one of -posvek, -sp3 and -eof is required)", nullptr, first_posvek_line, false, read_posvek,
+     posvek_orbit_class, nullptr, nullptr},
+    {"-sp3", "SP3", "SP3", "an SP3", "an SP3 orbit file", "sp3", "the orbit as an SP3 file, instead of -posvek",
+     starts_as_sp3, nullptr, true, read_sp3, sp3_orbit_class, satellite_of_sp3_id, identity_of_sp3_id},
+    {"-eof", "EOF", "Earth Explorer orbit file", "an EOF", "an Earth Explorer orbit file (EOF)", "eof",
+     "the orbit as an Earth Explorer orbit file (EOF), instead of -posvek", starts_as_eof, nullptr, false, read_eof,
+     eof_orbit_class, satellite_named, identity_of_mission},
+}};
+
+}  // namespace
+
+std::span<const OrbitFormat> orbit_formats() { return kFormats; }
+
+const OrbitFormat* orbit_format_starting(std::string_view start) {
+  for (const OrbitFormat& format : kFormats) {
+    if (format.starts_as != nullptr && format.starts_as(start)) return &format;
+  }
+  return nullptr;
+}
+
+const OrbitFormat* orbit_format_by_first_line(const char* path, bool* blank) {
+  *blank = false;
+  for (const OrbitFormat& format : kFormats) {
+    if (format.first_line == nullptr) continue;
+    switch (format.first_line(path)) {
+      case PosvekLine::kRecord:
+        return &format;
+      case PosvekLine::kBlank:
+        *blank = true;
+        return &format;
+      case PosvekLine::kInvalid:
+        break;
+    }
+  }
+  return nullptr;
+}
+
+const OrbitFormat* orbit_format_of_option(std::string_view option) {
+  for (const OrbitFormat& format : kFormats) {
+    if (option == format.option) return &format;
+  }
+  return nullptr;
+}
+
+OrbitClass orbit_class_of(const OrbitFormat& format, const OrbitFacts& facts) {
+  return format.orbit_class(facts.stated_class);
+}
+
+std::vector<const OrbitFormat*> formats_in_recognition_order() {
+  std::vector<const OrbitFormat*> order;
+  for (const OrbitFormat& format : kFormats) {
+    if (format.starts_as != nullptr) order.push_back(&format);
+  }
+  for (const OrbitFormat& format : kFormats) {
+    if (format.starts_as == nullptr) order.push_back(&format);
+  }
+  return order;
+}
+
+std::string listed(const std::vector<std::string>& items, std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? last : std::string_view(", ");
+    text += items[i];
+  }
+  return text;
+}

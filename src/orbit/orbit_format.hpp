@@ -1,0 +1,91 @@
+// The orbit formats quelmar reads, as one table: each row says what the
+// command line, --describe, the hints, the sample generator and the tests
+// need of a format. A new format is its reader and one more row.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orbit/orbit_class.hpp"
+#include "orbit/orbit_table.hpp"
+#include "orbit/readposvekfile.hpp"
+#include "orbit/satellites.hpp"
+
+// What an orbit reader tells of its file besides the records, as far as it
+// got before a fault.
+struct OrbitFacts {
+  // The file's header was read whole (a format without a header: false).
+  bool header_read = false;
+  // The satellites the file names, as written, in its order: an SP3 file's
+  // satellite list, an EOF file's Mission when it has one; pos_vek: none.
+  std::vector<std::string> satellites;
+  // What the file states its orbit's class by (an SP3 orbit type, an EOF
+  // File_Type), as written; empty when it states none.
+  std::string stated_class;
+  // Why a pos_vek file could not be read (kNone for other formats).
+  PosvekFault fault = PosvekFault::kNone;
+};
+
+// One orbit format.
+struct OrbitFormat {
+  const char* option;      // the command-line option that gives a file of it ("-sp3")
+  const char* name;        // what prose calls it ("SP3", "EOF")
+  const char* long_name;   // what the hint for a missing orbit calls it ("Earth Explorer orbit file")
+  const char* a_name;      // `name` with its article ("an SP3")
+  const char* kind_noun;   // what a hint calls a file of it ("an SP3 orbit file")
+  const char* json_name;   // --describe's "format" ("sp3")
+  const char* help;        // the option's line in the help texts
+  // How its content is recognised, one of the two non-null: by the start of
+  // the (uncompressed) content, or, tried after every other kind of file, by
+  // what its reader makes of the first line that is not blank.
+  bool (*starts_as)(std::string_view start);
+  PosvekLine (*first_line)(const char* path);
+  // Whether one file may hold several satellites, so that -sat chooses one.
+  bool several_satellites;
+  // Reads the file `path` into `orbit` (emptied first) by the format's
+  // reader, whose declaration gives the messages and faults, and fills
+  // `facts` (not null) as that reader goes. `satellite`: the one to read of
+  // a file of several ("L27"), or null; ignored by the other formats.
+  // Returns 0 on success, 1 on a fault.
+  int (*read)(OrbitTable* orbit, const char* path, const char* satellite, OrbitFacts* facts);
+  // The class of the orbit from the file's OrbitFacts::stated_class.
+  OrbitClass (*orbit_class)(std::string_view stated_class);
+  // The satellite a name of OrbitFacts::satellites is, in the table of
+  // known satellites (null: not there); null for a format naming none.
+  const Satellite* (*satellite_of)(std::string_view named);
+  // The identity a name of OrbitFacts::satellites gives the orbit (kNone
+  // when empty); null for a format naming none.
+  SatelliteIdentity (*identity_of)(std::string_view named);
+};
+
+// The formats, in the order of their options on the command line; the
+// first (pos_vek) is the tool's original one.
+std::span<const OrbitFormat> orbit_formats();
+
+// How many formats there are.
+inline constexpr std::size_t kOrbitFormatCount = 3;
+
+// The format whose content starts as `start` (OrbitFormat::starts_as), in
+// table order; null when none does.
+const OrbitFormat* orbit_format_starting(std::string_view start);
+
+// The format whose reader reads `path`'s first line that is not blank as a
+// record (OrbitFormat::first_line), in table order, with `*blank` set when it
+// finds no such line (a file that reader reads as no records); null when
+// none reads it.
+const OrbitFormat* orbit_format_by_first_line(const char* path, bool* blank);
+
+// The format of the option `option` ("-eof"); null when none has it.
+const OrbitFormat* orbit_format_of_option(std::string_view option);
+
+// The orbit class of what `format` read: format.orbit_class(facts.stated_class).
+OrbitClass orbit_class_of(const OrbitFormat& format, const OrbitFacts& facts);
+
+// The formats in the order file_kind tries them: those told by the start of
+// their content, in table order, then those told by their reader.
+std::vector<const OrbitFormat*> formats_in_recognition_order();
+
+// `items` joined with ", ", but `last` (" or ", " and ") before the last one.
+std::string listed(const std::vector<std::string>& items, std::string_view last);
