@@ -1,5 +1,6 @@
 #include "orbit/orbit_format.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "orbit/eof_reader.hpp"
@@ -64,6 +65,10 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "the orbit as an Earth Explorer orbit file (EOF), instead of -posvek", starts_as_eof, nullptr, false, read_eof,
      eof_orbit_class, satellite_named, identity_of_mission},
 }};
+// kOrbitFormatCount rows, every one of them given: a row too few would be
+// left empty by the array's own initialisation, and found only at run time.
+static_assert(std::all_of(kFormats.begin(), kFormats.end(), [](const OrbitFormat& f) { return f.option != nullptr; }),
+              "kOrbitFormatCount is not the number of rows of kFormats");
 
 }  // namespace
 
