@@ -16,12 +16,12 @@
 #include <string>
 
 #include "io/available_cpus.hpp"
-#include "orbit/civil_date.hpp"
 #include "orbit/eof_reader.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "orbit_bench.hpp"
 #include "report/interpPosVekToncfile.hpp"
+#include "time/civil_date.hpp"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "io/archive_block_reader.hpp"
-#include "orbit/civil_date.hpp"
 #include "orbit/eof_record.hpp"
-#include "orbit/epoch_fault.hpp"
-#include "orbit/leap_seconds.hpp"
-#include "orbit/time_system.hpp"
+#include "time/civil_date.hpp"
+#include "time/epoch_fault.hpp"
+#include "time/leap_seconds.hpp"
+#include "time/time_system.hpp"
 
 namespace {
 

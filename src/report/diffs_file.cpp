@@ -42,9 +42,9 @@
 #include "io/process_exit.hpp"
 #include "io/reuse_pool.hpp"
 #include "io/same_file.hpp"
-#include "orbit/civil_date.hpp"
 #include "product/netcdf_lock.hpp"
 #include "report/shuffle_deflate.hpp"
+#include "time/civil_date.hpp"
 #include "version.hpp"
 
 static_assert(std::is_same_v<hid_t, std::int64_t>, "HDF5 ids are kept as 64-bit integers");

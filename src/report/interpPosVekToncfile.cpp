@@ -51,14 +51,14 @@
 #include "io/stdout_buffer.hpp"
 #include "orbit/orbit_gap.hpp"
 #include "orbit/orbit_table.hpp"
-#include "orbit/tai_text.hpp"
-#include "product/product_reader.hpp"
 #include "product/netcdf_lock.hpp"
+#include "product/product_reader.hpp"
 #include "report/diffs_file.hpp"
 #include "report/epoch_comparison.hpp"
 #include "report/ordered_chunks.hpp"
 #include "report/run_summary.hpp"
 #include "report/satellite_check.hpp"
+#include "time/tai_text.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "orbit/civil_date.hpp"
-#include "orbit/leap_seconds.hpp"
+#include "time/civil_date.hpp"
+#include "time/leap_seconds.hpp"
 
 namespace quelmar_test {
 

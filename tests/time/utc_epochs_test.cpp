@@ -1,5 +1,5 @@
 // UTC product epochs turned into TAI with the leap-second table.
-#include "product/utc_epochs.hpp"
+#include "time/utc_epochs.hpp"
 
 #include <gtest/gtest.h>
 

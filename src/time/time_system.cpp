@@ -1,6 +1,6 @@
-#include "orbit/time_system.hpp"
+#include "time/time_system.hpp"
 
-#include "orbit/civil_date.hpp"
+#include "time/civil_date.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "orbit/leap_seconds.hpp"
+#include "time/leap_seconds.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "orbit/civil_date.hpp"
+#include "time/civil_date.hpp"
 
 namespace {
 

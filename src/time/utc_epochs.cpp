@@ -1,4 +1,4 @@
-#include "product/utc_epochs.hpp"
+#include "time/utc_epochs.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "orbit/tai_text.hpp"
+#include "time/tai_text.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
-#include "orbit/civil_date.hpp"
-#include "orbit/leap_seconds.hpp"
-#include "orbit/utc_from_tai.hpp"
+#include "time/civil_date.hpp"
+#include "time/leap_seconds.hpp"
+#include "time/utc_from_tai.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "orbit/utc_from_tai.hpp"
+#include "time/utc_from_tai.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "orbit/civil_date.hpp"
+#include "time/civil_date.hpp"
 
 namespace {
 
