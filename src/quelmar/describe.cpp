@@ -19,6 +19,7 @@
 #include "quelmar/file_description.hpp"
 #include "quelmar/input_hints.hpp"
 #include "quelmar/testing_variables.hpp"
+#include "time/gps_tai.hpp"
 
 namespace {
 
@@ -56,8 +57,8 @@ void describe_orbit(const char* format, OrbitClass orbit_class, const OrbitTable
   d->orbit_class = orbit_class_name(orbit_class);
   d->count = orbit.t.size();
   if (!orbit.t.empty()) {
-    d->first_tai = orbit_epoch_tai(orbit.t.front());
-    d->last_tai = orbit_epoch_tai(orbit.t.back());
+    d->first_tai = tai_from_gps(orbit.t.front());
+    d->last_tai = tai_from_gps(orbit.t.back());
   }
 }
 

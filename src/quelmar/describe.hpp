@@ -14,7 +14,7 @@
 //     content) is read whole by its run's reader: its format, satellites
 //     (pos_vek: none; SP3: the header's list; EOF: its Mission), class
 //     (pos_vek: precise; SP3: sp3_orbit_class; EOF: eof_orbit_class),
-//     records, and first and last record in TAI (orbit_epoch_tai). An SP3
+//     records, and first and last record in TAI (tai_from_gps). An SP3
 //     file of several satellites is described by the positions of the first
 //     it lists (a run reads them with -sat of that satellite);
 //   - an empty file, or one of blank lines only, is the pos_vek file of no

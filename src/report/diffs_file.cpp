@@ -45,6 +45,7 @@
 #include "product/netcdf_lock.hpp"
 #include "report/shuffle_deflate.hpp"
 #include "time/civil_date.hpp"
+#include "time/time_constants.hpp"
 #include "version.hpp"
 
 static_assert(std::is_same_v<hid_t, std::int64_t>, "HDF5 ids are kept as 64-bit integers");
@@ -62,8 +63,6 @@ constexpr const char* kTimeTaiUnits = "seconds since 2000-01-01 00:00:00.0";
 constexpr const char* kTimeUnits = "seconds since 2000-01-01 00:00:00";
 constexpr int kAllocatorMapThreshold = 64 << 20;   // bytes: larger blocks alone are mapped
 constexpr int kAllocatorTrimThreshold = 256 << 20;  // bytes of free heap kept before returning any
-constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::int64_t kNtpAt1970 = 2208988800;  // NTP seconds at 1970-01-01 00:00:00
 
 // The variables' names, in DiffsVariable order.
 constexpr const char* kVariableNames[kDiffsVariables] = {

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "time/civil_date.hpp"
-#include "time/leap_seconds.hpp"
+#include "time/time_constants.hpp"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "time/civil_date.hpp"
+#include "time/time_constants.hpp"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "time/time_constants.hpp"
+
 namespace {
 
 // Epochs beyond this many seconds from 2000 are far outside any table, and

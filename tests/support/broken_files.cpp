@@ -4,6 +4,7 @@
 
 #include "time/civil_date.hpp"
 #include "time/leap_seconds.hpp"
+#include "time/time_constants.hpp"
 
 namespace quelmar_test {
 

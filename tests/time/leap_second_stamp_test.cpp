@@ -8,7 +8,7 @@
 #include <string>
 
 #include "time/civil_date.hpp"
-#include "time/leap_seconds.hpp"
+#include "time/time_constants.hpp"
 
 namespace {
 

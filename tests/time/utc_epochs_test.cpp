@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "time/time_constants.hpp"
+
 namespace {
 
 // UTC seconds since 2000-01-01 at 2017-01-01 00:00:00, when TAI - UTC went from 36 s to 37 s.
