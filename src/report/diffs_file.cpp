@@ -44,8 +44,7 @@
 #include "io/same_file.hpp"
 #include "product/netcdf_lock.hpp"
 #include "report/shuffle_deflate.hpp"
-#include "time/civil_date.hpp"
-#include "time/time_constants.hpp"
+#include "time/ntp_date.hpp"
 #include "version.hpp"
 
 static_assert(std::is_same_v<hid_t, std::int64_t>, "HDF5 ids are kept as 64-bit integers");
@@ -96,15 +95,6 @@ std::string utc_now() {
   gmtime_r(&now, &utc);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
-
-// "YYYY-MM-DD" of the UTC instant `ntp` (NTP seconds).
-std::string ntp_date(std::int64_t ntp) {
-  const std::int64_t days = (ntp - kNtpAt1970) / kSecondsPerDay - ((ntp - kNtpAt1970) % kSecondsPerDay < 0);
-  const CivilDate d = civil_from_days(days);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
   return text;
 }
 

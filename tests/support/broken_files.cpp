@@ -1,10 +1,8 @@
 #include "broken_files.hpp"
 
-#include <cstdio>
 
-#include "time/civil_date.hpp"
 #include "time/leap_seconds.hpp"
-#include "time/time_constants.hpp"
+#include "time/ntp_date.hpp"
 
 namespace quelmar_test {
 
@@ -31,11 +29,7 @@ std::string with_lines_replaced(Lines lines, int n, const Lines& texts) {
 }
 
 std::string leap_table_expiry() {
-  const LeapSecondTable& t = current_leap_seconds();
-  const CivilDate d = civil_from_days((t.expires_ntp - kNtpAt1970) / kSecondsPerDay);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
-  return text;
+  return ntp_date(current_leap_seconds().expires_ntp);
 }
 
 }  // namespace quelmar_test
