@@ -1,6 +1,5 @@
 #include "broken_files.hpp"
 
-
 #include "time/leap_seconds.hpp"
 #include "time/ntp_date.hpp"
 
