@@ -16,17 +16,17 @@
 #include <string>
 
 #include "io/available_cpus.hpp"
-#include "orbit/civil_date.hpp"
 #include "orbit/eof_reader.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "orbit_bench.hpp"
 #include "report/interpPosVekToncfile.hpp"
+#include "time/civil_date.hpp"
+#include "time/time_constants.hpp"
 
 namespace {
 
 constexpr int kOrbitDurationS = 93990;  // 9 400 records at 10 s, 26.1 hours
-constexpr std::int64_t kTaiMinusGps = 19;
 constexpr std::int64_t kTaiMinusUtc2024 = 37;
 
 std::filesystem::path data_dir() {
@@ -51,11 +51,12 @@ void generate() {
 }
 
 std::string calendar(const char* scale, std::int64_t seconds_from_1970) {
-  const CivilDate d = civil_from_days(seconds_from_1970 / 86400);
+  const CivilDate d = civil_from_days(seconds_from_1970 / kSecondsPerDay);
   char text[64];
   std::snprintf(text, sizeof text, "%s=%04d-%02d-%02dT%02d:%02d:%02d.000000", scale, static_cast<int>(d.year), d.month,
-                d.day, static_cast<int>(seconds_from_1970 % 86400 / 3600),
-                static_cast<int>(seconds_from_1970 % 3600 / 60), static_cast<int>(seconds_from_1970 % 60));
+                d.day, static_cast<int>(seconds_from_1970 % kSecondsPerDay / kSecondsPerHour),
+                static_cast<int>(seconds_from_1970 % kSecondsPerHour / kSecondsPerMinute),
+                static_cast<int>(seconds_from_1970 % kSecondsPerMinute));
   return text;
 }
 
@@ -70,7 +71,7 @@ std::string write_eof(bool gzip) {
     std::int64_t gps;
     double x, y, z;
     std::int64_t count = 0;
-    const std::int64_t origin = days_from_civil(2000, 1, 1) * 86400 + 43200;
+    const std::int64_t origin = kOrbitOriginAfter1970;
     char line[512];
     while (in >> date >> time >> gps >> fraction >> x >> y >> z) {
       const std::int64_t s = gps + origin;

@@ -13,19 +13,15 @@
 #include <vector>
 
 #include "io/archive_block_reader.hpp"
-#include "orbit/civil_date.hpp"
 #include "orbit/eof_record.hpp"
-#include "orbit/epoch_fault.hpp"
-#include "orbit/leap_seconds.hpp"
-#include "orbit/time_system.hpp"
+#include "time/civil_date.hpp"
+#include "time/epoch_fault.hpp"
+#include "time/leap_seconds.hpp"
+#include "time/time_constants.hpp"
+#include "time/time_system.hpp"
 
 namespace {
 
-// TAI - GPS, s: the offset between the two atomic scales, fixed since 1980.
-constexpr std::int64_t kTaiMinusGps = 19;
-// The orbit table's origin, 2000-01-01 12:00:00, as seconds of a calendar day count.
-constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::int64_t kOriginSecondOfDay = 43200;
 // Bytes of a field's text kept: far more than any time or coordinate holds;
 // a longer text is a fault, not a reason to keep growing.
 constexpr std::size_t kMaxFieldBytes = 128;
@@ -122,8 +118,8 @@ std::string shown(std::string_view text, bool cut = false) {
 // Seconds of `e`'s calendar reading from 2000-01-01 12:00:00, leap seconds
 // not counted (so 23:59:60 reads as the next day's 00:00:00).
 std::int64_t calendar_seconds(const CalendarEpoch& e) {
-  return (days_from_civil(e.year, e.month, e.day) - days_from_civil(2000, 1, 1)) * kSecondsPerDay + e.hour * 3600 +
-         e.minute * 60 + e.second - kOriginSecondOfDay;
+  return (days_from_civil(e.year, e.month, e.day) - days_from_civil(2000, 1, 1)) * kSecondsPerDay +
+         e.hour * kSecondsPerHour + e.minute * kSecondsPerMinute + e.second - kOrbitOriginAfter2000;
 }
 
 // One record as read so far.

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "orbit/civil_date.hpp"
+#include "time/civil_date.hpp"
 
 namespace {
 

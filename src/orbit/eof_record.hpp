@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "orbit/time_system.hpp"
+#include "time/time_system.hpp"
 
 // `text` without the XML white space (space, tab, CR, LF) around it.
 std::string_view trim_xml_space(std::string_view text);

@@ -6,21 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-// The time scales of the orbit table and of the products: TAI - GPS (s),
-// fixed since 1980, and the table's origin, 2000-01-01 12:00:00, in seconds
-// from the products' origin, 2000-01-01 00:00:00.
-inline constexpr double kOrbitTaiMinusGps = 19.0;
-inline constexpr double kOrbitNoonShift = 43200.0;
-
-// The epoch `gps` of the orbit table (GPS s since 2000-01-01 12:00:00) in
-// TAI s since 2000-01-01 00:00:00, the scale of the products' epochs:
-// (gps + 43200) + 19, the steps of the comparison's ttai -> GPS undone in
-// the reverse order.
-inline double orbit_epoch_tai(double gps) { return gps + kOrbitNoonShift + kOrbitTaiMinusGps; }
-
 // Samples of an orbit, sized to what was read. All four arrays hold size()
 // values:
-//   t        epochs, GPS seconds since 2000-01-01 12:00:00, strictly increasing;
+//   t        epochs, GPS seconds since 2000-01-01 12:00:00, strictly increasing
+//            (TAI seconds since 2000-01-01 00:00:00 by tai_from_gps, time/gps_tai.hpp);
 //   x, y, z  Earth-fixed position, metres.
 struct OrbitTable {
   std::vector<double> t;

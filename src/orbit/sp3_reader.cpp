@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "io/archive_line_reader.hpp"
-#include "orbit/epoch_fault.hpp"
-#include "orbit/leap_seconds.hpp"
 #include "orbit/sp3_record.hpp"
-#include "orbit/time_system.hpp"
+#include "time/epoch_fault.hpp"
+#include "time/leap_seconds.hpp"
+#include "time/time_system.hpp"
 
 namespace {
 

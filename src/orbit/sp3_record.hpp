@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "orbit/time_system.hpp"
+#include "time/time_system.hpp"
 
 // Satellites an SP3 identifier can name: a system letter A..Z and a number 00..99.
 inline constexpr std::int32_t kSp3SatelliteIds = 26 * 100;

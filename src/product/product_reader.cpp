@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "orbit/leap_seconds.hpp"
-#include "product/leap_second_stamp.hpp"
-#include "product/time_units.hpp"
+#include "time/leap_second_stamp.hpp"
+#include "time/leap_seconds.hpp"
+#include "time/time_units.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "product/ncproduct.hpp"
 #include "product/product_file.hpp"
 #include "product/product_layout.hpp"
-#include "product/utc_epochs.hpp"
+#include "time/utc_epochs.hpp"
 
 // How a product is to be read: the layout (null: the one the file's content
 // shows, product_layouts() in order), the rate of the positions, and the

@@ -17,6 +17,7 @@
 #include "quelmar/file_description.hpp"
 #include "quelmar/input_hints.hpp"
 #include "quelmar/testing_variables.hpp"
+#include "time/gps_tai.hpp"
 
 namespace {
 
@@ -67,8 +68,8 @@ void describe_orbit(const char* path, const OrbitFormat& format, OrbitTable* orb
   d->orbit_class = orbit_class_name(orbit_class_of(format, facts));
   d->count = orbit->t.size();
   if (!orbit->t.empty()) {
-    d->first_tai = orbit_epoch_tai(orbit->t.front());
-    d->last_tai = orbit_epoch_tai(orbit->t.back());
+    d->first_tai = tai_from_gps(orbit->t.front());
+    d->last_tai = tai_from_gps(orbit->t.back());
   }
   d->satellites = facts.satellites;
   for (const std::string& named : facts.satellites) {

@@ -14,7 +14,7 @@
 //     from the content) is read whole by its run's reader: its format
 //     (OrbitFormat::json_name), satellites (OrbitFacts::satellites, each
 //     resolved by OrbitFormat::satellite_of), class (orbit_class_of),
-//     records, and first and last record in TAI (orbit_epoch_tai). A file
+//     records, and first and last record in TAI (tai_from_gps). A file
 //     of several satellites is described by the positions of the first it
 //     lists (a run reads them with -sat of that satellite);
 //   - an empty file, or one of blank lines only, is the pos_vek file of no

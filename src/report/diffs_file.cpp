@@ -42,9 +42,9 @@
 #include "io/process_exit.hpp"
 #include "io/reuse_pool.hpp"
 #include "io/same_file.hpp"
-#include "orbit/civil_date.hpp"
 #include "product/netcdf_lock.hpp"
 #include "report/shuffle_deflate.hpp"
+#include "time/ntp_date.hpp"
 #include "version.hpp"
 
 static_assert(std::is_same_v<hid_t, std::int64_t>, "HDF5 ids are kept as 64-bit integers");
@@ -62,8 +62,6 @@ constexpr const char* kTimeTaiUnits = "seconds since 2000-01-01 00:00:00.0";
 constexpr const char* kTimeUnits = "seconds since 2000-01-01 00:00:00";
 constexpr int kAllocatorMapThreshold = 64 << 20;   // bytes: larger blocks alone are mapped
 constexpr int kAllocatorTrimThreshold = 256 << 20;  // bytes of free heap kept before returning any
-constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::int64_t kNtpAt1970 = 2208988800;  // NTP seconds at 1970-01-01 00:00:00
 
 // The variables' names, in DiffsVariable order.
 constexpr const char* kVariableNames[kDiffsVariables] = {
@@ -97,15 +95,6 @@ std::string utc_now() {
   gmtime_r(&now, &utc);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
-
-// "YYYY-MM-DD" of the UTC instant `ntp` (NTP seconds).
-std::string ntp_date(std::int64_t ntp) {
-  const std::int64_t days = (ntp - kNtpAt1970) / kSecondsPerDay - ((ntp - kNtpAt1970) % kSecondsPerDay < 0);
-  const CivilDate d = civil_from_days(days);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
   return text;
 }
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "orbit/utc_from_tai.hpp"
 #include "product/ncproduct.hpp"
 #include "report/difference_estimates.hpp"
 #include "report/epoch_differences.hpp"
+#include "time/utc_from_tai.hpp"
 
 // The environment variable that, when set, has the chunks written through
 // HDF5's own filters (H5Dwrite), as the library writes them, instead of

@@ -8,6 +8,7 @@
 #include "numerics/interporb.hpp"
 #include "report/epoch_differences_fill.hpp"
 #include "report/report_row.hpp"
+#include "time/gps_tai.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ bool compare_epoch(const ProductHeader& header, const ProductSlice& product, std
                    const OrbitGapCheck& gaps, const DiagnosticSink& sink, TextBuffer& out, EpochOutcome& outcome,
                    EpochDifferences* differences) {
   const double ttai = product.time_tai[k];
-  const double t = ttai - kOrbitTaiMinusGps - kOrbitNoonShift;  // (ttai - 19) - 43200, in this order
+  const double t = gps_from_tai(ttai);
   ReportRow& row = outcome.row;
   row.index = static_cast<int>(product.first + k);  // below count <= kMaxProductEpochs: fits
   row.ttai = ttai;

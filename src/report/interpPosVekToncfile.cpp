@@ -51,14 +51,15 @@
 #include "io/stdout_buffer.hpp"
 #include "orbit/orbit_gap.hpp"
 #include "orbit/orbit_table.hpp"
-#include "orbit/tai_text.hpp"
-#include "product/product_reader.hpp"
 #include "product/netcdf_lock.hpp"
+#include "product/product_reader.hpp"
 #include "report/diffs_file.hpp"
 #include "report/epoch_comparison.hpp"
 #include "report/ordered_chunks.hpp"
 #include "report/run_summary.hpp"
 #include "report/satellite_check.hpp"
+#include "time/gps_tai.hpp"
+#include "time/tai_text.hpp"
 
 namespace {
 
@@ -273,7 +274,7 @@ std::string span_text(double first, double last) { return tai_text(first) + " to
 void write_nothing_compared(std::size_t product_epochs, const EpochCounts& counts, const std::string& product_span,
                             const Orbit& orbit) {
   const std::string orbit_span =
-      orbit.n > 0 ? span_text(orbit_epoch_tai(orbit.torb[0]), orbit_epoch_tai(orbit.torb[orbit.n - 1])) : "no records";
+      orbit.n > 0 ? span_text(tai_from_gps(orbit.torb[0]), tai_from_gps(orbit.torb[orbit.n - 1])) : "no records";
   std::fprintf(stderr,
                "WARNING: No epoch was compared: product epochs %zu, before the orbit %llu, after the orbit %llu, "
                "orbit gap %llu, interpolation failed %llu, altitude missing %llu; product %s, orbit %s\n",

@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstdio>
 
+#include "time/time_constants.hpp"
+
 namespace samplegen {
 namespace {
 
 using namespace std::chrono;
 
-// Whole seconds of kOriginShift, for calendar arithmetic in integers.
-constexpr std::int64_t kOriginShiftSeconds = static_cast<std::int64_t>(kOriginShift);
 // Time origin of the product epochs.
 constexpr sys_days kOriginDay = year{2000} / January / 1;
 // Accepted range of orbit start dates.
@@ -30,16 +30,16 @@ std::optional<std::int32_t> gps_seconds_at_midnight(std::string_view date) {
   const year_month_day ymd{year{y}, month{m}, day{d}};
   if (!ymd.ok() || sys_days{ymd} < kFirstDate || sys_days{ymd} > kLastDate) return std::nullopt;
   const seconds since_origin = sys_days{ymd} - kOriginDay;
-  return static_cast<std::int32_t>(since_origin.count() - kOriginShiftSeconds);
+  return static_cast<std::int32_t>(since_origin.count() - kOrbitOriginAfter2000);
 }
 
-double tai_from_gps(double gps) { return gps + kOriginShift + kTaiMinusGps; }
+double tai_from_gps(double gps) { return gps + kOrbitOriginAfter2000Seconds + kTaiMinusGpsSeconds; }
 
-double gps_from_tai(double tai) { return tai - kTaiMinusGps - kOriginShift; }
+double gps_from_tai(double tai) { return tai - kTaiMinusGpsSeconds - kOrbitOriginAfter2000Seconds; }
 
 std::string gps_calendar_text(std::int32_t whole_seconds) {
   // GPS time has no leap seconds, so the calendar of GPS time is plain arithmetic.
-  const sys_seconds at = sys_seconds{kOriginDay} + seconds{whole_seconds + kOriginShiftSeconds};
+  const sys_seconds at = sys_seconds{kOriginDay} + seconds{whole_seconds + kOrbitOriginAfter2000};
   const sys_days day_start = floor<days>(at);
   const year_month_day ymd{day_start};
   const hh_mm_ss clock{at - day_start};

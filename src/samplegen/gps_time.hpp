@@ -2,6 +2,11 @@
 //
 // Orbit epochs are GPS seconds since 2000-01-01 12:00:00; product epochs are
 // TAI seconds since 2000-01-01 00:00:00; TAI runs 19 s ahead of GPS time.
+// The conversions are the generator's own; the constants they use
+// (kTaiMinusGpsSeconds, kOrbitOriginAfter2000Seconds) are quelmar's, of
+// time/time_constants.hpp, as fixed as the scales themselves. The UTC of the
+// products kept in UTC stays apart from quelmar's leap-second table
+// (utc_time.hpp).
 #pragma once
 
 #include <cstdint>
@@ -10,11 +15,6 @@
 #include <string_view>
 
 namespace samplegen {
-
-// TAI minus GPS time, s.
-inline constexpr double kTaiMinusGps = 19.0;
-// From the product's time origin 2000-01-01 00:00:00 to the orbit's 12:00:00, s.
-inline constexpr double kOriginShift = 43200.0;
 
 // GPS seconds since 2000-01-01 12:00:00 of 00:00:00 GPS time on `date`, given
 // as "YYYY-MM-DD" between 2000-01-02 and 2067-12-31 (so that every orbit epoch

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "broken_files.hpp"
-#include "orbit/leap_seconds.hpp"
 #include "run_tool.hpp"
+#include "time/leap_seconds.hpp"
 
 namespace quelmar_test {
 namespace {

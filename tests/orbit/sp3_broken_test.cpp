@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "broken_files.hpp"
-#include "orbit/leap_seconds.hpp"
 #include "run_tool.hpp"
+#include "time/leap_seconds.hpp"
 
 namespace quelmar_test {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "orbit/leap_seconds.hpp"
 #include "product_inputs.hpp"
 #include "run_tool.hpp"
+#include "time/leap_seconds.hpp"
 
 namespace quelmar_test {
 namespace {

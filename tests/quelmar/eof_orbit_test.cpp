@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "orbit/civil_date.hpp"
 #include "orbit_format_runs.hpp"
 #include "run_tool.hpp"
+#include "time/civil_date.hpp"
 
 namespace quelmar_test {
 namespace {

@@ -1,9 +1,7 @@
 #include "broken_files.hpp"
 
-#include <cstdio>
-
-#include "orbit/civil_date.hpp"
-#include "orbit/leap_seconds.hpp"
+#include "time/leap_seconds.hpp"
+#include "time/ntp_date.hpp"
 
 namespace quelmar_test {
 
@@ -30,11 +28,7 @@ std::string with_lines_replaced(Lines lines, int n, const Lines& texts) {
 }
 
 std::string leap_table_expiry() {
-  const LeapSecondTable& t = current_leap_seconds();
-  const CivilDate d = civil_from_days((t.expires_ntp - kNtpAt1970) / kSecondsPerDay);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
-  return text;
+  return ntp_date(current_leap_seconds().expires_ntp);
 }
 
 }  // namespace quelmar_test

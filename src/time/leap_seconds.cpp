@@ -1,13 +1,12 @@
-#include "orbit/leap_seconds.hpp"
+#include "time/leap_seconds.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <charconv>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include "orbit/civil_date.hpp"
+#include "time/ntp_date.hpp"
 
 namespace {
 
@@ -131,9 +130,6 @@ bool leap_second_inserted_before(const LeapSecondTable& table, std::int64_t ntp)
 
 std::string leap_table_range_fault(const LeapSecondTable& table, bool before) {
   if (before) return "UTC epoch before 1972-01-01, where the leap-second table (" + table.source + ") begins";
-  const CivilDate expiry = civil_from_days((table.expires_ntp - kNtpAt1970) / kSecondsPerDay);
-  char date[32];
-  std::snprintf(date, sizeof date, "%04lld-%02d-%02d", static_cast<long long>(expiry.year), expiry.month, expiry.day);
-  return std::string("UTC epoch at or after ") + date + ", when the leap-second table (" + table.source +
+  return "UTC epoch at or after " + ntp_date(table.expires_ntp) + ", when the leap-second table (" + table.source +
          ") expires: TAI - UTC is not known there (a newer tzdata package has a newer table)";
 }

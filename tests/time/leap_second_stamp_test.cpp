@@ -1,14 +1,14 @@
 // A UTC product's leap_second attribute in the spellings real products
 // write: no leap second, a leap second of each kind, and texts that are neither.
-#include "product/leap_second_stamp.hpp"
+#include "time/leap_second_stamp.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "orbit/civil_date.hpp"
-#include "orbit/leap_seconds.hpp"
+#include "time/civil_date.hpp"
+#include "time/time_constants.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "orbit/civil_date.hpp"
+#include "time/civil_date.hpp"
 
 std::int64_t days_from_civil(std::int64_t year, std::int32_t month, std::int32_t day) {
   // Years begin on 1 March, so that the leap day is the last day of a year.

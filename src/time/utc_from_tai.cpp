@@ -1,23 +1,13 @@
-#include "orbit/utc_from_tai.hpp"
+#include "time/utc_from_tai.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "orbit/civil_date.hpp"
-
-namespace {
-
-constexpr std::int64_t kSecondsPerDay = 86400;
-// NTP seconds at 1970-01-01 00:00:00 (70 years of 365 days and 17 leap days).
-constexpr std::int64_t kNtpAt1970 = 2208988800;
-
-// NTP seconds at 2000-01-01 00:00:00 UTC, the origin of both counts.
-std::int64_t ntp_at_2000() { return kNtpAt1970 + days_from_civil(2000, 1, 1) * kSecondsPerDay; }
-
-}  // namespace
+#include "time/time_constants.hpp"
 
 UtcFromTai::UtcFromTai(const LeapSecondTable& table) {
-  const std::int64_t origin = ntp_at_2000();
+  // NTP seconds at 2000-01-01 00:00:00 UTC, the origin of both counts.
+  const std::int64_t origin = kNtpAt2000;
   std::int32_t before = 0;
   for (std::size_t k = 0; k < table.steps.size(); ++k) {
     const LeapSecondTable::Step& step = table.steps[k];

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "orbit/leap_seconds.hpp"
+#include "time/leap_seconds.hpp"
 
 class UtcFromTai {
  public:

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "orbit/leap_seconds.hpp"
-#include "orbit/time_system.hpp"
+#include "time/leap_seconds.hpp"
+#include "time/time_system.hpp"
 
 // What is wrong with an epoch whose conversion gave `fault` (not kOk), as
 // the readers' messages say it, without "ERROR: " and without the place:

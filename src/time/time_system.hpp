@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "orbit/leap_seconds.hpp"
+#include "time/leap_seconds.hpp"
 
 enum class TimeSystem {
   kGps,  // GPS time

@@ -1,8 +1,10 @@
-#include "product/utc_epochs.hpp"
+#include "time/utc_epochs.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+
+#include "time/time_constants.hpp"
 
 namespace {
 

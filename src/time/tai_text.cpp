@@ -1,17 +1,15 @@
-#include "orbit/tai_text.hpp"
+#include "time/tai_text.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
-#include "orbit/civil_date.hpp"
-#include "orbit/leap_seconds.hpp"
-#include "orbit/utc_from_tai.hpp"
+#include "time/civil_date.hpp"
+#include "time/leap_seconds.hpp"
+#include "time/time_constants.hpp"
+#include "time/utc_from_tai.hpp"
 
 namespace {
-
-constexpr std::int64_t kSecondsPerHour = 3600;
-constexpr std::int64_t kSecondsPerMinute = 60;
 
 // Days from 1970-01-01 to 2000-01-01, the origin of the UTC count.
 std::int64_t days_to_2000() { return days_from_civil(2000, 1, 1); }

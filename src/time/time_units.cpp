@@ -1,4 +1,4 @@
-#include "product/time_units.hpp"
+#include "time/time_units.hpp"
 
 #include <udunits2.h>
 

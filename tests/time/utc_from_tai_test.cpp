@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "orbit/civil_date.hpp"
-#include "orbit/leap_seconds.hpp"
-#include "orbit/utc_from_tai.hpp"
+#include "time/civil_date.hpp"
+#include "time/leap_seconds.hpp"
+#include "time/utc_from_tai.hpp"
 
 namespace {
 

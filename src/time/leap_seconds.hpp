@@ -9,11 +9,7 @@
 
 // Seconds are counted as in the IERS leap-second list: NTP seconds, the UTC
 // seconds since 1900-01-01 00:00:00 without the leap seconds, so that every
-// UTC day has 86400 of them.
-// NTP seconds at 1970-01-01 00:00:00 and 2000-01-01 00:00:00 UTC, and a UTC day.
-inline constexpr std::int64_t kNtpAt1970 = 2208988800;
-inline constexpr std::int64_t kNtpAt2000 = 3155673600;
-inline constexpr std::int64_t kSecondsPerDay = 86400;
+// UTC day has 86400 of them (kNtpAt1970 and kNtpAt2000 in time_constants.hpp).
 
 struct LeapSecondTable {
   struct Step {

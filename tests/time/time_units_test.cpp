@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "product/time_units.hpp"
+#include "time/time_units.hpp"
 
 namespace {
 

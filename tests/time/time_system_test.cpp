@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "orbit/civil_date.hpp"
-#include "orbit/leap_seconds.hpp"
-#include "orbit/time_system.hpp"
+#include "time/civil_date.hpp"
+#include "time/leap_seconds.hpp"
+#include "time/time_system.hpp"
 
 namespace {
 

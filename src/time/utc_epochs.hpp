@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "orbit/leap_seconds.hpp"
+#include "time/leap_seconds.hpp"
 
 // Converts UTC seconds since 2000-01-01 00:00:00 into TAI seconds since
 // 2000-01-01 00:00:00: ttai = utc + (TAI - UTC), the offset of the table at

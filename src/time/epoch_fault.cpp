@@ -1,4 +1,4 @@
-#include "orbit/epoch_fault.hpp"
+#include "time/epoch_fault.hpp"
 
 std::string epoch_conversion_fault(EpochConversion fault, const LeapSecondTable* leaps) {
   switch (fault) {

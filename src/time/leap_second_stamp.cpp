@@ -1,9 +1,9 @@
-#include "product/leap_second_stamp.hpp"
+#include "time/leap_second_stamp.hpp"
 
 #include <cstddef>
 
-#include "orbit/civil_date.hpp"
-#include "orbit/leap_seconds.hpp"
+#include "time/civil_date.hpp"
+#include "time/time_constants.hpp"
 
 namespace {
 

@@ -1,20 +1,9 @@
-#include "orbit/time_system.hpp"
+#include "time/time_system.hpp"
 
-#include "orbit/civil_date.hpp"
+#include "time/civil_date.hpp"
+#include "time/time_constants.hpp"
 
 namespace {
-
-constexpr std::int64_t kSecondsPerHour = 3600;
-constexpr std::int64_t kSecondsPerMinute = 60;
-
-// TAI - GPS, s: fixed since GPS time began (1980-01-06, when TAI - UTC was 19 s).
-constexpr std::int64_t kTaiMinusGps = 19;
-// GPS - BDT, s: BeiDou time began on 2006-01-01 00:00:00 UTC, 14 s behind GPS time.
-constexpr std::int64_t kGpsMinusBdt = 14;
-// GLONASS time - UTC, s: Moscow time.
-constexpr std::int64_t kGloMinusUtc = 3 * kSecondsPerHour;
-// The orbit table's epoch 0, 2000-01-01 12:00:00, counted from 1970-01-01 00:00:00.
-const std::int64_t kTableOriginFrom1970 = days_from_civil(2000, 1, 1) * kSecondsPerDay + 12 * kSecondsPerHour;
 
 struct Name {
   std::string_view letters;
@@ -77,6 +66,6 @@ EpochConversion gps_seconds_of(const CalendarEpoch& epoch, TimeSystem system, co
       break;
     }
   }
-  *gps_seconds = gps_from_1970 - kTableOriginFrom1970;
+  *gps_seconds = gps_from_1970 - kOrbitOriginAfter1970;
   return EpochConversion::kOk;
 }

@@ -1,11 +1,13 @@
 // UTC product epochs turned into TAI with the leap-second table.
-#include "product/utc_epochs.hpp"
+#include "time/utc_epochs.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "time/time_constants.hpp"
 
 namespace {
 
