@@ -29,8 +29,7 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 PROGRAM = os.path.join(ROOT, "scripts", "quelmar-check-archive")
 FIXTURES = os.path.join(ROOT, "tests", "fixtures")
 OLD_SCRIPT = os.path.join(HERE, "before", "check-archive.sh")
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-from quelmar_tools import command_check, describe, join, plan, table  # noqa: E402
+from quelmar_tools import command_check, describe, join, plan, table
 
 QUELMAR = os.environ.get("QUELMAR_EXE", "")
 SAMPLEGEN = os.environ.get("QUELMAR_SAMPLEGEN", "")

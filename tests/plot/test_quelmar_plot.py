@@ -10,7 +10,6 @@ import math
 import os
 import random
 import subprocess
-import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
@@ -19,8 +18,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 TOOL = HERE.parent.parent / "tools" / "quelmar-plot"
 SMALL_REPORT = HERE / "small_report.txt"
-sys.path.insert(0, str(HERE.parent.parent / "tools"))
-from quelmar_tools import report_plot as qp  # noqa: E402
+from quelmar_tools import report_plot as qp
 
 # quelmar's row, warning and success-line formats.
 ROW_FORMAT = "%6d  %18.6f  %12.6f  %12.6f  %15.3f  %12.6f  %12.6f  %15.3f  %12.6f  %12.6f  %12.6f\n"
@@ -447,6 +445,3 @@ class RealReportTest(unittest.TestCase):
                 figures = qp._figures_text(report, qp.summarize(report), *qp._time_axis(report))
                 self.assertIn("orbit records     %d" % records, figures.splitlines())
 
-
-if __name__ == "__main__":
-    unittest.main()

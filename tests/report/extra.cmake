@@ -7,12 +7,6 @@ if(TARGET quelmar-samplegen)
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/report/diffs_xarray_test.py
             $<TARGET_FILE:quelmar> $<TARGET_FILE:quelmar-samplegen>)
 endif()
-# quelmar-plot drawing a -diffs file.
-if(TARGET quelmar-samplegen)
-  add_test(NAME quelmar_plot_diffs
-    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/plot/test_quelmar_plot_diffs.py
-            $<TARGET_FILE:quelmar> $<TARGET_FILE:quelmar-samplegen>)
-endif()
 # The thread tests also run on a generated product.
 if(TARGET quelmar-samplegen)
   target_compile_definitions(report_tests PRIVATE QUELMAR_SAMPLEGEN="$<TARGET_FILE:quelmar-samplegen>")

@@ -114,9 +114,7 @@ def clear_outputs(out: str, runs: List[Planned]) -> None:
 
 def write_lists(out: str, runs: List[Planned], count: int) -> List[str]:
     """Batch lists OUT_DIR/list-N.tsv, products dealt out in turn; returns their paths."""
-    for old in os.listdir(out):
-        if re.fullmatch(r"list-[0-9]+\.tsv", old):
-            os.remove(os.path.join(out, old))
+    remove_lists(out)
     clear_outputs(out, runs)
     paths = []
     for i in range(count):
@@ -163,134 +161,200 @@ class Progress:
             self.stream.flush()
 
 
-def run_batches(program: str, out: str, plan: List[Planned], jobs: int, plots: bool,
-                progress: Optional[Progress], joblog: bool, more=None, total: int = 0) -> Optional[float]:
-    """Runs the products of `plan` as batch lists on `jobs` batch processes at a time, writing each
-    product's row as its run ends (and its picture with `plots`); a product without a run gets the
-    files of one not run. `more`, when given, is called on a thread of its own while these run, and
-    returns the plans that follow (of products described and planned meanwhile); `total` is the number
-    of products in all, which sets the lists' length. Returns when the first row was written
-    (time.monotonic), None when none was. Raises what `more` raised, once the runs have ended."""
-    total = max(total, len(plan))
-    chunk = max(1, min(BATCH_CHUNK_MAX, total // (jobs * 8) or 1))
+# The header line of OUT_DIR/joblog.tsv, one line per run below it.
+JOBLOG_HEADER = "Seq\tHost\tStarttime\tJobRuntime\tSend\tReceive\tExitval\tSignal\tCommand\n"
+# What a product that does not run puts on the pool's events: no prefix.
+NOT_RUN = ("", 0.0, 0.0)
+
+
+def remove_lists(out: str) -> None:
+    """Removes the batch lists OUT_DIR/list-N.tsv an earlier check left."""
     for old in os.listdir(out):
         if re.fullmatch(r"list-[0-9]+\.tsv", old):
             os.remove(os.path.join(out, old))
-    joiner = Joiner()
-    by_prefix: Dict[str, Planned] = {}
-    events: "queue.Queue" = queue.Queue()
-    pending: "collections.deque" = collections.deque()
-    ready = threading.Condition()
-    state = {"closed": False, "lists": 0, "raised": None}
-    failures: List[str] = []
 
-    def submit(group: List[Planned], size: int) -> None:
+
+class BatchPool:
+    """Runs products as batch lists on `jobs` batch processes of `program` at a time, writing each
+    product's row to OUT_DIR as its run ends (and its picture with `plots`); a product without a run
+    gets the files of one not run; with `joblog`, the runs' times go to OUT_DIR/joblog.tsv.
+
+    Worker threads take the lists from a queue that `submit` fills and `close` ends; each run's end is
+    read from its batch's progress lines and put on `events`, which `collect` (on the calling thread)
+    turns into rows, joblog lines and pictures."""
+
+    def __init__(self, program: str, out: str, jobs: int, plots: bool, progress: Optional[Progress],
+                 chunk: int, joblog: bool):
+        self.program, self.out, self.jobs, self.plots, self.progress = program, out, jobs, plots, progress
+        self.joblog = joblog  # whether the runs' times go to OUT_DIR/joblog.tsv
+        self.chunk = chunk  # the most products of a list after the first ones
+        self.joiner = Joiner()
+        self.by_prefix: Dict[str, Planned] = {}  # OUT_DIR/NAME -> its product
+        self.events: "queue.Queue" = queue.Queue()  # (prefix, start, run time); None: a worker ended
+        self.pending: "collections.deque" = collections.deque()  # (list path, its products)
+        self.ready = threading.Condition()  # guards pending, closed and lists
+        self.closed = False  # no list comes after those pending
+        self.lists = 0  # lists written so far, the number of the next one
+        self.raised: Optional[BaseException] = None  # what the producer of more plans raised
+        self.failures: List[str] = []  # batch processes that could not start or ended badly
+        self.log_lines = [JOBLOG_HEADER]
+
+    def not_run(self, group: List[Planned]) -> None:
+        """The files of the products of `group` that have no run, each counted as it is written."""
         for p in group:
             if not p.args:
-                write_unplanned(out, p)
-                events.put(("", 0.0, 0.0))
+                write_unplanned(self.out, p)
+                self.events.put(NOT_RUN)
+
+    def submit(self, group: List[Planned], size: int) -> None:
+        """Batch lists of at most `size` products of `group`, queued for the workers; those without a
+        run get their files now."""
+        self.not_run(group)
         runs = [p for p in group if p.args]
         if not runs:
             return
-        clear_outputs(out, runs)
+        clear_outputs(self.out, runs)
         count = -(-len(runs) // size)
-        with ready:
+        with self.ready:
             # Dealt out in turn, so that each list holds products from all over the group.
             for i in range(count):
                 members = runs[i::count]
-                path = os.path.join(out, "list-%d.tsv" % state["lists"])
-                state["lists"] += 1
-                write_atomic(path, "".join(batch_line(out, p) for p in members))
-                by_prefix.update((os.path.join(out, p.name), p) for p in members)
-                pending.append((path, members))
-            ready.notify_all()
+                path = os.path.join(self.out, "list-%d.tsv" % self.lists)
+                self.lists += 1
+                write_atomic(path, "".join(batch_line(self.out, p) for p in members))
+                self.by_prefix.update((os.path.join(self.out, p.name), p) for p in members)
+                self.pending.append((path, members))
+            self.ready.notify_all()
 
-    def worker():
-        while True:
-            with ready:
-                while not pending and not state["closed"]:
-                    ready.wait()
-                if not pending:
-                    break
-                path, members = pending.popleft()
-            if any(p.join for p in members):
-                kept = [p for p in members if joiner.ensure(p)]
-                for p in members:
-                    if not p.args:
-                        write_unplanned(out, p)
-                        events.put(("", 0.0, 0.0))
-                if len(kept) < len(members):
-                    write_atomic(path, "".join(batch_line(out, p) for p in kept))
-            try:
-                process = subprocess.Popen([program, "--batch", path], stdin=subprocess.DEVNULL,
-                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            except OSError as error:
-                failures.append("%s --batch %s: %s" % (program, path, error.strerror))
-                continue
-            started = time.time()
-            for raw in process.stdout:
-                _, _, prefix = raw.decode("utf-8", "surrogateescape").rstrip("\n").partition("\t")
-                now = time.time()
-                events.put((prefix, started, now - started))
-                started = now
-            stderr = process.stderr.read().decode("utf-8", "replace")
-            if process.wait() != 0:
-                failures.append("%s --batch %s ended with status %d: %s" % (
-                    program, path, process.returncode, first_line(stderr)))
-        events.put(None)
+    def close(self) -> None:
+        """No more lists: the workers end once the pending ones have run."""
+        with self.ready:
+            self.closed = True
+            self.ready.notify_all()
 
-    def produce():
+    def next_list(self) -> Optional[Tuple[str, List[Planned]]]:
+        """The next pending list, waiting for one; None once the pool is closed and none is left."""
+        with self.ready:
+            while not self.pending and not self.closed:
+                self.ready.wait()
+            return self.pending.popleft() if self.pending else None
+
+    def join_orbits(self, path: str, members: List[Planned]) -> None:
+        """The joined orbits of a list's products; those whose orbit cannot be joined leave the list."""
+        if not any(p.join for p in members):
+            return
+        kept = [p for p in members if self.joiner.ensure(p)]
+        self.not_run(members)
+        if len(kept) < len(members):
+            write_atomic(path, "".join(batch_line(self.out, p) for p in kept))
+
+    def run_list(self, path: str) -> None:
+        """One batch process on the list at `path`, each run's end put on the events as it is read."""
         try:
-            if more is not None:
-                submit(more(), chunk)
-        except BaseException as error:  # raised again on the main thread
-            state["raised"] = error
-        finally:
-            with ready:
-                state["closed"] = True
-                ready.notify_all()
+            process = subprocess.Popen([self.program, "--batch", path], stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        except OSError as error:
+            self.failures.append("%s --batch %s: %s" % (self.program, path, error.strerror))
+            return
+        started = time.time()
+        for raw in process.stdout:
+            _, _, prefix = raw.decode("utf-8", "surrogateescape").rstrip("\n").partition("\t")
+            now = time.time()
+            self.events.put((prefix, started, now - started))
+            started = now
+        stderr = process.stderr.read().decode("utf-8", "replace")
+        if process.wait() != 0:
+            self.failures.append("%s --batch %s ended with status %d: %s" % (
+                self.program, path, process.returncode, first_line(stderr)))
 
-    # The first lists short, so that every process starts at once.
-    submit(plan, max(1, min(chunk, -(-len(plan) // jobs))))
-    threads = [threading.Thread(target=worker, daemon=True) for _ in range(jobs)]
-    for thread in threads + [threading.Thread(target=produce, daemon=True)]:
-        thread.start()
-    plot_pool = concurrent.futures.ThreadPoolExecutor(jobs) if plots else None
-    log_lines = ["Seq\tHost\tStarttime\tJobRuntime\tSend\tReceive\tExitval\tSignal\tCommand\n"]
-    first_row = None
-    finished = 0
-    while finished < len(threads):
-        event = events.get()
-        if event is None:
-            finished += 1
-            continue
+    def worker(self) -> None:
+        """A worker thread: lists until there are none, then its end on the events."""
+        while True:
+            taken = self.next_list()
+            if taken is None:
+                break
+            path, members = taken
+            self.join_orbits(path, members)
+            self.run_list(path)
+        self.events.put(None)
+
+    def produce(self, more) -> None:
+        """The producer thread: the lists of the plans `more` returns, then the pool closed; what `more`
+        raises is kept for the calling thread."""
+        try:
+            self.submit(more(), self.chunk)
+        except BaseException as error:  # raised again on the calling thread
+            self.raised = error
+        finally:
+            self.close()
+
+    def row_of_run(self, event: Tuple[str, float, float], plot_pool) -> Optional[float]:
+        """The row (and joblog line, count and picture) of the run an event reports; when it was written
+        (time.monotonic), None for an event of no run of this pool."""
         prefix, started, runtime = event
         if not prefix:  # a product that does not run
-            if progress:
-                progress.count(False)
-            continue
-        p = by_prefix.get(prefix)
+            if self.progress:
+                self.progress.count(False)
+            return None
+        p = self.by_prefix.get(prefix)
         if p is None:
-            continue
-        row, status = run_row(out, p.name, p.file, p.orbit_names, p.note)
-        if first_row is None:
-            first_row = time.monotonic()
-        log_lines.append("%d\t:\t%.3f\t%.3f\t0\t0\t%d\t0\t%s\n" % (
-            len(log_lines), started, runtime, status,
-            " ".join(shlex.quote(a) for a in [program] + p.args)))
-        if progress:
-            progress.count(status in (0, NOTHING_COMPARED))
+            return None
+        row, status = run_row(self.out, p.name, p.file, p.orbit_names, p.note)
+        written = time.monotonic()
+        self.log_lines.append("%d\t:\t%.3f\t%.3f\t0\t0\t%d\t0\t%s\n" % (
+            len(self.log_lines), started, runtime, status,
+            " ".join(shlex.quote(a) for a in [self.program] + p.args)))
+        if self.progress:
+            self.progress.count(status in (0, NOTHING_COMPARED))
         if plot_pool and status == 0:
-            plot_pool.submit(plot_one, out, p.name)
-    if plot_pool:
-        plot_pool.shutdown(wait=True)
-    if joblog and len(log_lines) > 1:
-        write_atomic(os.path.join(out, JOBLOG_FILE), "".join(log_lines))
-    for message in failures:
-        sys.stderr.write("ERROR: %s\n" % message)
-    if state["raised"] is not None:
-        raise state["raised"]
-    return first_row
+            plot_pool.submit(plot_one, self.out, p.name)
+        return written
+
+    def collect(self) -> Optional[float]:
+        """The rows of the runs as they end, until every worker has ended; when the first was written."""
+        plot_pool = concurrent.futures.ThreadPoolExecutor(self.jobs) if self.plots else None
+        first_row = None
+        finished = 0
+        while finished < self.jobs:
+            event = self.events.get()
+            if event is None:
+                finished += 1
+                continue
+            written = self.row_of_run(event, plot_pool)
+            if first_row is None:
+                first_row = written
+        if plot_pool:
+            plot_pool.shutdown(wait=True)
+        return first_row
+
+    def run(self, plan: List[Planned], more=None) -> Optional[float]:
+        """Runs `plan`, and the plans `more` returns (called on a thread of its own while these run),
+        to the end; returns when the first row was written (time.monotonic), None when none was.
+        Raises what `more` raised, once the runs have ended."""
+        # The first lists short, so that every process starts at once.
+        self.submit(plan, max(1, min(self.chunk, -(-len(plan) // self.jobs))))
+        threads = [threading.Thread(target=self.worker, daemon=True) for _ in range(self.jobs)]
+        threads.append(threading.Thread(target=self.produce, args=(more or list,), daemon=True))
+        for thread in threads:
+            thread.start()
+        first_row = self.collect()
+        if self.joblog and len(self.log_lines) > 1:
+            write_atomic(os.path.join(self.out, JOBLOG_FILE), "".join(self.log_lines))
+        for message in self.failures:
+            sys.stderr.write("ERROR: %s\n" % message)
+        if self.raised is not None:
+            raise self.raised
+        return first_row
+
+def run_batches(program: str, out: str, plan: List[Planned], jobs: int, plots: bool,
+                progress: Optional[Progress], joblog: bool, more=None, total: int = 0) -> Optional[float]:
+    """Runs the products of `plan` on a BatchPool of `jobs` batch processes (see BatchPool.run), with
+    OUT_DIR/joblog.tsv when `joblog`; `total` is the number of products in all (with those `more`
+    returns), which sets the lists' length."""
+    total = max(total, len(plan))
+    remove_lists(out)
+    chunk = max(1, min(BATCH_CHUNK_MAX, total // (jobs * 8) or 1))
+    return BatchPool(program, out, jobs, plots, progress, chunk, joblog).run(plan, more)
 
 
 def run_batches_from_list(program: str, out: str, list_path: str, runs: List[Planned], plots: bool) -> None:

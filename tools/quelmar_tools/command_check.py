@@ -47,6 +47,7 @@ Files under ORBIT_DIR that are no orbit quelmar reads are named on standard
 error, each with why, and listed in OUT_DIR/orbits-left-out.tsv.
 """
 
+import argparse
 import difflib
 import itertools
 import json
@@ -57,6 +58,7 @@ import shutil
 import subprocess
 import sys
 import time
+from dataclasses import dataclass
 from typing import Dict, List, Optional, Tuple
 
 from . import launch
@@ -140,6 +142,9 @@ def local_check(args: List[str], plots: bool, plan_only: bool) -> int:
     product_dir, orbit_dir, out = args[:3]
     jobs = os.cpu_count() or 1
     rest = args[3:]
+    # Read by hand, left to right, rather than by argparse: the first fault met is the one named (argparse
+    # names a bad --jobs value before an unknown word met earlier), "-j2" is no option, and "--jobs=" takes
+    # the number that follows.
     while rest:
         if rest[0] in ("--jobs", "-j") or rest[0].startswith("--jobs="):
             option, _, value = rest[0].partition("=")
@@ -312,68 +317,144 @@ def task_check(out: str, plots: bool) -> int:
     return bad
 
 
-# The options given first, and the operands each mode takes (for the message of a wrong count).
-LEADING_OPTIONS = ("--plots", "--plan", "--slurm", "--one", "--gather", "--task", "--jobs", "--help")
-OPERANDS = {"--one": "PRODUCT ORBIT_DIR OUT_DIR", "--gather": "OUT_DIR [LIST]",
-            "--slurm": "PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]"}
+# The options that may come before a mode or the folders, in any order and
+# repeated: they set flags of every mode.
+FLAG_OPTIONS = ("--plots", "--plan")
+# The options given first, for the guess of a misspelt one.
+LEADING_OPTIONS = FLAG_OPTIONS + ("--slurm", "--one", "--gather", "--task", "--jobs", "--help")
+# A prefix character no argument holds: a mode's parser takes every argument
+# as an operand, so that a folder may be called -x.
+NO_OPTION_PREFIX = "\0"
 
 
-def usage_fault(args: List[str], plan_only: bool) -> str:
-    """What is wrong with a command line that matches no form of the usage."""
-    mode = args[0] if args else ""
-    if mode in OPERANDS:
-        return "%s takes %s" % (mode, OPERANDS[mode])
-    if mode.startswith("-"):
-        close = difflib.get_close_matches(mode.split("=", 1)[0], LEADING_OPTIONS, n=1, cutoff=0.75)
-        return "Unknown option %s%s" % (mode, " (did you mean %s?)" % close[0] if close else "")
-    if plan_only:
-        return "--plan takes PRODUCT_DIR ORBIT_DIR [OUT_DIR]"
-    return "A check takes PRODUCT_DIR ORBIT_DIR OUT_DIR (%d given)" % len(args)
+class CommandLineParser(argparse.ArgumentParser):
+    """An argparse parser whose faults raise UsageError instead of ending the process."""
+
+    def error(self, message):
+        raise UsageError(message)
 
 
-def main(argv: List[str]) -> int:
+@dataclass(frozen=True)
+class Mode:
+    """A mode of the program: its subcommand's name, the option that selects it ("" when none does),
+    the operands it takes in its message of a wrong count, and how many it takes."""
+    name: str
+    option: str
+    operands: str
+    counts: range
+
+
+# The folders a local check takes: PRODUCT_DIR ORBIT_DIR OUT_DIR.
+CHECK_FOLDERS = 3
+MODES = [Mode("one", "--one", "PRODUCT ORBIT_DIR OUT_DIR", range(3, 4)),
+         Mode("task", "--task", "OUT_DIR", range(1, 2)),
+         Mode("gather", "--gather", "OUT_DIR [LIST]", range(1, 3)),
+         Mode("slurm", "--slurm", "PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]", range(3, sys.maxsize)),
+         Mode("plan", "", "PRODUCT_DIR ORBIT_DIR [OUT_DIR]", range(2, 4)),
+         Mode("check", "", "PRODUCT_DIR ORBIT_DIR OUT_DIR", range(CHECK_FOLDERS, sys.maxsize))]
+MODE_OF_OPTION = {m.option: m for m in MODES if m.option}
+MODE_OF_NAME = {m.name: m for m in MODES}
+
+
+def command_parser() -> CommandLineParser:
+    """The parser of a command line whose first argument is a mode's name, the rest its operands.
+    The operands are taken as they are (argparse would drop a "--" among them), and each mode counts
+    them itself, as its message of a wrong count names what it takes."""
+    parser = CommandLineParser(prog=PROG, add_help=False, allow_abbrev=False)
+    modes = parser.add_subparsers(dest="mode", required=True, parser_class=CommandLineParser)
+    for mode in MODES:
+        sub = modes.add_parser(mode.name, prog="%s %s" % (PROG, mode.option or mode.name), add_help=False,
+                               prefix_chars=NO_OPTION_PREFIX)
+        sub.add_argument("operands", nargs=argparse.REMAINDER)
+    return parser
+
+
+def leading_flags(argv: List[str]) -> Tuple[bool, bool, List[str]]:
+    """--plots and --plan taken from the front of the command line, and the rest, with a --jobs N
+    given before the folders moved after them (where a local check takes it)."""
     args = list(argv)
     plots = plan_only = False
-    while args and args[0] in ("--plots", "--plan"):
+    while args and args[0] in FLAG_OPTIONS:
         if args.pop(0) == "--plots":
             plots = True
         else:
             plan_only = True
-    # --jobs N before the folders is taken as after them.
     if args and (args[0] in ("--jobs", "-j") or args[0].startswith("--jobs=")):
         count = 1 if "=" in args[0] else 2
         args = args[count:] + args[:count]
-    mode = args[0] if args else ""
+    return plots, plan_only, args
+
+
+def mode_of(args: List[str], plan_only: bool) -> Tuple[Mode, List[str]]:
+    """The mode a command line (after its flags) selects, by its first argument, and its operands."""
+    if args and args[0] in MODE_OF_OPTION:
+        words = [MODE_OF_OPTION[args[0]].name] + args[1:]
+    else:
+        words = ["plan" if plan_only else "check"] + args
+    parsed = command_parser().parse_args(words)
+    return MODE_OF_NAME[parsed.mode], parsed.operands
+
+
+def folders_given(operands: List[str]) -> int:
+    """The leading operands that are no option: the folders of a check."""
+    return len(list(itertools.takewhile(lambda a: not a.startswith("-"), operands)))
+
+
+def usage_fault(mode: Mode, operands: List[str]) -> str:
+    """What is wrong with a command line that matches no form of the usage: a mode's operands of a
+    wrong count, an unknown option, or too few folders (the leading words that are no option)."""
+    if mode.option:
+        return "%s takes %s" % (mode.option, mode.operands)
+    if operands and operands[0].startswith("-"):
+        close = difflib.get_close_matches(operands[0].split("=", 1)[0], LEADING_OPTIONS, n=1, cutoff=0.75)
+        return "Unknown option %s%s" % (operands[0], " (did you mean %s?)" % close[0] if close else "")
+    if mode.name == "plan":
+        return "--plan takes %s" % mode.operands
+    return "A check takes %s (%d given)" % (mode.operands, folders_given(operands))
+
+
+def run_mode(mode: Mode, operands: List[str], plots: bool) -> Optional[int]:
+    """Runs a mode on its operands; returns its exit status, or None when they match no form of the usage."""
+    count_fits = len(operands) in mode.counts
+    if mode.name == "one" and count_fits:
+        return one_check(operands[0], operands[1], operands[2], plots)
+    if mode.name == "task":
+        if not count_fits:
+            raise UsageError("--task OUT_DIR is what a task of the Slurm array runs (the batch list of the "
+                             "task's SLURM_ARRAY_TASK_ID in OUT_DIR); use --slurm to check an archive on Slurm")
+        return task_check(os.path.abspath(operands[0]), plots)
+    if mode.name == "gather" and count_fits:
+        if not os.path.isdir(operands[0]):
+            raise UsageError("No folder %s" % operands[0])
+        status, _ = gather(operands[0], operands[1] if len(operands) == 2 else None)
+        return status
+    if mode.name == "slurm" and count_fits:
+        return slurm_check(operands, plots)
+    if mode.name == "plan" and count_fits and not operands[0].startswith("-"):
+        return local_check(operands[:2] + [""], plots, plan_only=True)
+    # Else the three folders of a check (with --plan too), then its options.
+    if mode.option or folders_given(operands) < CHECK_FOLDERS:
+        return None
+    return local_check(operands, plots, plan_only=mode.name == "plan")
+
+
+def main(argv: List[str]) -> int:
+    """The program on its command line: the exit status (the module's docstring)."""
+    plots, plan_only, args = leading_flags(argv)
     try:
-        if mode in ("-h", "--help"):
+        if args and args[0] in ("-h", "--help"):
             sys.stdout.write(USAGE)
             sys.stdout.write("Checks every product under PRODUCT_DIR against the orbit under ORBIT_DIR that covers"
                              " it, with quelmar; see man quelmar-check-archive.\n")
             return 0
-        if mode == "--one" and len(args) == 4:
-            return one_check(args[1], args[2], args[3], plots)
-        if mode == "--task" and len(args) == 2:
-            return task_check(os.path.abspath(args[1]), plots)
-        if mode == "--task":
-            raise UsageError("--task OUT_DIR is what a task of the Slurm array runs (the batch list of the "
-                             "task's SLURM_ARRAY_TASK_ID in OUT_DIR); use --slurm to check an archive on Slurm")
-        if mode == "--gather" and len(args) in (2, 3):
-            out = args[1]
-            if not os.path.isdir(out):
-                raise UsageError("No folder %s" % out)
-            status, lines = gather(out, args[2] if len(args) == 3 else None)
+        mode, operands = mode_of(args, plan_only)
+        status = run_mode(mode, operands, plots)
+        if status is not None:
             return status
-        if mode == "--slurm" and len(args) >= 4:
-            return slurm_check(args[1:], plots)
-        if plan_only and not mode.startswith("-") and len(args) in (2, 3):
-            return local_check(args[:2] + [""], plots, plan_only)
-        operands = len(list(itertools.takewhile(lambda a: not a.startswith("-"), args)))
-        if mode.startswith("-") or operands < 3:
-            if argv:  # without any argument, the usage alone
-                sys.stderr.write("ERROR: %s\n" % usage_fault(args[:operands] or args, plan_only))
-            sys.stderr.write(USAGE)
-            return 2
-        return local_check(args, plots, plan_only)
+        if argv:  # without any argument, the usage alone
+            sys.stderr.write("ERROR: %s\n" % usage_fault(mode, operands))
+        sys.stderr.write(USAGE)
+        return 2
     except UsageError as error:
         sys.stderr.write("ERROR: %s\n" % error)
         return 2

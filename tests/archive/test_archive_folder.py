@@ -14,12 +14,10 @@ import datetime
 import html.parser
 import json
 import os
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from quelmar_tools import page  # noqa: E402
+from quelmar_tools import page
 
 JOBLOG_HEADER = "Seq\tHost\tStarttime\tJobRuntime\tSend\tReceive\tExitval\tSignal\tCommand\n"
 
@@ -242,6 +240,3 @@ class ArchiveFolderTest(unittest.TestCase):
         self.assertNotIn("<script>alert", text)
         self.assertIn('href="ALT_2024-03-01_%3Cb%3E%22%26.errors.txt"', text)
 
-
-if __name__ == "__main__":
-    unittest.main()
