@@ -102,13 +102,8 @@ const FormatFuzz& fuzzed() {
   return *entry;
 }
 const OrbitFormat& fuzzed_row() {
-  static const OrbitFormat* row = [] {
-    for (const OrbitFormat& f : orbit_formats()) {
-      if (std::string_view(f.json_name) == QUELMAR_FUZZ_FORMAT) return &f;
-    }
-    FUZZ_CHECK(false, "no orbit format " QUELMAR_FUZZ_FORMAT);
-    return static_cast<const OrbitFormat*>(nullptr);
-  }();
+  static const OrbitFormat* row = orbit_format_of_json_name(QUELMAR_FUZZ_FORMAT);
+  FUZZ_CHECK(row != nullptr, "no orbit format " QUELMAR_FUZZ_FORMAT);
   return *row;
 }
 

@@ -1,9 +1,11 @@
 #include "broken_files.hpp"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "orbit/civil_date.hpp"
 #include "orbit/leap_seconds.hpp"
+#include "run_tool.hpp"
 
 namespace quelmar_test {
 
@@ -35,6 +37,36 @@ std::string leap_table_expiry() {
   char text[32];
   std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
   return text;
+}
+
+void PrintTo(const BrokenOrbit& c, std::ostream* os) { *os << c.name; }
+
+std::string broken_orbit_name(const ::testing::TestParamInfo<BrokenOrbit>& info) { return info.param.name; }
+
+const OrbitFormat& orbit_format_named(const char* json_name) {
+  const OrbitFormat* format = orbit_format_of_json_name(json_name);
+  if (format == nullptr) {
+    ADD_FAILURE() << "no orbit format " << json_name;
+    throw std::invalid_argument(json_name);
+  }
+  return *format;
+}
+
+void expect_orbit_refused(const BrokenOrbit& c, const OrbitFormat& format, const std::string& file_name,
+                          const std::string& source_name) {
+  TempDir dir;
+  if (c.packing.empty()) {
+    dir.write(file_name, c.content);
+  } else {
+    dir.write(source_name, c.content);
+    ASSERT_EQ(run_program("/bin/sh", {"-c", c.packing}, dir.path()).status, 0) << c.packing;
+  }
+  std::vector<std::string> args = {format.option, file_name, "-netcdf", "product.nc"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ToolRun run = run_quelmar(args, dir.path());
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "ERROR: " + c.reason + "\nERROR: Could not read file " + file_name + "\n" + c.hint);
+  EXPECT_EQ(run.status, 1);
 }
 
 }  // namespace quelmar_test
