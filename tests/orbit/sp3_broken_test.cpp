@@ -16,6 +16,7 @@
 
 #include "broken_files.hpp"
 #include "orbit/leap_seconds.hpp"
+#include "orbit_format_runs.hpp"
 #include "run_tool.hpp"
 
 namespace quelmar_test {

@@ -1,7 +1,6 @@
 #include "broken_files.hpp"
 
 #include <cstdio>
-#include <stdexcept>
 
 #include "orbit/civil_date.hpp"
 #include "orbit/leap_seconds.hpp"
@@ -42,15 +41,6 @@ std::string leap_table_expiry() {
 void PrintTo(const BrokenOrbit& c, std::ostream* os) { *os << c.name; }
 
 std::string broken_orbit_name(const ::testing::TestParamInfo<BrokenOrbit>& info) { return info.param.name; }
-
-const OrbitFormat& orbit_format_named(const char* json_name) {
-  const OrbitFormat* format = orbit_format_of_json_name(json_name);
-  if (format == nullptr) {
-    ADD_FAILURE() << "no orbit format " << json_name;
-    throw std::invalid_argument(json_name);
-  }
-  return *format;
-}
 
 void expect_orbit_refused(const BrokenOrbit& c, const OrbitFormat& format, const std::string& file_name,
                           const std::string& source_name) {

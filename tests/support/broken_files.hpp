@@ -46,10 +46,6 @@ void PrintTo(const BrokenOrbit& c, std::ostream* os);
 // The case's name, for the parameterised tests' names.
 std::string broken_orbit_name(const ::testing::TestParamInfo<BrokenOrbit>& info);
 
-// The row of orbit_formats() whose json_name is `json_name`; fails the
-// calling test fatally (and ends it) when there is none.
-const OrbitFormat& orbit_format_named(const char* json_name);
-
 // Runs quelmar in a new folder on the orbit file `file_name` of `format`
 // (its option), made from `c` (its content written as `source_name`, then
 // packed by c.packing; with no packing written as `file_name` itself), with

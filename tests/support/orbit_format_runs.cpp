@@ -3,8 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <stdexcept>
 
 namespace quelmar_test {
+
+const OrbitFormat& orbit_format_named(const char* json_name) {
+  const OrbitFormat* format = orbit_format_of_json_name(json_name);
+  if (format == nullptr) {
+    ADD_FAILURE() << "no orbit format " << json_name;
+    throw std::invalid_argument(json_name);
+  }
+  return *format;
+}
 
 void generate_orbit_with_hole(const std::string& samplegen, const TempDir& dir, const std::string& orbit_name) {
   const ToolRun gen = run_program(samplegen,

@@ -7,9 +7,14 @@
 
 #include <string>
 
+#include "orbit/orbit_format.hpp"
 #include "run_tool.hpp"
 
 namespace quelmar_test {
+
+// The row of orbit_formats() whose json_name is `json_name`; fails the
+// calling test fatally (and ends it) when there is none.
+const OrbitFormat& orbit_format_named(const char* json_name);
 
 // quelmar-samplegen (the program `samplegen`) writes into `dir` two hours of
 // orbit from 2024-03-01 at 10 s with a 5-minute hole, 691 records, as the
