@@ -39,11 +39,12 @@ std::string without_lines(int first, int last) {
 // One case: its name, the bytes of excerpt.EOF, a shell command run in the
 // test's folder that makes orbit.EOF from excerpt.EOF (empty: excerpt.EOF is
 // orbit.EOF), the reader's line without "ERROR: " and "\n", and the last
-// line, pointing to the fix, if any.
-BrokenOrbit broken_eof(const char* name, const std::string& content, const std::string& packing,
-                       const std::string& reason, const std::string& hint = "") {
-  return {name, content, packing, {}, reason, hint};
-}
+// line, pointing to the fix, if any; run as a BrokenOrbit.
+struct BrokenEof {
+  const char* name;
+  std::string content, packing, reason, hint = "";
+  operator BrokenOrbit() const { return {name, content, packing, {}, reason, hint}; }
+};
 
 class BrokenEofFiles : public ::testing::TestWithParam<BrokenOrbit> {};
 
@@ -56,13 +57,13 @@ const std::string kRecord3 = " in record 3 at line ";
 
 // The excerpt with line `n` of record 3 replaced by `text`, refused for
 // `fault` at that line.
-BrokenOrbit in_record3(const char* name, int n, const std::string& text, const std::string& fault) {
-  return broken_eof(name, with_line(n, text), "", fault + kRecord3 + std::to_string(n) + kAt);
+BrokenEof in_record3(const char* name, int n, const std::string& text, const std::string& fault) {
+  return {name, with_line(n, text), "", fault + kRecord3 + std::to_string(n) + kAt};
 }
 
 // The excerpt with `tai` as record 3's TAI (line 57), a time the reader
 // cannot read.
-BrokenOrbit invalid_tai(const char* name, const std::string& tai) {
+BrokenEof invalid_tai(const char* name, const std::string& tai) {
   return in_record3(name, 57, "      <TAI>" + tai + "</TAI>", "Invalid TAI \"" + tai + "\"");
 }
 
@@ -77,65 +78,65 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenEofFiles,
     ::testing::Values(
         // The XML itself.
-        broken_eof("Empty", "", "", "Invalid XML: no element found at line 1" + kAt),
-        broken_eof("NotXml", "2016-05-16 00:00:00 516672000 0.000000 7628.137 0 0\n", "",
-                   "Invalid XML: syntax error at line 1" + kAt,
-                   "HINT: orbit.EOF is a pos_vek orbit file: give it with -posvek, not -eof\n"),
-        broken_eof("CutShort", joined([] { Lines l = excerpt(); l.resize(62); return l; }()), "",
-                   "Invalid XML: no element found at line 63" + kAt),
-        broken_eof("CutInsideATag", joined(excerpt()).substr(0, 2000), "",
-                   "Invalid XML: unclosed token at line 55" + kAt),
-        broken_eof("UndefinedEntity", with_line(61, "      <X unit=\"m\">&x;</X>"), "",
-                   "Invalid XML: undefined entity at line 61" + kAt),
-        broken_eof("MismatchedTag", with_line(61, "      <X unit=\"m\">-6365046.806000</Y>"), "",
-                   "Invalid XML: mismatched tag at line 61" + kAt),
-        broken_eof("DocumentType", with_line(1, "<?xml version=\"1.0\" ?><!DOCTYPE a [<!ENTITY x \"y\">]>"), "",
-                   "A document type declaration (<!DOCTYPE>) is not allowed in an EOF file at line 1" + kAt),
+        BrokenEof{"Empty", "", "", "Invalid XML: no element found at line 1" + kAt},
+        BrokenEof{"NotXml", "2016-05-16 00:00:00 516672000 0.000000 7628.137 0 0\n", "",
+                  "Invalid XML: syntax error at line 1" + kAt,
+                  "HINT: orbit.EOF is a pos_vek orbit file: give it with -posvek, not -eof\n"},
+        BrokenEof{"CutShort", joined([] { Lines l = excerpt(); l.resize(62); return l; }()), "",
+                  "Invalid XML: no element found at line 63" + kAt},
+        BrokenEof{"CutInsideATag", joined(excerpt()).substr(0, 2000), "",
+                  "Invalid XML: unclosed token at line 55" + kAt},
+        BrokenEof{"UndefinedEntity", with_line(61, "      <X unit=\"m\">&x;</X>"), "",
+                  "Invalid XML: undefined entity at line 61" + kAt},
+        BrokenEof{"MismatchedTag", with_line(61, "      <X unit=\"m\">-6365046.806000</Y>"), "",
+                  "Invalid XML: mismatched tag at line 61" + kAt},
+        BrokenEof{"DocumentType", with_line(1, "<?xml version=\"1.0\" ?><!DOCTYPE a [<!ENTITY x \"y\">]>"), "",
+                  "A document type declaration (<!DOCTYPE>) is not allowed in an EOF file at line 1" + kAt},
         // The root and the header.
-        broken_eof("OtherRoot",
-                   [] {
+        BrokenEof{"OtherRoot",
+                  [] {
                     Lines l = excerpt();
                     l.at(1) = "<Earth_Explorer_Fil>";
                     l.back() = "</Earth_Explorer_Fil>";
                     return joined(l);
-                   }(),
-                   "", "Not an EOF file (the root element is <Earth_Explorer_Fil>, not <Earth_Explorer_File>) at line 2" + kAt),
-        broken_eof("OtherFrame", with_line(24, "      <Ref_Frame>EME2000</Ref_Frame>"), "",
-                   "Reference frame \"EME2000\" is not supported (only EARTH_FIXED is) at line 24" + kAt),
-        broken_eof("NoFrame", without_lines(23, 26), "",
-                   "File orbit.EOF holds no Earth_Explorer_Header/Variable_Header/Ref_Frame: the frame of its positions is "
-                   "not known"),
+                  }(),
+                  "", "Not an EOF file (the root element is <Earth_Explorer_Fil>, not <Earth_Explorer_File>) at line 2" + kAt},
+        BrokenEof{"OtherFrame", with_line(24, "      <Ref_Frame>EME2000</Ref_Frame>"), "",
+                  "Reference frame \"EME2000\" is not supported (only EARTH_FIXED is) at line 24" + kAt},
+        BrokenEof{"NoFrame", without_lines(23, 26), "",
+                  "File orbit.EOF holds no Earth_Explorer_Header/Variable_Header/Ref_Frame: the frame of its positions is "
+                  "not known"},
         // The list and its count.
-        broken_eof("NoListAtAll",
-                   [] {
+        BrokenEof{"NoListAtAll",
+                  [] {
                     Lines l = excerpt();
                     l.at(28) = "  <OSVs count=\"6\">";
                     l.at(107) = "  </OSVs>";
                     return joined(l);
-                   }(),
-                   "", "File orbit.EOF holds no Data_Block/List_of_OSVs: no orbit records"),
-        broken_eof("SecondList",
-                   [] {
+                  }(),
+                  "", "File orbit.EOF holds no Data_Block/List_of_OSVs: no orbit records"},
+        BrokenEof{"SecondList",
+                  [] {
                     Lines l = excerpt();
                     l.insert(l.begin() + 108, "  <List_of_OSVs count=\"0\"></List_of_OSVs>");
                     return joined(l);
-                   }(),
-                   "", "Second List_of_OSVs at line 109" + kAt),
-        broken_eof("NoCount", with_line(29, "  <List_of_OSVs>"), "", "List_of_OSVs without its count attribute at line 29" + kAt),
-        broken_eof("CountNotANumber", with_line(29, "  <List_of_OSVs count=\"six\">"), "",
-                   "Invalid count \"six\" of List_of_OSVs at line 29" + kAt),
-        broken_eof("CountNegative", with_line(29, "  <List_of_OSVs count=\"-6\">"), "",
-                   "Invalid count \"-6\" of List_of_OSVs at line 29" + kAt),
-        broken_eof("CountOneMore", with_line(29, "  <List_of_OSVs count=\"7\">"), "",
-                   "List_of_OSVs announces 7 records and holds 6 at line 108" + kAt),
-        broken_eof("CutDownFile", with_line(29, "  <List_of_OSVs count=\"187\">"), "",
-                   "List_of_OSVs announces 187 records and holds 6 at line 108" + kAt),
+                  }(),
+                  "", "Second List_of_OSVs at line 109" + kAt},
+        BrokenEof{"NoCount", with_line(29, "  <List_of_OSVs>"), "", "List_of_OSVs without its count attribute at line 29" + kAt},
+        BrokenEof{"CountNotANumber", with_line(29, "  <List_of_OSVs count=\"six\">"), "",
+                  "Invalid count \"six\" of List_of_OSVs at line 29" + kAt},
+        BrokenEof{"CountNegative", with_line(29, "  <List_of_OSVs count=\"-6\">"), "",
+                  "Invalid count \"-6\" of List_of_OSVs at line 29" + kAt},
+        BrokenEof{"CountOneMore", with_line(29, "  <List_of_OSVs count=\"7\">"), "",
+                  "List_of_OSVs announces 7 records and holds 6 at line 108" + kAt},
+        BrokenEof{"CutDownFile", with_line(29, "  <List_of_OSVs count=\"187\">"), "",
+                  "List_of_OSVs announces 187 records and holds 6 at line 108" + kAt},
         // A record's fields.
         in_record3("UnitKm", 61, "      <X unit=\"km\">-6365046.806000</X>",
                    "Unit \"km\" of X is not supported (only m is)"),
         in_record3("NoUnit", 62, "      <Y>-3094061.551520</Y>", "Y without its unit attribute"),
-        broken_eof("NoZ", without_lines(63, 63), "", "No Z" + kRecord3 + "56" + kAt),
-        broken_eof("NoTime", without_lines(57, 58), "", "No TAI and no UTC" + kRecord3 + "56" + kAt),
+        BrokenEof{"NoZ", without_lines(63, 63), "", "No Z" + kRecord3 + "56" + kAt},
+        BrokenEof{"NoTime", without_lines(57, 58), "", "No TAI and no UTC" + kRecord3 + "56" + kAt},
         in_record3("SecondY", 63, "      <Y unit=\"m\">-3094061.551520</Y>", "Second Y"),
         in_record3("DecimalComma", 61, "      <X unit=\"m\">-6365046,806000</X>", "Invalid X \"-6365046,806000\""),
         in_record3("Infinity", 61, "      <X unit=\"m\">inf</X>", "Invalid X \"inf\""),
@@ -156,32 +157,32 @@ INSTANTIATE_TEST_SUITE_P(
                    "TAI and UTC are 36.000000 s apart, not TAI - UTC = 37 s"),
         in_record3("UtcAMicrosecondOff", 58, "      <UTC>UTC=2022-08-28T04:17:52.000001</UTC>",
                    "TAI and UTC are 36.999999 s apart, not TAI - UTC = 37 s"),
-        broken_eof("UtcBefore1972", with_lines(57, {"", "      <UTC>UTC=1971-12-31T23:59:59.000000</UTC>"}), "",
-                   "UTC epoch before 1972-01-01, where the leap-second table (" + current_leap_seconds().source +
-                      ") begins" + kRecord3 + "58" + kAt),
-        broken_eof("UtcPastTheLeapTable", with_lines(57, {"", "      <UTC>UTC=2099-01-01T00:00:00.000000</UTC>"}), "",
-                   "UTC epoch at or after " + leap_table_expiry() + ", when the leap-second table (" +
+        BrokenEof{"UtcBefore1972", with_lines(57, {"", "      <UTC>UTC=1971-12-31T23:59:59.000000</UTC>"}), "",
+                  "UTC epoch before 1972-01-01, where the leap-second table (" + current_leap_seconds().source +
+                      ") begins" + kRecord3 + "58" + kAt},
+        BrokenEof{"UtcPastTheLeapTable", with_lines(57, {"", "      <UTC>UTC=2099-01-01T00:00:00.000000</UTC>"}), "",
+                  "UTC epoch at or after " + leap_table_expiry() + ", when the leap-second table (" +
                       current_leap_seconds().source +
                       ") expires: TAI - UTC is not known there (a newer tzdata package has a newer table)" + kRecord3 +
-                      "58" + kAt),
-        broken_eof("RepeatedEpoch",
-                   with_lines(57, {"      <TAI>TAI=2022-08-28T04:18:19.000000</TAI>",
+                      "58" + kAt},
+        BrokenEof{"RepeatedEpoch",
+                  with_lines(57, {"      <TAI>TAI=2022-08-28T04:18:19.000000</TAI>",
                                   "      <UTC>UTC=2022-08-28T04:17:42.000000</UTC>"}),
-                   "", "Epoch not after the previous record's" + kRecord3 + "56" + kAt),
+                  "", "Epoch not after the previous record's" + kRecord3 + "56" + kAt},
         // Opening and unpacking.
-        broken_eof("Folder", "", "rm excerpt.EOF && mkdir orbit.EOF", "Could not open file orbit.EOF",
-                   "HINT: orbit.EOF is a directory: -eof takes a file\n"),
-        broken_eof("GzipCutShort", joined(excerpt()), "gzip -c excerpt.EOF | head -c 800 > orbit.EOF",
-                   "Read error in file orbit.EOF: truncated gzip input"),
-        broken_eof("ZipOfTwoOrbits", joined(excerpt()), zip_of("a.EOF=excerpt.EOF b.eof=excerpt.EOF"),
-                   "Zip archive orbit.EOF holds 2 members ending in .EOF (a.EOF, b.eof): give the orbit file itself"),
-        broken_eof("ZipWithoutOrbit", joined(excerpt()), zip_of("a.xml=excerpt.EOF README=excerpt.EOF"),
-                   "Zip archive orbit.EOF holds 2 members, none ending in .EOF (a.xml, README): give the orbit file itself"),
-        broken_eof("ZipOfAFolder", joined(excerpt()), zip_of("orbits=DIR"),
-                   "Zip archive orbit.EOF holds no member: give the orbit file itself"),
-        broken_eof("ZipOfABrokenOrbit", with_line(61, "      <X unit=\"km\">-6365046.806000</X>"),
-                   zip_of("orbits=DIR orbits/S1A.EOF=excerpt.EOF"),
-                   "Unit \"km\" of X is not supported (only m is)" + kRecord3 + "61" + kAt)),
+        BrokenEof{"Folder", "", "rm excerpt.EOF && mkdir orbit.EOF", "Could not open file orbit.EOF",
+                  "HINT: orbit.EOF is a directory: -eof takes a file\n"},
+        BrokenEof{"GzipCutShort", joined(excerpt()), "gzip -c excerpt.EOF | head -c 800 > orbit.EOF",
+                  "Read error in file orbit.EOF: truncated gzip input"},
+        BrokenEof{"ZipOfTwoOrbits", joined(excerpt()), zip_of("a.EOF=excerpt.EOF b.eof=excerpt.EOF"),
+                  "Zip archive orbit.EOF holds 2 members ending in .EOF (a.EOF, b.eof): give the orbit file itself"},
+        BrokenEof{"ZipWithoutOrbit", joined(excerpt()), zip_of("a.xml=excerpt.EOF README=excerpt.EOF"),
+                  "Zip archive orbit.EOF holds 2 members, none ending in .EOF (a.xml, README): give the orbit file itself"},
+        BrokenEof{"ZipOfAFolder", joined(excerpt()), zip_of("orbits=DIR"),
+                  "Zip archive orbit.EOF holds no member: give the orbit file itself"},
+        BrokenEof{"ZipOfABrokenOrbit", with_line(61, "      <X unit=\"km\">-6365046.806000</X>"),
+                  zip_of("orbits=DIR orbits/S1A.EOF=excerpt.EOF"),
+                  "Unit \"km\" of X is not supported (only m is)" + kRecord3 + "61" + kAt}),
     broken_orbit_name);
 
 }  // namespace

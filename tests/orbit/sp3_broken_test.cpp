@@ -38,11 +38,14 @@ std::string with_time_system(const std::string& system, const std::string& first
 
 // One case: its name, the file's bytes, "-sat ID" when not empty, the
 // reader's line without "ERROR: " and "\n", and the last line, pointing to
-// the fix, if any.
-BrokenOrbit broken_sp3(const char* name, const std::string& content, const std::vector<std::string>& sat,
-                       const std::string& reason, const std::string& hint = "") {
-  return {name, content, "", sat, reason, hint};
-}
+// the fix, if any; run as a BrokenOrbit.
+struct BrokenSp3 {
+  const char* name;
+  std::string content;
+  std::vector<std::string> sat;
+  std::string reason, hint = "";
+  operator BrokenOrbit() const { return {name, content, "", sat, reason, hint}; }
+};
 
 class BrokenSp3Files : public ::testing::TestWithParam<BrokenOrbit> {};
 
@@ -56,109 +59,109 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenSp3Files,
     ::testing::Values(
         // The header.
-        broken_sp3("Empty", "", {}, "Empty file orbit.sp3: no SP3 header"),
-        broken_sp3("NotSp3", "<html><body>404</body></html>\n", {},
-                   "Not an SP3 file (the first line does not begin with #c or #d, and P or V) at line 1" + kAt),
-        broken_sp3("PosVekFile", "2016-05-16 00:00:00 516672000 0.000000 7628.137 0 0\n", {},
-                   "Not an SP3 file (the first line does not begin with #c or #d, and P or V) at line 1" + kAt,
-                   "HINT: orbit.sp3 is a pos_vek orbit file: give it with -posvek, not -sp3\n"),
-        broken_sp3("VersionA", with_line(1, "#aP2008  8 30 21  0  0.00000000      20 DORIS ITR05 FIT  LCA"), {},
-                   "SP3 version 'a' is not supported (only SP3-c and SP3-d are) at line 1" + kAt),
-        broken_sp3("EpochCount", with_line(1, "#cV2008  8 30 21  0  0.00000000      2O DORIS ITR05 FIT  LCA"), {},
-                   "Invalid number of epochs (columns 33-39) in the SP3 header at line 1" + kAt),
-        broken_sp3("NoSecondLine", with_line(2, "+    1   L27"), {},
-                   "Invalid SP3 header: the second line does not begin with ## at line 2" + kAt),
-        broken_sp3("SatelliteCount", with_line(3, "+   x1   L27"), {},
-                   "Invalid number of satellites (columns 4-6) in the SP3 header at line 3" + kAt),
-        broken_sp3("SatelliteId", with_line(3, "+    1   L2x"), {},
-                   "Invalid satellite identifier \"L2x\" in the SP3 header at line 3" + kAt),
-        broken_sp3("SatelliteTwice", with_line(3, "+    2   L27L27"), {},
-                   "Satellite L27 is listed twice in the SP3 header at line 3" + kAt),
-        broken_sp3("FewerSatellitesThanCounted", with_line(3, "+    2   L27  0"), {},
-                   "SP3 header lists 1 of its 2 satellites at line 23" + kAt),
-        broken_sp3("NoSatelliteList",
-                   [] {
+        BrokenSp3{"Empty", "", {}, "Empty file orbit.sp3: no SP3 header"},
+        BrokenSp3{"NotSp3", "<html><body>404</body></html>\n", {},
+                  "Not an SP3 file (the first line does not begin with #c or #d, and P or V) at line 1" + kAt},
+        BrokenSp3{"PosVekFile", "2016-05-16 00:00:00 516672000 0.000000 7628.137 0 0\n", {},
+                  "Not an SP3 file (the first line does not begin with #c or #d, and P or V) at line 1" + kAt,
+                  "HINT: orbit.sp3 is a pos_vek orbit file: give it with -posvek, not -sp3\n"},
+        BrokenSp3{"VersionA", with_line(1, "#aP2008  8 30 21  0  0.00000000      20 DORIS ITR05 FIT  LCA"), {},
+                  "SP3 version 'a' is not supported (only SP3-c and SP3-d are) at line 1" + kAt},
+        BrokenSp3{"EpochCount", with_line(1, "#cV2008  8 30 21  0  0.00000000      2O DORIS ITR05 FIT  LCA"), {},
+                  "Invalid number of epochs (columns 33-39) in the SP3 header at line 1" + kAt},
+        BrokenSp3{"NoSecondLine", with_line(2, "+    1   L27"), {},
+                  "Invalid SP3 header: the second line does not begin with ## at line 2" + kAt},
+        BrokenSp3{"SatelliteCount", with_line(3, "+   x1   L27"), {},
+                  "Invalid number of satellites (columns 4-6) in the SP3 header at line 3" + kAt},
+        BrokenSp3{"SatelliteId", with_line(3, "+    1   L2x"), {},
+                  "Invalid satellite identifier \"L2x\" in the SP3 header at line 3" + kAt},
+        BrokenSp3{"SatelliteTwice", with_line(3, "+    2   L27L27"), {},
+                  "Satellite L27 is listed twice in the SP3 header at line 3" + kAt},
+        BrokenSp3{"FewerSatellitesThanCounted", with_line(3, "+    2   L27  0"), {},
+                  "SP3 header lists 1 of its 2 satellites at line 23" + kAt},
+        BrokenSp3{"NoSatelliteList",
+                  [] {
                     Lines l = excerpt();
                     l.erase(l.begin() + 2, l.begin() + 7);
                     return joined(l);
-                   }(),
-                   {}, "SP3 header without its satellite list (+ lines) at line 18" + kAt),
-        broken_sp3("UnknownTimeSystem", with_time_system("TT ", "*  2008  8 30 21  0  0.00000000"), {},
-                   "Unknown time system \"TT \" (columns 10-12; known: GPS QZS GAL IRN TAI BDT UTC GLO) at line 13" + kAt),
-        broken_sp3("UnsetTimeSystem", with_time_system("ccc", "*  2008  8 30 21  0  0.00000000"), {},
-                   "Unknown time system \"ccc\" (columns 10-12; known: GPS QZS GAL IRN TAI BDT UTC GLO) at line 13" + kAt),
-        broken_sp3("NoTimeSystem",
-                   [] {
+                  }(),
+                  {}, "SP3 header without its satellite list (+ lines) at line 18" + kAt},
+        BrokenSp3{"UnknownTimeSystem", with_time_system("TT ", "*  2008  8 30 21  0  0.00000000"), {},
+                  "Unknown time system \"TT \" (columns 10-12; known: GPS QZS GAL IRN TAI BDT UTC GLO) at line 13" + kAt},
+        BrokenSp3{"UnsetTimeSystem", with_time_system("ccc", "*  2008  8 30 21  0  0.00000000"), {},
+                  "Unknown time system \"ccc\" (columns 10-12; known: GPS QZS GAL IRN TAI BDT UTC GLO) at line 13" + kAt},
+        BrokenSp3{"NoTimeSystem",
+                  [] {
                     Lines l = excerpt();
                     l.at(12) = l.at(13) = "/* no time system";
                     return joined(l);
-                   }(),
-                   {}, "SP3 header without its time system (%c line) at line 23" + kAt),
-        broken_sp3("GarbledHeaderLine", with_line(15, "xf  0.0000000  0.000000000  0.00000000000  0.000000000000000"), {},
-                   "Invalid SP3 header line at line 15" + kAt),
+                  }(),
+                  {}, "SP3 header without its time system (%c line) at line 23" + kAt},
+        BrokenSp3{"GarbledHeaderLine", with_line(15, "xf  0.0000000  0.000000000  0.00000000000  0.000000000000000"), {},
+                  "Invalid SP3 header line at line 15" + kAt},
 
         // Epochs.
-        broken_sp3("EpochLine", with_line(26, "*  2008  8 30 21  1  x.00000000"), {}, "Invalid epoch line at line 26" + kAt),
-        broken_sp3("EpochFieldMissing", with_line(26, "*  2008  8 30 21  1"), {}, "Invalid epoch line at line 26" + kAt),
-        broken_sp3("February30", with_line(23, "*  2008  2 30 21  0  0.00000000"), {},
-                   "Invalid epoch line at line 23" + kAt),
-        broken_sp3("NegativeSecond", with_line(26, "*  2008  8 30 21  1 -0.00000000"), {},
-                   "Invalid epoch line at line 26" + kAt),
-        broken_sp3("RepeatedEpoch", with_line(26, "*  2008  8 30 21  0  0.00000000"), {},
-                   "Epochs must increase strictly at line 26" + kAt),
-        broken_sp3("Second60InTai", with_line(26, "*  2008  8 30 21  0 60.00000000"), {},
-                   "Second 60 where no leap second is inserted at line 26" + kAt),
-        broken_sp3("UtcBefore1972", with_time_system("UTC", "*  1971 12 31 23 59  0.00000000"), {},
-                   "UTC epoch before 1972-01-01, where the leap-second table (" + current_leap_seconds().source +
-                      ") begins at line 23" + kAt),
-        broken_sp3("UtcPastLeapTable", with_time_system("UTC", "*  2099  8 30 21  0  0.00000000"), {},
-                   "UTC epoch at or after " + leap_table_expiry() + ", when the leap-second table (" +
+        BrokenSp3{"EpochLine", with_line(26, "*  2008  8 30 21  1  x.00000000"), {}, "Invalid epoch line at line 26" + kAt},
+        BrokenSp3{"EpochFieldMissing", with_line(26, "*  2008  8 30 21  1"), {}, "Invalid epoch line at line 26" + kAt},
+        BrokenSp3{"February30", with_line(23, "*  2008  2 30 21  0  0.00000000"), {},
+                  "Invalid epoch line at line 23" + kAt},
+        BrokenSp3{"NegativeSecond", with_line(26, "*  2008  8 30 21  1 -0.00000000"), {},
+                  "Invalid epoch line at line 26" + kAt},
+        BrokenSp3{"RepeatedEpoch", with_line(26, "*  2008  8 30 21  0  0.00000000"), {},
+                  "Epochs must increase strictly at line 26" + kAt},
+        BrokenSp3{"Second60InTai", with_line(26, "*  2008  8 30 21  0 60.00000000"), {},
+                  "Second 60 where no leap second is inserted at line 26" + kAt},
+        BrokenSp3{"UtcBefore1972", with_time_system("UTC", "*  1971 12 31 23 59  0.00000000"), {},
+                  "UTC epoch before 1972-01-01, where the leap-second table (" + current_leap_seconds().source +
+                      ") begins at line 23" + kAt},
+        BrokenSp3{"UtcPastLeapTable", with_time_system("UTC", "*  2099  8 30 21  0  0.00000000"), {},
+                  "UTC epoch at or after " + leap_table_expiry() + ", when the leap-second table (" +
                       current_leap_seconds().source +
                       ") expires: TAI - UTC is not known there (a newer tzdata package has a newer table) at line 23" +
-                      kAt),
+                      kAt},
 
         // Records.
-        broken_sp3("Record", with_line(27, "PL27   4878.50x723  -1059.644822  -5884.398993 999999.999999"), {},
-                   "Invalid position record at line 27" + kAt),
-        broken_sp3("ShortRecord", with_line(27, "PL27   4878.501723  -1059.644822  -5884.39"), {},
-                   "Invalid position record at line 27" + kAt),
-        broken_sp3("UnlistedSatellite", with_line(27, "PL39   4878.501723  -1059.644822  -5884.398993 999999.999999"),
-                   {}, "Position record of satellite L39, which the header does not list at line 27" + kAt),
-        broken_sp3("RecordTwice",
-                   [] {
+        BrokenSp3{"Record", with_line(27, "PL27   4878.50x723  -1059.644822  -5884.398993 999999.999999"), {},
+                  "Invalid position record at line 27" + kAt},
+        BrokenSp3{"ShortRecord", with_line(27, "PL27   4878.501723  -1059.644822  -5884.39"), {},
+                  "Invalid position record at line 27" + kAt},
+        BrokenSp3{"UnlistedSatellite", with_line(27, "PL39   4878.501723  -1059.644822  -5884.398993 999999.999999"),
+                  {}, "Position record of satellite L39, which the header does not list at line 27" + kAt},
+        BrokenSp3{"RecordTwice",
+                  [] {
                     Lines l = excerpt();
                     l.insert(l.begin() + 25, l.at(23));
                     return joined(l);
-                   }(),
-                   {}, "Second position record of satellite L27 in one epoch at line 26" + kAt),
-        broken_sp3("UnknownLine", with_line(25, "XL27   5265.229178   3131.587619   3304.883158 999999.999999"), {},
-                   "Invalid record at line 25" + kAt),
+                  }(),
+                  {}, "Second position record of satellite L27 in one epoch at line 26" + kAt},
+        BrokenSp3{"UnknownLine", with_line(25, "XL27   5265.229178   3131.587619   3304.883158 999999.999999"), {},
+                  "Invalid record at line 25" + kAt},
 
         // The end.
-        broken_sp3("CutAfterARecord",
-                   [] {
+        BrokenSp3{"CutAfterARecord",
+                  [] {
                     Lines l = excerpt();
                     l.resize(80);
                     return joined(l);
-                   }(),
-                   {}, "File orbit.sp3 ends after line 80 without its EOF line (cut short?)"),
-        broken_sp3("CutInARecord",
-                   [] {
+                  }(),
+                  {}, "File orbit.sp3 ends after line 80 without its EOF line (cut short?)"},
+        BrokenSp3{"CutInARecord",
+                  [] {
                     std::string text = joined(excerpt());
                     return text.substr(0, text.rfind("PL27") + 20);
-                   }(),
-                   {}, "Invalid position record at line 81" + kAt),
-        broken_sp3("FewerEpochsThanAnnounced",
-                   with_line(1, "#cV2008  8 30 21  0  0.00000000      21 DORIS ITR05 FIT  LCA"), {},
-                   "The SP3 header announces 21 epochs, the file holds 20 at line 83" + kAt),
+                  }(),
+                  {}, "Invalid position record at line 81" + kAt},
+        BrokenSp3{"FewerEpochsThanAnnounced",
+                  with_line(1, "#cV2008  8 30 21  0  0.00000000      21 DORIS ITR05 FIT  LCA"), {},
+                  "The SP3 header announces 21 epochs, the file holds 20 at line 83" + kAt},
 
         // The satellite choice.
-        broken_sp3("SeveralSatellitesNoChoice", read_fixture("sp3/gps_three_sats.sp3"), {},
-                   "File orbit.sp3 holds several satellites (L27 L39 G05): choose one with -sat"),
-        broken_sp3("SatelliteNotInFile", read_fixture("sp3/gps_three_sats.sp3"), {"-sat", "L99"},
-                   "Satellite L99 is not in file orbit.sp3, which holds L27 L39 G05"),
-        broken_sp3("SatelliteNotAnId", read_fixture("sp3/gps_three_sats.sp3"), {"-sat", "Jason-2"},
-                   "Satellite Jason-2 is not in file orbit.sp3, which holds L27 L39 G05")),
+        BrokenSp3{"SeveralSatellitesNoChoice", read_fixture("sp3/gps_three_sats.sp3"), {},
+                  "File orbit.sp3 holds several satellites (L27 L39 G05): choose one with -sat"},
+        BrokenSp3{"SatelliteNotInFile", read_fixture("sp3/gps_three_sats.sp3"), {"-sat", "L99"},
+                  "Satellite L99 is not in file orbit.sp3, which holds L27 L39 G05"},
+        BrokenSp3{"SatelliteNotAnId", read_fixture("sp3/gps_three_sats.sp3"), {"-sat", "Jason-2"},
+                  "Satellite Jason-2 is not in file orbit.sp3, which holds L27 L39 G05"}),
     broken_orbit_name);
 
 // What cannot be written as text: no file, a directory, damaged compression.
