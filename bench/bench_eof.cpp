@@ -108,14 +108,14 @@ std::string write_eof(bool gzip) {
 
 void BM_ReadEof(benchmark::State& state) {
   const std::string path = write_eof(state.range(0) != 0);
-  time_reading(state, [&](OrbitTable* orbit) { return readeoffile(orbit, path.c_str()); });
+  time_format_reading(state, "eof", path);
   state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 
 void BM_ReadPosvek(benchmark::State& state) {
   generate();
   const std::string path = (data_dir() / "orbit.pos").string();
-  time_reading(state, [&](OrbitTable* orbit) { return readposvekfile(orbit, path.c_str(), kPosvekMaxRecords); });
+  time_format_reading(state, "posvek", path);
 }
 
 // The whole comparison of the product with the orbit table: reading the

@@ -77,14 +77,14 @@ std::string write_sp3(bool velocities) {
 
 void BM_ReadPosvek(benchmark::State& state) {
   static const std::string path = write_posvek();
-  time_reading(state, [&](OrbitTable* orbit) { return readposvekfile(orbit, path.c_str(), kPosvekMaxRecords); });
+  time_format_reading(state, "posvek", path);
 }
 
 void BM_ReadSp3(benchmark::State& state) {
   static const std::string path_pv = write_sp3(true);
   static const std::string path_p = write_sp3(false);
   const std::string& path = state.range(0) != 0 ? path_pv : path_p;
-  time_reading(state, [&](OrbitTable* orbit) { return readsp3file(orbit, path.c_str(), nullptr); });
+  time_format_reading(state, "sp3", path);
 }
 
 BENCHMARK(BM_ReadPosvek)->Unit(benchmark::kMillisecond);

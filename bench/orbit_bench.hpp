@@ -1,5 +1,6 @@
 // What the orbit-reading benchmarks share: a scratch folder for the files
-// they write, the timing of one reader, and a main that sends the readers'
+// they write, the timing of one reader or of a format's reader through the
+// format table, and a main that sends the readers'
 // success lines (standard output) to /dev/null and the figures to standard
 // error.
 #pragma once
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "orbit/orbit_format.hpp"
 #include "orbit/orbit_table.hpp"
 
 // A new folder quelmar-bench-`name`-PID in the temporary directory.
@@ -33,6 +35,22 @@ void time_reading(benchmark::State& state, Read read) {
     benchmark::DoNotOptimize(orbit.t.data());
   }
   state.counters["records"] = orbit.size();
+}
+
+// Times the reader of the orbit format whose json_name is `json_name`
+// (OrbitFormat::read) on the file `path`, the satellite `satellite` of it
+// (null: the format's default), as time_reading does.
+inline void time_format_reading(benchmark::State& state, const char* json_name, const std::string& path,
+                                const char* satellite = nullptr) {
+  const OrbitFormat* format = orbit_format_of_json_name(json_name);
+  if (format == nullptr) {
+    state.SkipWithError("no such orbit format");
+    return;
+  }
+  time_reading(state, [&](OrbitTable* orbit) {
+    OrbitFacts facts;
+    return format->read(orbit, path.c_str(), satellite, &facts);
+  });
 }
 
 // The benchmark program's main: runs the benchmarks the command line asks

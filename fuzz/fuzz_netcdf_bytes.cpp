@@ -13,7 +13,7 @@
 #include "harness.hpp"
 #include "process_exit_throw.hpp"
 #include "product/ncproduct.hpp"
-#include "product/readncproduct.hpp"
+#include "readncproduct.hpp"
 
 // A damaged netCDF-3 header can make the library ask for gigabytes (one
 // variable count of 7e9 bytes among the first findings) before it gives up:

@@ -17,7 +17,7 @@
 
 #include "process_exit_throw.hpp"
 #include "product/ncproduct.hpp"
-#include "product/readncproduct.hpp"
+#include "readncproduct.hpp"
 #include "product_plan.hpp"
 
 namespace {

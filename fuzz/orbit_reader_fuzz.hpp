@@ -1,4 +1,4 @@
-// What the fuzz targets of the SP3 and EOF orbit readers share: the outcome
+// What the fuzz targets of the orbit readers share: the outcome
 // of one read, the invariants every successful read keeps, a packed copy of
 // the bytes that must read as the plain file, and the packed copy's bytes
 // written by libarchive.

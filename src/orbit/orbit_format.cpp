@@ -105,6 +105,13 @@ const OrbitFormat* orbit_format_of_option(std::string_view option) {
   return nullptr;
 }
 
+const OrbitFormat* orbit_format_of_json_name(std::string_view json_name) {
+  for (const OrbitFormat& format : kFormats) {
+    if (json_name == format.json_name) return &format;
+  }
+  return nullptr;
+}
+
 OrbitClass orbit_class_of(const OrbitFormat& format, const OrbitFacts& facts) {
   return format.orbit_class(facts.stated_class);
 }

@@ -80,6 +80,9 @@ const OrbitFormat* orbit_format_by_first_line(const char* path, bool* blank);
 // The format of the option `option` ("-eof"); null when none has it.
 const OrbitFormat* orbit_format_of_option(std::string_view option);
 
+// The format whose json_name is `json_name` ("sp3"); null when none has it.
+const OrbitFormat* orbit_format_of_json_name(std::string_view json_name);
+
 // The orbit class of what `format` read: format.orbit_class(facts.stated_class).
 OrbitClass orbit_class_of(const OrbitFormat& format, const OrbitFacts& facts);
 

@@ -64,17 +64,6 @@ struct ProductHeader {
   std::int32_t ssha_fill = 0;      // stored value that marks a missing ssha
 };
 
-// Filled by readncproduct: the header and the whole of the five arrays,
-// which hold exactly `count` elements each and are owned here, so they are
-// released with the record.
-struct ncproduct : ProductHeader {
-  std::unique_ptr<double[]> time_tai;        // epochs, TAI seconds since 2000-01-01 00:00:00
-  std::unique_ptr<std::int32_t[]> latitude;   // packed degrees
-  std::unique_ptr<std::int32_t[]> longitude;  // packed degrees
-  std::unique_ptr<std::int32_t[]> altitude;   // packed metres
-  std::unique_ptr<std::int32_t[]> ssha;       // packed sea surface height anomaly, metres
-};
-
 // Where ProductReader::read puts the values of consecutive epochs: five
 // arrays with room for as many values as it is asked to read.
 struct ProductValues {

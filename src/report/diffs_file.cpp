@@ -58,16 +58,8 @@ constexpr DeflateEncoder kEncoder = DeflateEncoder::kLibdeflateNoiseStored;
 constexpr double kDoubleFill = NC_FILL_DOUBLE;
 constexpr float kFloatFill = NC_FILL_FLOAT;
 constexpr int kIntFill = NC_FILL_INT;
-constexpr const char* kTimeTaiUnits = "seconds since 2000-01-01 00:00:00.0";
-constexpr const char* kTimeUnits = "seconds since 2000-01-01 00:00:00";
 constexpr int kAllocatorMapThreshold = 64 << 20;   // bytes: larger blocks alone are mapped
 constexpr int kAllocatorTrimThreshold = 256 << 20;  // bytes of free heap kept before returning any
-
-// The variables' names, in DiffsVariable order.
-constexpr const char* kVariableNames[kDiffsVariables] = {
-    "time", "time_tai", "epoch_status", "warnings", "product_latitude", "product_longitude", "product_altitude",
-    "orbit_latitude", "orbit_longitude", "orbit_height", "altitude_difference", "ssha", "corrected_ssha",
-    "radial_difference", "along_track_difference", "cross_track_difference", "along_track_speed"};
 
 // The temporary that a run ending early removes; empty once renamed or
 // removed. One -diffs file at a time.
@@ -96,6 +88,40 @@ std::string utc_now() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
+}
+
+// The netCDF type of values of `type`.
+nc_type netcdf_type(DiffsType type) {
+  switch (type) {
+    case DiffsType::kDouble: return NC_DOUBLE;
+    case DiffsType::kFloat: return NC_FLOAT;
+    case DiffsType::kInt: return NC_INT;
+    case DiffsType::kByte: return NC_BYTE;
+  }
+  return NC_NAT;
+}
+
+// The HDF5 memory type of values of `type`.
+hid_t hdf5_type(DiffsType type) {
+  switch (type) {
+    case DiffsType::kDouble: return H5T_NATIVE_DOUBLE;
+    case DiffsType::kFloat: return H5T_NATIVE_FLOAT;
+    case DiffsType::kInt: return H5T_NATIVE_INT;
+    case DiffsType::kByte: return H5T_NATIVE_SCHAR;
+  }
+  return H5T_NATIVE_SCHAR;
+}
+
+// The fill value of values of `type`, as netCDF's default fills.
+const void* fill_value(DiffsType type) {
+  static constexpr signed char kByteFill = NC_FILL_BYTE;
+  switch (type) {
+    case DiffsType::kDouble: return &kDoubleFill;
+    case DiffsType::kFloat: return &kFloatFill;
+    case DiffsType::kInt: return &kIntFill;
+    case DiffsType::kByte: return &kByteFill;
+  }
+  return nullptr;
 }
 
 // The encoder's scratch for a variable's chunk (its bytes shuffled, its
@@ -232,123 +258,75 @@ bool DiffsFile::close_chunks() {
   return closed;
 }
 
+void DiffsFile::put_attribute(int var, DiffsType type, const DiffsAttribute& attribute, const ProductHeader& product,
+                              const LeapSecondTable& leaps) const {
+  auto text = [&](const std::string& value) {
+    check(nc_put_att_text(ncid_, var, attribute.name, value.size(), value.c_str()));
+  };
+  auto number = [&](double value) { check(nc_put_att_double(ncid_, var, attribute.name, NC_DOUBLE, 1, &value)); };
+  switch (attribute.value) {
+    case DiffsValue::kText: return text(attribute.text);
+    case DiffsValue::kBytes:
+      return check(nc_put_att_schar(ncid_, var, attribute.name, NC_BYTE, attribute.bytes.size(), attribute.bytes.data()));
+    case DiffsValue::kFill:
+      return check(nc_put_att(ncid_, var, attribute.name, netcdf_type(type), 1, fill_value(type)));
+    case DiffsValue::kLeapTableText: {
+      const std::string table = leaps.source + ", known until " + ntp_date(leaps.expires_ntp);
+      std::string value = attribute.text;
+      return text(value.replace(value.find("%s"), 2, table));
+    }
+    case DiffsValue::kLatitudeScale: return number(product.latitude_scale);
+    case DiffsValue::kLongitudeScale: return number(product.longitude_scale);
+    case DiffsValue::kAltitudeScale: return number(product.altitude_scale);
+    case DiffsValue::kAltitudeOffset: return number(product.altitude_offset);
+    case DiffsValue::kSshaScale: return number(product.ssha_scale);
+    case DiffsValue::kHistory: return text(history_);
+    case DiffsValue::kSource: return text(std::string("quelmar ") + kQuelmarVersion);
+    case DiffsValue::kOrbitFile: return text(orbit_path_);
+    case DiffsValue::kProductFile: return text(product_path_);
+    case DiffsValue::kSemiMajorAxis: return number(product.semi_major_axis);
+    case DiffsValue::kFlattening: return number(product.flattening);
+    case DiffsValue::kEllipsoidSource: return text(ellipsoid_source_name(product.ellipsoid_source));
+    case DiffsValue::kLayout: return text(product.layout->name);
+    case DiffsValue::kRateHz: return check(nc_put_att_int(ncid_, var, attribute.name, NC_INT, 1, &product.rate_hz));
+    case DiffsValue::kTimeScale: return text(time_scale_name(product.layout->time_scale));
+    case DiffsValue::kEllipsoidName:
+      if (product.ellipsoid_name != nullptr) text(product.ellipsoid_name);
+      return;
+    case DiffsValue::kMission:
+      if (!product.mission.empty()) text(product.mission);
+      return;
+    case DiffsValue::kTextWithoutSsha:
+      if (!product.has_ssha) text(attribute.text);
+      return;
+  }
+}
+
 void DiffsFile::begin(const ProductHeader& product) {
   int dim = -1;
   // A fixed length: the product's epoch count is known (0 makes the
   // dimension unlimited, which netCDF allows as well).
-  check(nc_def_dim(ncid_, "time", product.count, &dim));
+  check(nc_def_dim(ncid_, kDiffsDimension, product.count, &dim));
   epochs_ = product.count;
   chunk_epochs_ = product.count == 0 ? 1 : std::min(product.count, kDiffsChunkEpochs);
 
-  auto text = [&](int var, const char* name, const std::string& value) {
-    check(nc_put_att_text(ncid_, var, name, value.size(), value.c_str()));
-  };
-  auto number = [&](int var, const char* name, double value) {
-    check(nc_put_att_double(ncid_, var, name, NC_DOUBLE, 1, &value));
-  };
-  // One variable along time, chunked and compressed, with its _FillValue
-  // (null: none) and its descriptive attributes.
-  auto variable = [&](DiffsVariable which, nc_type type, const void* fill, const char* long_name,
-                      const char* units) {
+  // The UTC dates, from the leap-second table the comment of time names.
+  const LeapSecondTable& leaps = current_leap_seconds();
+  utc_.emplace(leaps);
+  for (const DiffsVariableSchema& schema : diffs_variables()) {
     int var = -1;
-    check(nc_def_var(ncid_, kVariableNames[which], type, 1, &dim, &var));
+    check(nc_def_var(ncid_, schema.name, netcdf_type(schema.type), 1, &dim, &var));
     check(nc_def_var_chunking(ncid_, var, NC_CHUNKED, &chunk_epochs_));
     // Declared for the readers: the chunks are made as these filters make them.
     check(nc_def_var_deflate(ncid_, var, 1, 1, kDeflateLevel));
     // Every chunk is written: none need be prefilled. The _FillValue
     // attribute still says which values are fills.
     check(nc_def_var_fill(ncid_, var, NC_NOFILL, nullptr));
-    if (fill != nullptr) check(nc_put_att(ncid_, var, "_FillValue", type, 1, fill));
-    text(var, "long_name", long_name);
-    if (units != nullptr) text(var, "units", units);
-    return var;
-  };
-
-  // The UTC dates, for the readers that decode dates (and select by them).
-  const LeapSecondTable& leaps = current_leap_seconds();
-  utc_.emplace(leaps);
-  const int time_id = variable(kDiffsTime, NC_DOUBLE, &kDoubleFill, "product epoch (UTC)", kTimeUnits);
-  text(time_id, "standard_name", "time");
-  text(time_id, "calendar", "standard");
-  text(time_id, "axis", "T");
-  text(time_id, "comment",
-       "UTC, from the product's TAI epochs (time_tai) less TAI - UTC at each epoch, from the leap-second table "
-       "(" + leaps.source + ", known until " + ntp_date(leaps.expires_ntp) +
-           "). The fill value marks an epoch that has no such count: within an inserted leap second (23:59:60, "
-           "which a count of 86400-second days cannot name), before 1972 or from the table's expiry on; "
-           "time_tai holds every epoch.");
-
-  const int time_tai_id = variable(kDiffsTimeTai, NC_DOUBLE, nullptr, "product epoch", kTimeTaiUnits);
-  text(time_tai_id, "standard_name", "time");
-  text(time_tai_id, "calendar", "standard");
-  text(time_tai_id, "axis", "T");
-  text(time_tai_id, "comment",
-       "Time scale TAI (International Atomic Time), which has no leap seconds: the product's own time_tai. "
-       "A decoder that reads these as UTC dates is ahead of UTC by TAI - UTC (37 s since 2017).");
-
-  const int status_id = variable(kDiffsStatus, NC_BYTE, nullptr, "what became of the product epoch", nullptr);
-  const signed char status_values[] = {0, 1, 2, 3, 4, 5};
-  check(nc_put_att_schar(ncid_, status_id, "flag_values", NC_BYTE, 6, status_values));
-  text(status_id, "flag_meanings",
-       "compared before_orbit after_orbit orbit_gap interpolation_failed altitude_missing");
-  text(status_id, "comment", "Every epoch but a compared one is skipped: it has no report row and only fill values.");
-
-  const int warnings_id = variable(kDiffsWarnings, NC_BYTE, nullptr, "warnings of the compared epoch", nullptr);
-  const signed char masks[] = {kLatitudeWarning, kLongitudeWarning, kAltitudeWarning};
-  check(nc_put_att_schar(ncid_, warnings_id, "flag_masks", NC_BYTE, 3, masks));
-  text(warnings_id, "flag_meanings", "latitude_differs longitude_differs altitude_differs");
-  text(warnings_id, "comment",
-       "Latitude or longitude differing by more than 5e-6 degree, altitude by more than 1 m (orbit against product).");
-
-  // The product's values as it stores them, with its own packing.
-  const int latitude_id = variable(kDiffsLatitude, NC_INT, &kIntFill, "product latitude", "degrees_north");
-  text(latitude_id, "standard_name", "latitude");
-  number(latitude_id, "scale_factor", product.latitude_scale);
-  const int longitude_id = variable(kDiffsLongitude, NC_INT, &kIntFill, "product longitude", "degrees_east");
-  text(longitude_id, "standard_name", "longitude");
-  number(longitude_id, "scale_factor", product.longitude_scale);
-  const int altitude_id =
-      variable(kDiffsAltitude, NC_INT, &kIntFill, "product altitude above the ellipsoid", "m");
-  number(altitude_id, "scale_factor", product.altitude_scale);
-  number(altitude_id, "add_offset", product.altitude_offset);
-
-  variable(kDiffsOrbitLatitude, NC_DOUBLE, &kDoubleFill, "orbit geodetic latitude", "degrees_north");
-  variable(kDiffsOrbitLongitude, NC_DOUBLE, &kDoubleFill, "orbit longitude, in [0, 360)", "degrees_east");
-  variable(kDiffsOrbitHeight, NC_DOUBLE, &kDoubleFill, "orbit height above the ellipsoid", "m");
-  variable(kDiffsAltitudeDifference, NC_DOUBLE, &kDoubleFill, "altitude difference, orbit minus product", "m");
-
-  const int ssha_id = variable(kDiffsSsha, NC_INT, &kIntFill, "product sea surface height anomaly", "m");
-  number(ssha_id, "scale_factor", product.ssha_scale);
-  variable(kDiffsCorrectedSsha, NC_DOUBLE, &kDoubleFill, "ssha plus the altitude difference", "m");
-
-  // The position difference in the orbit's frame; single precision keeps
-  // 6e-8 of the value, far below any difference that matters.
-  const char* frame_comment =
-      "Orbit minus product, both as Earth-fixed positions on the product's ellipsoid, in the orbit's frame at "
-      "the epoch: radial along the position, cross-track along position x velocity, along-track completing the "
-      "right-handed frame.";
-  text(variable(kDiffsRadial, NC_FLOAT, &kFloatFill, "radial position difference", "m"), "comment", frame_comment);
-  text(variable(kDiffsAlongTrack, NC_FLOAT, &kFloatFill, "along-track position difference", "m"), "comment",
-       frame_comment);
-  text(variable(kDiffsCrossTrack, NC_FLOAT, &kFloatFill, "cross-track position difference", "m"), "comment",
-       frame_comment);
-  variable(kDiffsAlongSpeed, NC_FLOAT, &kFloatFill, "orbit speed along the track (Earth-fixed)", "m s-1");
-
-  text(NC_GLOBAL, "Conventions", "CF-1.8");
-  text(NC_GLOBAL, "title", "quelmar: altimetry product positions against a precise orbit, per epoch");
-  text(NC_GLOBAL, "history", history_);
-  text(NC_GLOBAL, "source", std::string("quelmar ") + kQuelmarVersion);
-  text(NC_GLOBAL, "orbit_file", orbit_path_);
-  text(NC_GLOBAL, "product_file", product_path_);
-  number(NC_GLOBAL, "ellipsoid_semi_major_axis", product.semi_major_axis);
-  number(NC_GLOBAL, "ellipsoid_flattening", product.flattening);
-  text(NC_GLOBAL, "ellipsoid_source", ellipsoid_source_name(product.ellipsoid_source));
-  if (product.ellipsoid_name != nullptr) text(NC_GLOBAL, "ellipsoid_name", product.ellipsoid_name);
-  text(NC_GLOBAL, "product_layout", product.layout->name);
-  check(nc_put_att_int(ncid_, NC_GLOBAL, "product_rate_hz", NC_INT, 1, &product.rate_hz));
-  text(NC_GLOBAL, "product_time_scale", time_scale_name(product.layout->time_scale));
-  if (!product.mission.empty()) text(NC_GLOBAL, "mission_name", product.mission);
-  if (!product.has_ssha) text(NC_GLOBAL, "ssha_comment", "the product has no ssha at this rate");
+    for (const DiffsAttribute& attribute : schema.attributes) put_attribute(var, schema.type, attribute, product, leaps);
+  }
+  for (const DiffsAttribute& attribute : diffs_global_attributes()) {
+    put_attribute(NC_GLOBAL, DiffsType::kDouble, attribute, product, leaps);
+  }
   // The library's file is complete but for the chunks; HDF5 writes those.
   check(nc_close(ncid_));
   ncid_ = -1;
@@ -356,8 +334,8 @@ void DiffsFile::begin(const ProductHeader& product) {
   h5_file_ = H5Fopen(g_temporary.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
   if (h5_file_ < 0) fail_write("cannot open it through HDF5");
   for (int v = 0; v < kDiffsVariables; ++v) {
-    h5_variables_[v] = H5Dopen2(h5_file_, kVariableNames[v], H5P_DEFAULT);
-    if (h5_variables_[v] < 0) fail_write(std::string("cannot open variable ") + kVariableNames[v] + " through HDF5");
+    h5_variables_[v] = H5Dopen2(h5_file_, diffs_variables()[v].name, H5P_DEFAULT);
+    if (h5_variables_[v] < 0) fail_write(std::string("cannot open variable ") + diffs_variables()[v].name + " through HDF5");
   }
   filling_ = std::make_unique<DiffsChunk>();
   filling_->reset(0, chunk_epochs_);
@@ -462,11 +440,7 @@ namespace {
 bool write_through_filters(std::int64_t dataset, const DiffsChunk& chunk, DiffsVariable variable) {
   std::size_t size = 0;
   const void* values = chunk.values(variable, &size);
-  // Doubles, bytes, the floats of the components, the product's integers.
-  const hid_t type = size == sizeof(double) ? H5T_NATIVE_DOUBLE
-                     : size == 1            ? H5T_NATIVE_SCHAR
-                     : variable >= kDiffsRadial ? H5T_NATIVE_FLOAT
-                                                : H5T_NATIVE_INT;
+  const hid_t type = hdf5_type(diffs_variables()[variable].type);
   const hsize_t start[1] = {chunk.first}, count[1] = {chunk.count};
   const hid_t memory = H5Screate_simple(1, count, nullptr);
   const hid_t file = H5Dget_space(dataset);
@@ -498,7 +472,7 @@ bool DiffsFile::write(std::unique_ptr<DiffsChunk> chunk) {
               ? write_through_filters(h5_variables_[v], *chunk, static_cast<DiffsVariable>(v))
               : H5Dwrite_chunk(h5_variables_[v], H5P_DEFAULT, 0, offset, stored.size(), stored.data()) >= 0;
       if (!written) {
-        write_failure_ = std::string("cannot write a chunk of variable ") + kVariableNames[v] + " through HDF5";
+        write_failure_ = std::string("cannot write a chunk of variable ") + diffs_variables()[v].name + " through HDF5";
       }
     }
   }
@@ -520,20 +494,16 @@ void DiffsFile::finish(const DifferenceEstimates& estimates) {
   if (!close_chunks()) fail_write("cannot close it through HDF5");
   check(nc_open(g_temporary.c_str(), NC_WRITE, &ncid_));
   check(nc_redef(ncid_));
-  // "<prefix><value suffix>" and "<prefix>_<spread>" in their unit, "<prefix>_epochs".
-  auto put = [&](const std::string& prefix, const char* value_suffix, const char* spread, const Estimate& e) {
+  for (const DiffsEstimate& row : diffs_estimates()) {
+    const Estimate e = (estimates.*row.estimate)();
+    const std::array<std::string, 3> names = diffs_estimate_names(row);
     const double value = e.value;
-    const double spread_value = e.spread;
+    const double spread = e.spread;
     const unsigned long long epochs = e.epochs;
-    check(nc_put_att_double(ncid_, NC_GLOBAL, (prefix + value_suffix).c_str(), NC_DOUBLE, 1, &value));
-    check(nc_put_att_double(ncid_, NC_GLOBAL, (prefix + "_" + spread).c_str(), NC_DOUBLE, 1, &spread_value));
-    check(nc_put_att_ulonglong(ncid_, NC_GLOBAL, (prefix + "_epochs").c_str(), NC_UINT64, 1, &epochs));
-  };
-  put("radial_bias_mm", "", "standard_error", estimates.radial_bias_mm());
-  put("time_tag_bias_us", "", "standard_error", estimates.time_tag_bias_us());
-  put("along_track_mm", "_mean", "standard_deviation", estimates.along_track_mm());
-  put("cross_track_mm", "_mean", "standard_deviation", estimates.cross_track_mm());
-  put("along_track_residual_mm", "_mean", "standard_deviation", estimates.along_track_residual_mm());
+    check(nc_put_att_double(ncid_, NC_GLOBAL, names[0].c_str(), NC_DOUBLE, 1, &value));
+    check(nc_put_att_double(ncid_, NC_GLOBAL, names[1].c_str(), NC_DOUBLE, 1, &spread));
+    check(nc_put_att_ulonglong(ncid_, NC_GLOBAL, names[2].c_str(), NC_UINT64, 1, &epochs));
+  }
   check(nc_close(ncid_));
   ncid_ = -1;
   if (std::rename(g_temporary.c_str(), path_.c_str()) != 0) {

@@ -13,6 +13,7 @@
 
 #include "product/ncproduct.hpp"
 #include "report/difference_estimates.hpp"
+#include "report/diffs_schema.hpp"
 #include "report/epoch_differences.hpp"
 #include "time/utc_from_tai.hpp"
 
@@ -24,28 +25,6 @@ inline constexpr const char* kThroughFiltersVariable = "QUELMAR_DIFFS_THROUGH_FI
 // Epochs per chunk of each variable (the last chunk may hold fewer). Chosen
 // with bench/bench_diffs_deflate on the 20 Hz day: see diffs_file.cpp.
 inline constexpr std::size_t kDiffsChunkEpochs = 16384;
-
-// The file's variables, in the order they are defined and their chunks written.
-enum DiffsVariable : int {
-  kDiffsTime,
-  kDiffsTimeTai,
-  kDiffsStatus,
-  kDiffsWarnings,
-  kDiffsLatitude,
-  kDiffsLongitude,
-  kDiffsAltitude,
-  kDiffsOrbitLatitude,
-  kDiffsOrbitLongitude,
-  kDiffsOrbitHeight,
-  kDiffsAltitudeDifference,
-  kDiffsSsha,
-  kDiffsCorrectedSsha,
-  kDiffsRadial,
-  kDiffsAlongTrack,
-  kDiffsCrossTrack,
-  kDiffsAlongSpeed,
-  kDiffsVariables
-};
 
 // One chunk of every variable of the file: filled epoch by epoch in product
 // order (DiffsFile::add), then prepared and compressed variable by variable
@@ -102,8 +81,8 @@ class DiffsFile {
   DiffsFile& operator=(const DiffsFile&) = delete;
   ~DiffsFile();
 
-  // Defines the dimension, the variables and the global attributes from the
-  // product read: its epoch count, its packing (the product's own values are
+  // Defines the dimension, the variables and the global attributes of the
+  // schema (diffs_schema.hpp) from the product read: its epoch count, its packing (the product's own values are
   // stored packed as it stores them) and its ellipsoid; then opens the file
   // for its chunks.
   void begin(const ProductHeader& product);
@@ -147,6 +126,11 @@ class DiffsFile {
 
  private:
   void check(int status) const;
+  // Writes `attribute` of the variable `var` (NC_GLOBAL: of the file), of
+  // values of `type`, with its value from `product`, the run and `leaps`;
+  // writes nothing when the run has no such value (DiffsValue).
+  void put_attribute(int var, DiffsType type, const DiffsAttribute& attribute, const ProductHeader& product,
+                     const LeapSecondTable& leaps) const;
   [[noreturn]] void fail_write(const std::string& why) const;
   // Closes the HDF5 ids still open (none: -1); returns false if one fails.
   bool close_chunks();

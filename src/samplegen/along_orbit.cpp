@@ -69,7 +69,7 @@ const double kFlattening = GeographicLib::Constants::WGS84_f();     // dimension
 // (the reader having named the file and the fault) when it cannot be read.
 OrbitTable read_orbit(const Options& o) {
   OrbitTable orbit;
-  const OrbitFormat& format = *orbit_format_of_option(o.sp3_path.empty() ? "-eof" : "-sp3");
+  const OrbitFormat& format = *o.real_orbit_format();
   OrbitFacts facts;
   if (format.read(&orbit, o.real_orbit_path().c_str(), o.satellite.empty() ? nullptr : o.satellite.c_str(), &facts) !=
       0) {

@@ -96,6 +96,36 @@ std::function<bool(std::string_view, Options&)> number(T Options::*field) {
   return [field](std::string_view text, Options& o) { return parse_number(text, o.*field); };
 }
 
+// The file given for `format`, a row of orbit_formats(); empty when none.
+const std::string& path_of(const Options& o, const OrbitFormat& format) {
+  return o.real_orbit_paths[static_cast<std::size_t>(&format - orbit_formats().data())];
+}
+
+// The option of `format` in the generator: its own with a second dash ("--sp3").
+std::string option_of(const OrbitFormat& format) { return std::string("-") + format.option; }
+
+// The options of the real orbit formats for which `keep` holds, as "--sp3 or --eof".
+template <class Predicate>
+std::string real_orbit_options(Predicate keep) {
+  std::vector<std::string> options;
+  for (const OrbitFormat& format : real_orbit_formats()) {
+    if (keep(format)) options.push_back(option_of(format));
+  }
+  return listed(options, " or ");
+}
+std::string real_orbit_options() {
+  return real_orbit_options([](const OrbitFormat&) { return true; });
+}
+
+// How the file of the real orbit format whose json_name is `json_name` is stored.
+std::function<bool(std::string_view, Options&)> real_orbit(const char* json_name) {
+  const std::size_t row = static_cast<std::size_t>(orbit_format_of_json_name(json_name) - orbit_formats().data());
+  return [row](std::string_view text, Options& o) {
+    o.real_orbit_paths[row] = text;
+    return !text.empty();
+  };
+}
+
 const OptionEntry kOptions[] = {
     {"--orbit", "PATH",
      "pos_vek orbit file to write (default orbit.pos; along\n"
@@ -208,11 +238,10 @@ const OptionEntry kOptions[] = {
      "write the product along this SP3 orbit (plain or compressed)\n"
      "instead of the synthetic one: positions interpolated as\n"
      "quelmar interpolates them; times S count from its first record",
-     [](std::string_view text, Options& o) { o.sp3_path = text; return !text.empty(); }},
+     real_orbit("sp3")},
     {"--sat", "ID", "the satellite of the SP3 file (L27; default: its only one)",
      [](std::string_view text, Options& o) { o.satellite = text; return !text.empty(); }},
-    {"--eof", "FILE", "the same along this EOF orbit (XML, compressed or zipped)",
-     [](std::string_view text, Options& o) { o.eof_path = text; return !text.empty(); }},
+    {"--eof", "FILE", "the same along this EOF orbit (XML, compressed or zipped)", real_orbit("eof")},
     {"--at-records", "S",
      "along --sp3 or --eof: product epochs at the orbit's records\n"
      "in the product span, each moved by S (0: the records)",
@@ -294,24 +323,35 @@ bool was_given(const std::vector<std::string_view>& given, std::string_view name
 // against those given (`given`: the option names, as in kOptions); ends the
 // process on a conflict.
 void check_orbit_choice(const Options& o, const std::vector<std::string_view>& given) {
-  if (!o.sp3_path.empty() && !o.eof_path.empty()) fail("give the orbit with --sp3 or with --eof, not both");
-  if (!o.satellite.empty() && o.sp3_path.empty()) fail("--sat chooses the satellite of an --sp3 orbit");
+  std::string given_formats;
+  for (const OrbitFormat& f : real_orbit_formats()) {
+    if (path_of(o, f).empty()) continue;
+    if (!given_formats.empty()) fail("give the orbit with " + given_formats + " or with " + option_of(f) + ", not both");
+    given_formats = option_of(f);
+  }
+  const OrbitFormat* format = o.real_orbit_format();
+  if (!o.satellite.empty() && (format == nullptr || !format->several_satellites)) {
+    fail("--sat chooses the satellite of an " +
+         real_orbit_options([](const OrbitFormat& f) { return f.several_satellites; }) + " orbit");
+  }
   if (!o.along_real_orbit()) {
     for (const char* name : {"--at-records", "--record-step"}) {
-      if (was_given(given, name)) fail(std::string(name) + " applies only along a real orbit (--sp3 or --eof)");
+      if (was_given(given, name)) fail(std::string(name) + " applies only along a real orbit (" + real_orbit_options() + ")");
     }
     return;
   }
   // These shape the synthetic orbit; a real one has its own span and records.
   for (const char* name : {"--date", "--orbit-duration", "--outside"}) {
-    if (was_given(given, name)) fail(std::string(name) + " applies only to the synthetic orbit, not along --sp3 or --eof");
+    if (was_given(given, name)) {
+      fail(std::string(name) + " applies only to the synthetic orbit, not along " + real_orbit_options());
+    }
   }
   if (o.at_records && was_given(given, "--rate")) fail("give the product epochs with --rate or with --at-records, not both");
   if (!o.at_records && was_given(given, "--record-step")) fail("--record-step applies only with --at-records");
   if (!(o.rate > 0.0 && o.rate <= kMaxRate)) fail("--rate must be above 0 and at most 20");
   if (o.record_step < 1) fail("--record-step must be at least 1");
   if (o.gap_duration != 0.0 && !o.orbit_given) {
-    fail("along --sp3 or --eof the gap is left out of the orbit written with --orbit: give --orbit");
+    fail("along " + real_orbit_options() + " the gap is left out of the orbit written with --orbit: give --orbit");
   }
 }
 
@@ -348,6 +388,21 @@ void check_layout(Options& o, const std::vector<std::string_view>& given) {
 }
 
 }  // namespace
+
+std::span<const OrbitFormat> real_orbit_formats() { return orbit_formats().subspan(1); }
+
+const OrbitFormat* Options::real_orbit_format() const {
+  for (const OrbitFormat& format : real_orbit_formats()) {
+    if (!path_of(*this, format).empty()) return &format;
+  }
+  return nullptr;
+}
+
+const std::string& Options::real_orbit_path() const {
+  static const std::string kNone;
+  const OrbitFormat* format = real_orbit_format();
+  return format == nullptr ? kNone : path_of(*this, *format);
+}
 
 Options parse_options(int argc, char* argv[]) {
   Options o;

@@ -1,9 +1,12 @@
 // The command line of quelmar-samplegen.
 #pragma once
 
+#include <array>
+#include <span>
 #include <cstdint>
 #include <string>
 
+#include "orbit/orbit_format.hpp"
 #include "product_conventions.hpp"
 
 namespace samplegen {
@@ -37,14 +40,15 @@ struct Options {
   std::string layout;
   // How the product writes what its layout leaves open.
   ProductConventions conventions;
-  // A real orbit to write the product along, read with quelmar's readers:
-  // an SP3 file (with the satellite to take, empty for the file's only one)
-  // or an EOF file; both empty: the synthetic orbit above. Along a real
-  // orbit the times S are seconds after its first record, and the orbit is
-  // written as pos_vek only when orbit_given.
-  std::string sp3_path;
+  // A real orbit to write the product along, read with quelmar's readers
+  // through the orbit format table (orbit/orbit_format.hpp): the file given
+  // for each format of real_orbit_formats(), by row of orbit_formats(), and
+  // the satellite to take of a format of several (empty for the file's only
+  // one); all empty: the synthetic orbit above. Along a real orbit the times
+  // S are seconds after its first record, and the orbit is written as
+  // pos_vek only when orbit_given.
+  std::array<std::string, kOrbitFormatCount> real_orbit_paths;
   std::string satellite;
-  std::string eof_path;
   bool orbit_given = false;
   // Along a real orbit: the product epochs are the epochs of every
   // record_step-th record inside the product span, each moved by
@@ -53,10 +57,18 @@ struct Options {
   double record_offset = 0.0;
   std::int64_t record_step = 1;
 
-  bool along_real_orbit() const { return !sp3_path.empty() || !eof_path.empty(); }
-  // The real orbit's file.
-  const std::string& real_orbit_path() const { return sp3_path.empty() ? eof_path : sp3_path; }
+  // The format of the real orbit: the first in table order whose file is
+  // given (the options' check refuses more than one); null for none.
+  const OrbitFormat* real_orbit_format() const;
+  bool along_real_orbit() const { return real_orbit_format() != nullptr; }
+  // The real orbit's file (empty for none).
+  const std::string& real_orbit_path() const;
 };
+
+// The orbit formats a product may be written along, each by its option
+// with a second dash ("--sp3"): every one but pos_vek, the format the
+// generator writes.
+std::span<const OrbitFormat> real_orbit_formats();
 
 // The options given on the command line, checked for consistency (gap inside
 // the orbit span, product span inside it and holding at least one epoch).

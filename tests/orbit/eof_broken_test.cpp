@@ -16,6 +16,8 @@
 #include <string>
 
 #include "broken_files.hpp"
+#include "orbit_format_runs.hpp"
+#include "time/leap_seconds.hpp"
 #include "run_tool.hpp"
 #include "time/leap_seconds.hpp"
 
@@ -35,28 +37,20 @@ std::string without_lines(int first, int last) {
   return joined(l);
 }
 
+// One case: its name, the bytes of excerpt.EOF, a shell command run in the
+// test's folder that makes orbit.EOF from excerpt.EOF (empty: excerpt.EOF is
+// orbit.EOF), the reader's line without "ERROR: " and "\n", and the last
+// line, pointing to the fix, if any; run as a BrokenOrbit.
 struct BrokenEof {
   const char* name;
-  std::string content;  // the bytes of excerpt.EOF
-  std::string packing;  // a shell command run in the test's folder that makes orbit.EOF from excerpt.EOF
-  std::string reason;   // the reader's line without "ERROR: " and "\n"
-  std::string hint = "";  // the last line, pointing to the fix, if any
+  std::string content, packing, reason, hint = "";
+  operator BrokenOrbit() const { return {name, content, packing, {}, reason, hint}; }
 };
 
-void PrintTo(const BrokenEof& c, std::ostream* os) { *os << c.name; }
-
-class BrokenEofFiles : public ::testing::TestWithParam<BrokenEof> {};
+class BrokenEofFiles : public ::testing::TestWithParam<BrokenOrbit> {};
 
 TEST_P(BrokenEofFiles, AreRefusedWithFileRecordLineAndFault) {
-  const BrokenEof& c = GetParam();
-  TempDir dir;
-  dir.write("excerpt.EOF", c.content);
-  const std::string packing = c.packing.empty() ? "cp excerpt.EOF orbit.EOF" : c.packing;
-  ASSERT_EQ(run_program("/bin/sh", {"-c", packing}, dir.path()).status, 0) << packing;
-  const ToolRun run = run_quelmar({"-eof", "orbit.EOF", "-netcdf", "product.nc"}, dir.path());
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "ERROR: " + c.reason + "\nERROR: Could not read file orbit.EOF\n" + c.hint);
-  EXPECT_EQ(run.status, 1);
+  expect_orbit_refused(GetParam(), orbit_format_named("eof"), "orbit.EOF", "excerpt.EOF");
 }
 
 const std::string kAt = " of file orbit.EOF";
@@ -190,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenEof{"ZipOfABrokenOrbit", with_line(61, "      <X unit=\"km\">-6365046.806000</X>"),
                   zip_of("orbits=DIR orbits/S1A.EOF=excerpt.EOF"),
                   "Unit \"km\" of X is not supported (only m is)" + kRecord3 + "61" + kAt}),
-    [](const ::testing::TestParamInfo<BrokenEof>& info) { return std::string(info.param.name); });
+    broken_orbit_name);
 
 }  // namespace
 }  // namespace quelmar_test

@@ -12,6 +12,7 @@
 #include "gps_midnights.hpp"
 #include "orbit/eof_reader.hpp"
 #include "orbit/orbit_table.hpp"
+#include "orbit_format_runs.hpp"
 #include "run_tool.hpp"
 
 namespace {
@@ -27,7 +28,7 @@ using quelmar_test::TempDir;
 using ReadResult = quelmar_test::CapturedRead;
 
 ReadResult read_eof(const std::string& path) {
-  return quelmar_test::captured_read([&](OrbitTable* orbit) { return readeoffile(orbit, path.c_str()); });
+  return quelmar_test::captured_format_read(quelmar_test::orbit_format_named("eof"), path);
 }
 
 ReadResult read_fixture_eof(const std::string& name) { return read_eof(fixture_path("eof/" + name).string()); }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "broken_files.hpp"
+#include "orbit_format_runs.hpp"
+#include "time/leap_seconds.hpp"
 #include "run_tool.hpp"
 #include "time/leap_seconds.hpp"
 
@@ -35,28 +37,21 @@ std::string with_time_system(const std::string& system, const std::string& first
   return joined(l);
 }
 
+// One case: its name, the file's bytes, "-sat ID" when not empty, the
+// reader's line without "ERROR: " and "\n", and the last line, pointing to
+// the fix, if any; run as a BrokenOrbit.
 struct BrokenSp3 {
   const char* name;
-  std::string content;          // the file's bytes
-  std::vector<std::string> sat;  // "-sat ID" when not empty
-  std::string reason;           // the reader's line without "ERROR: " and "\n"
-  std::string hint = "";        // the last line, pointing to the fix, if any
+  std::string content;
+  std::vector<std::string> sat;
+  std::string reason, hint = "";
+  operator BrokenOrbit() const { return {name, content, "", sat, reason, hint}; }
 };
 
-void PrintTo(const BrokenSp3& c, std::ostream* os) { *os << c.name; }
-
-class BrokenSp3Files : public ::testing::TestWithParam<BrokenSp3> {};
+class BrokenSp3Files : public ::testing::TestWithParam<BrokenOrbit> {};
 
 TEST_P(BrokenSp3Files, AreRefusedWithFileLineAndFault) {
-  const BrokenSp3& c = GetParam();
-  TempDir dir;
-  dir.write("orbit.sp3", c.content);
-  std::vector<std::string> args = {"-sp3", "orbit.sp3", "-netcdf", "product.nc"};
-  args.insert(args.end(), c.sat.begin(), c.sat.end());
-  const ToolRun run = run_quelmar(args, dir.path());
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "ERROR: " + c.reason + "\nERROR: Could not read file orbit.sp3\n" + c.hint);
-  EXPECT_EQ(run.status, 1);
+  expect_orbit_refused(GetParam(), orbit_format_named("sp3"), "orbit.sp3", "");
 }
 
 const std::string kAt = " of file orbit.sp3";
@@ -168,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Satellite L99 is not in file orbit.sp3, which holds L27 L39 G05"},
         BrokenSp3{"SatelliteNotAnId", read_fixture("sp3/gps_three_sats.sp3"), {"-sat", "Jason-2"},
                   "Satellite Jason-2 is not in file orbit.sp3, which holds L27 L39 G05"}),
-    [](const ::testing::TestParamInfo<BrokenSp3>& info) { return std::string(info.param.name); });
+    broken_orbit_name);
 
 // What cannot be written as text: no file, a directory, damaged compression.
 TEST(BrokenSp3Inputs, MissingDirectoryAndDamagedStreams) {

@@ -12,6 +12,7 @@
 #include "gps_midnights.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/sp3_reader.hpp"
+#include "orbit_format_runs.hpp"
 #include "run_tool.hpp"
 
 namespace {
@@ -26,7 +27,7 @@ using quelmar_test::k20220101;
 using ReadResult = quelmar_test::CapturedRead;
 
 ReadResult read_sp3(const std::string& path, const char* satellite = nullptr) {
-  return quelmar_test::captured_read([&](OrbitTable* orbit) { return readsp3file(orbit, path.c_str(), satellite); });
+  return quelmar_test::captured_format_read(quelmar_test::orbit_format_named("sp3"), path, satellite);
 }
 
 ReadResult read_fixture_sp3(const std::string& name, const char* satellite = nullptr) {

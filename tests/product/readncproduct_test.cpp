@@ -1,6 +1,6 @@
 // The product reader: what it reads, and every way a product is refused,
 // end to end on the real executable (a refusal ends the process).
-#include "product/readncproduct.hpp"
+#include "readncproduct.hpp"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>

@@ -126,12 +126,8 @@ TEST(EofOrbit, SameReportAsThePosvekFileInEveryForm) {
     SCOPED_TRACE(f.name);
     const std::string name = std::string("S3X_") + f.name + ".EOF";
     dir.write(name, eof_text(records, f));
-    std::string file;
-    ASSERT_NO_FATAL_FAILURE(packed_file(dir, name, f.packer, &file));
-    const ToolRun eof = run_quelmar({"-eof", file, "-netcdf", "product.nc", "-summary", "eof.json"}, dir.path());
-    // The report and the summary of pos_vek, but for the reader's line and the orbit file's name.
-    ASSERT_NO_FATAL_FAILURE(expect_posvek_results(dir, eof, "*** SUCCESS reading EOF file. 691 records\n", report,
-                                                  "eof.json", file));
+    ASSERT_NO_FATAL_FAILURE(expect_posvek_results_in_format(dir, orbit_format_named("eof"), name, f.packer, {},
+                                                            "*** SUCCESS reading EOF file. 691 records\n", report));
   }
 #endif
 }

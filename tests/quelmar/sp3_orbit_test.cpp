@@ -137,14 +137,10 @@ TEST(Sp3Orbit, SameReportAsThePosvekFileInEveryForm) {
     SCOPED_TRACE(f.name);
     const std::string name = std::string(f.name) + ".sp3";
     dir.write(name, sp3_text(records, f, 10));
-    std::string file;
-    ASSERT_NO_FATAL_FAILURE(packed_file(dir, name, f.packer, &file));
-    std::vector<std::string> args = {"-sp3", file, "-netcdf", "product.nc", "-summary", "sp3.json"};
-    if (f.several_satellites) args.insert(args.end(), {"-sat", "L39"});
-    const ToolRun sp3 = run_quelmar(args, dir.path());
-    // The report and the summary of pos_vek, but for the reader's line and the orbit file's name.
-    ASSERT_NO_FATAL_FAILURE(expect_posvek_results(dir, sp3, "*** SUCCESS reading SP3 file. 691 records\n", report,
-                                                  "sp3.json", file));
+    const std::vector<std::string> sat =
+        f.several_satellites ? std::vector<std::string>{"-sat", "L39"} : std::vector<std::string>{};
+    ASSERT_NO_FATAL_FAILURE(expect_posvek_results_in_format(dir, orbit_format_named("sp3"), name, f.packer, sat,
+                                                            "*** SUCCESS reading SP3 file. 691 records\n", report));
   }
 #endif
 }

@@ -1,5 +1,6 @@
 #include "broken_files.hpp"
 
+#include "run_tool.hpp"
 #include "time/leap_seconds.hpp"
 #include "time/ntp_date.hpp"
 
@@ -29,6 +30,27 @@ std::string with_lines_replaced(Lines lines, int n, const Lines& texts) {
 
 std::string leap_table_expiry() {
   return ntp_date(current_leap_seconds().expires_ntp);
+}
+
+void PrintTo(const BrokenOrbit& c, std::ostream* os) { *os << c.name; }
+
+std::string broken_orbit_name(const ::testing::TestParamInfo<BrokenOrbit>& info) { return info.param.name; }
+
+void expect_orbit_refused(const BrokenOrbit& c, const OrbitFormat& format, const std::string& file_name,
+                          const std::string& source_name) {
+  TempDir dir;
+  if (c.packing.empty()) {
+    dir.write(file_name, c.content);
+  } else {
+    dir.write(source_name, c.content);
+    ASSERT_EQ(run_program("/bin/sh", {"-c", c.packing}, dir.path()).status, 0) << c.packing;
+  }
+  std::vector<std::string> args = {format.option, file_name, "-netcdf", "product.nc"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ToolRun run = run_quelmar(args, dir.path());
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "ERROR: " + c.reason + "\nERROR: Could not read file " + file_name + "\n" + c.hint);
+  EXPECT_EQ(run.status, 1);
 }
 
 }  // namespace quelmar_test

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "orbit/orbit_format.hpp"
 #include "orbit/orbit_table.hpp"
 
 namespace quelmar_test {
@@ -30,6 +31,17 @@ CapturedRead captured_read(Read read) {
   r.out = testing::internal::GetCapturedStdout();
   r.err = testing::internal::GetCapturedStderr();
   return r;
+}
+
+// Reads the file `path` through `format`'s reader (OrbitFormat::read), the
+// satellite `satellite` of it (null: the format's default), with standard
+// output and error captured.
+inline CapturedRead captured_format_read(const OrbitFormat& format, const std::string& path,
+                                         const char* satellite = nullptr) {
+  return captured_read([&](OrbitTable* orbit) {
+    OrbitFacts facts;
+    return format.read(orbit, path.c_str(), satellite, &facts);
+  });
 }
 
 }  // namespace quelmar_test

@@ -3,8 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <stdexcept>
 
 namespace quelmar_test {
+
+const OrbitFormat& orbit_format_named(const char* json_name) {
+  const OrbitFormat* format = orbit_format_of_json_name(json_name);
+  if (format == nullptr) {
+    ADD_FAILURE() << "no orbit format " << json_name;
+    throw std::invalid_argument(json_name);
+  }
+  return *format;
+}
 
 void generate_orbit_with_hole(const std::string& samplegen, const TempDir& dir, const std::string& orbit_name) {
   const ToolRun gen = run_program(samplegen,
@@ -51,6 +61,19 @@ void expect_posvek_results(const TempDir& dir, const ToolRun& run, const std::st
   const std::string posvek = read_file(dir.path() / "posvek.json");
   ASSERT_TRUE(std::regex_search(summary, orbit_satellite)) << summary;
   EXPECT_EQ(std::regex_replace(summary, orbit_satellite, ""), std::regex_replace(posvek, orbit_satellite, ""));
+}
+
+void expect_posvek_results_in_format(const TempDir& dir, const OrbitFormat& format, const std::string& name,
+                                     const std::string& packer, const std::vector<std::string>& more_args,
+                                     const std::string& reader_line, const std::string& report) {
+  std::string file;
+  ASSERT_NO_FATAL_FAILURE(packed_file(dir, name, packer, &file));
+  const std::string summary = std::string(format.json_name) + ".json";
+  std::vector<std::string> args = {format.option, file, "-netcdf", "product.nc", "-summary", summary};
+  args.insert(args.end(), more_args.begin(), more_args.end());
+  const ToolRun run = run_quelmar(args, dir.path());
+  // The report and the summary of pos_vek, but for the reader's line and the orbit file's name.
+  ASSERT_NO_FATAL_FAILURE(expect_posvek_results(dir, run, reader_line, report, summary, file));
 }
 
 }  // namespace quelmar_test

@@ -6,10 +6,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "orbit/orbit_format.hpp"
 #include "run_tool.hpp"
 
 namespace quelmar_test {
+
+// The row of orbit_formats() whose json_name is `json_name`; fails the
+// calling test fatally (and ends it) when there is none.
+const OrbitFormat& orbit_format_named(const char* json_name);
 
 // quelmar-samplegen (the program `samplegen`) writes into `dir` two hours of
 // orbit from 2024-03-01 at 10 s with a 5-minute hole, 691 records, as the
@@ -39,5 +45,14 @@ void packed_file(const TempDir& dir, const std::string& name, const std::string&
 // orbit file.
 void expect_posvek_results(const TempDir& dir, const ToolRun& run, const std::string& reader_line,
                            const std::string& report, const std::string& summary_name, const std::string& orbit_file);
+
+// Packs the file `name` in `dir`, the orbit of orbit.pos in `format`, by
+// `packer` (packed_file), runs quelmar on it with that format's option, the
+// product product.nc, the summary "<json_name>.json" and `more_args`, and
+// expects pos_vek's results but for `reader_line` (expect_posvek_results).
+// Fails the calling test fatally as those do.
+void expect_posvek_results_in_format(const TempDir& dir, const OrbitFormat& format, const std::string& name,
+                                     const std::string& packer, const std::vector<std::string>& more_args,
+                                     const std::string& reader_line, const std::string& report);
 
 }  // namespace quelmar_test

@@ -1,4 +1,4 @@
-#include "product/readncproduct.hpp"
+#include "readncproduct.hpp"
 
 #include <cstdio>
 #include <cstdint>
