@@ -62,8 +62,7 @@ void run(benchmark::State& state, const OrbitTable& table, double skip_from, dou
   const double last = table.t.back();
   double t = first;
   for (auto _ : state) {
-    const int status = interporb(xyz, llh, vel, table.t.data(), table.x.data(), table.y.data(), table.z.data(),
-                                 kRecords, t, kWgs84A, kWgs84F);
+    const int status = interporb(xyz, llh, vel, table.view(), t, kWgs84A, kWgs84F);
     benchmark::DoNotOptimize(status);
     benchmark::DoNotOptimize(llh);
     benchmark::DoNotOptimize(vel_out);
@@ -114,8 +113,7 @@ void BM_interporb_random_epochs(benchmark::State& state) {
   double vel[3];
   std::size_t next = 0;
   for (auto _ : state) {
-    const int status = interporb(xyz, llh, vel, table.t.data(), table.x.data(), table.y.data(), table.z.data(),
-                                 kRecords, epochs[next], kWgs84A, kWgs84F);
+    const int status = interporb(xyz, llh, vel, table.view(), epochs[next], kWgs84A, kWgs84F);
     benchmark::DoNotOptimize(status);
     benchmark::DoNotOptimize(llh);
     benchmark::DoNotOptimize(vel);

@@ -340,7 +340,7 @@ void fuzz_interporb(ByteStream& in) {
   double xyz[3], llh[3], vel[3];
   int status;
   try {
-    status = interporb(xyz, llh, vel, ts.get(), xs.get(), ys.get(), zs.get(), n, t, a, f);
+    status = interporb(xyz, llh, vel, OrbitView{ts.get(), xs.get(), ys.get(), zs.get(), n}, t, a, f);
   } catch (const ProcessExit& e) {
     FUZZ_CHECK(e.status == 1, "interporb ended with " + std::to_string(e.status));
     return;  // the conversion did not converge: checked by the xyz2gd part

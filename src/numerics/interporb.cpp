@@ -59,8 +59,9 @@ void derivative_weights(double dw[], const double df[], const double r[], double
 
 }  // namespace
 
-int interporb(double xyz[3], double llh[3], double vel[3], const double torb[], const double Xorb[],
-              const double Yorb[], const double Zorb[], std::int32_t n, double t, double a, double f) {
+int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbit, double t, double a, double f) {
+  const double* const torb = orbit.t;
+  const std::int32_t n = orbit.n;
   for (int c = 0; c < 3; ++c) {
     xyz[c] = 0.0;
     llh[c] = 0.0;
@@ -75,7 +76,7 @@ int interporb(double xyz[3], double llh[3], double vel[3], const double torb[], 
   const std::int32_t lo = lagrange_window(n, torb, kOrbitOrder, t);
   const LagrangeWeights& weights = lagrange_keep_weights(torb, lo, kOrbitOrder, t);
 
-  const double* const coordinates[3] = {Xorb, Yorb, Zorb};
+  const double* const coordinates[3] = {orbit.x, orbit.y, orbit.z};
   for (int c = 0; c < 3; ++c) {
     xyz[c] = weighted_sum(weights.w, coordinates[c] + lo);
   }

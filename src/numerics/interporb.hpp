@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "numerics/orbit_view.hpp"
+
 // Order of the orbit interpolation: polynomials through 8 consecutive records.
 inline constexpr std::int32_t kOrbitOrder = 7;
 
-// Interpolates the orbit table (torb in GPS seconds since 2000-01-01
-// 12:00:00, Xorb/Yorb/Zorb in metres, n records) at the GPS epoch `t` with
+// Interpolates the orbit `orbit` (OrbitView: epochs in GPS seconds since
+// 2000-01-01 12:00:00, positions in metres) at the GPS epoch `t` with
 // 8-point Lagrange polynomials and converts the position to geodetic
 // coordinates on the ellipsoid (a in metres, flattening f).
 //
@@ -18,5 +20,4 @@ inline constexpr std::int32_t kOrbitOrder = 7;
 // lies outside the table, the table has fewer than 8 records, or the
 // conversion rejects the position; xyz and llh then hold zeros or the values
 // reached so far.
-int interporb(double xyz[3], double llh[3], double vel[3], const double torb[], const double Xorb[],
-              const double Yorb[], const double Zorb[], std::int32_t n, double t, double a, double f);
+int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbit, double t, double a, double f);

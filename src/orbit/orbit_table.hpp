@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "numerics/orbit_view.hpp"
+
 // Samples of an orbit, sized to what was read. All four arrays hold size()
 // values:
 //   t        epochs, GPS seconds since 2000-01-01 12:00:00, strictly increasing
@@ -20,6 +22,10 @@ struct OrbitTable {
   // The number of samples. Readers keep it below 2^31, the interpolation's
   // index range.
   std::int32_t size() const { return static_cast<std::int32_t>(t.size()); }
+
+  // The samples as the interpolation reads them: valid until the table
+  // changes.
+  OrbitView view() const { return {t.data(), x.data(), y.data(), z.data(), size()}; }
 
   // Appends one sample: epoch `epoch` (GPS s), position `px`, `py`, `pz` (m).
   void append(double epoch, double px, double py, double pz) {

@@ -49,7 +49,7 @@ double longitude_difference(double a, double b) {
 // position difference in the orbit's frame. Returns false, with nothing
 // written, when the geodetic conversion calls for the end of the process
 // (`sink` then holds its status).
-bool compare_epoch(const ProductHeader& header, const ProductSlice& product, std::size_t k, const Orbit& orbit,
+bool compare_epoch(const ProductHeader& header, const ProductSlice& product, std::size_t k, const OrbitView& orbit,
                    const OrbitGapCheck& gaps, const DiagnosticSink& sink, TextBuffer& out, EpochOutcome& outcome,
                    EpochDifferences* differences) {
   const double ttai = product.time_tai[k];
@@ -60,12 +60,12 @@ bool compare_epoch(const ProductHeader& header, const ProductSlice& product, std
   outcome.flags = 0;
 
   // An empty table has no first epoch: every epoch lies before it.
-  if (orbit.n < 1 || orbit.torb[0] > t) {
+  if (orbit.n < 1 || orbit.t[0] > t) {
     write_warning(out, "WARNING: netCDF file time is before first time on orbit file: ttai = ", ttai);
     outcome.status = EpochStatus::kBeforeOrbit;
     return true;
   }
-  if (t > orbit.torb[orbit.n - 1]) {
+  if (t > orbit.t[orbit.n - 1]) {
     write_warning(out, "WARNING: netCDF file time is after last time on orbit file: ttai = ", ttai);
     outcome.status = EpochStatus::kAfterOrbit;
     return true;
@@ -79,7 +79,7 @@ bool compare_epoch(const ProductHeader& header, const ProductSlice& product, std
   double llh[3];
   double vel[3];
   // The report has no velocity column: it is computed only for the differences.
-  if (interporb(xyz, llh, differences != nullptr ? vel : nullptr, orbit.torb, orbit.Xorb, orbit.Yorb, orbit.Zorb, orbit.n, t, header.semi_major_axis,
+  if (interporb(xyz, llh, differences != nullptr ? vel : nullptr, orbit, t, header.semi_major_axis,
                 header.flattening) != 0) {
     if (sink.exit_status >= 0) return false;  // the run ends here
     write_warning(out, "WARNING: Error interpolating orbit at tai = ", ttai);
@@ -135,7 +135,7 @@ bool compare_epoch(const ProductHeader& header, const ProductSlice& product, std
 
 }  // namespace
 
-void compare_slice(const ProductHeader& header, const Orbit& orbit, const OrbitGapCheck& gaps, EpochSlice* slice,
+void compare_slice(const ProductHeader& header, const OrbitView& orbit, const OrbitGapCheck& gaps, EpochSlice* slice,
                    bool with_differences) {
   const ProductSlice& product = slice->product;
   slice->outcomes.resize(product.count);

@@ -9,19 +9,11 @@
 
 #include "io/text_buffer.hpp"
 #include "orbit/orbit_gap.hpp"
+#include "numerics/orbit_view.hpp"
 #include "orbit/orbit_table.hpp"
 #include "product/ncproduct.hpp"
 #include "report/epoch_differences.hpp"
 #include "report/epoch_outcome.hpp"
-
-// The orbit table's arrays, as the interpolation takes them.
-struct Orbit {
-  const double* torb;  // GPS s since 2000-01-01 12:00:00
-  const double* Xorb;  // m
-  const double* Yorb;
-  const double* Zorb;
-  std::int32_t n;
-};
 
 // One slice of consecutive product epochs on its way through a run: its
 // values as read, then what the comparison made of them.
@@ -50,5 +42,5 @@ struct EpochSlice {
 // With `with_differences`, slice->differences gets each epoch's differences
 // too (the interpolation then computes the velocity as well).
 // Thread-safe for distinct slices: `header`, `orbit` and `gaps` are only read.
-void compare_slice(const ProductHeader& header, const Orbit& orbit, const OrbitGapCheck& gaps, EpochSlice* slice,
+void compare_slice(const ProductHeader& header, const OrbitView& orbit, const OrbitGapCheck& gaps, EpochSlice* slice,
                    bool with_differences);

@@ -272,9 +272,9 @@ std::string span_text(double first, double last) { return tai_text(first) + " to
 // span_text of its epochs, or empty for none): the final line, with its RMS
 // of zero, would otherwise read as a perfect result.
 void write_nothing_compared(std::size_t product_epochs, const EpochCounts& counts, const std::string& product_span,
-                            const Orbit& orbit) {
+                            const OrbitView& orbit) {
   const std::string orbit_span =
-      orbit.n > 0 ? span_text(tai_from_gps(orbit.torb[0]), tai_from_gps(orbit.torb[orbit.n - 1])) : "no records";
+      orbit.n > 0 ? span_text(tai_from_gps(orbit.t[0]), tai_from_gps(orbit.t[orbit.n - 1])) : "no records";
   std::fprintf(stderr,
                "WARNING: No epoch was compared: product epochs %zu, before the orbit %llu, after the orbit %llu, "
                "orbit gap %llu, interpolation failed %llu, altitude missing %llu; product %s, orbit %s\n",
@@ -289,7 +289,7 @@ void write_nothing_compared(std::size_t product_epochs, const EpochCounts& count
 
 int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* summary,
                          const ComparisonSettings& settings, DiffsFile* diffs) {
-  const Orbit orbit{table.t.data(), table.x.data(), table.y.data(), table.z.data(), table.size()};
+  const OrbitView orbit = table.view();
   Totals totals;
   std::size_t product_epochs = 0;
   std::string product_span;  // span_text of the product's epochs, when nothing was compared
@@ -321,7 +321,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     if (diffs != nullptr) diffs->begin(header);
     // The estimates and the -diffs file take each epoch's differences.
     const bool with_differences = summary != nullptr;
-    const OrbitGapCheck gaps(orbit.torb, orbit.n);
+    const OrbitGapCheck gaps(orbit.t, orbit.n);
 
     const std::size_t per_slice =
         settings.slice_epochs > 0 ? settings.slice_epochs

@@ -98,8 +98,7 @@ PackedProduct pack_along(const Options& o, const OrbitTable& orbit, std::vector<
     double xyz[3], llh[3];
     // The GPS epoch a reader derives from the stored epoch, less the lateness.
     const double t = gps_from_tai(time_tai[i]) - late;
-    if (interporb(xyz, llh, nullptr, orbit.t.data(), orbit.x.data(), orbit.y.data(), orbit.z.data(), orbit.size(), t,
-                  kSemiMajorAxis, kFlattening) != 0) {
+    if (interporb(xyz, llh, nullptr, orbit.view(), t, kSemiMajorAxis, kFlattening) != 0) {
       fail("cannot interpolate the orbit of %s at ttai = %f", o.real_orbit_path().c_str(), time_tai[i]);
     }
     lat[i] = llh[0];

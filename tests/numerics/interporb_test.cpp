@@ -28,6 +28,8 @@ constexpr double kUntouched = -12345.5;
 struct Table {
   std::vector<double> t, x, y, z;
   std::int32_t n() const { return static_cast<std::int32_t>(t.size()); }
+  // Its first n records as the interpolation reads them.
+  OrbitView view(std::int32_t n) const { return {t.data(), x.data(), y.data(), z.data(), n}; }
 };
 
 struct State {
@@ -40,8 +42,7 @@ struct State {
 State orbit_state(const Table& table, double t, double a = kWgs84A, double f = kWgs84F,
                   std::int32_t n = -1) {
   State s;
-  s.status = interporb(s.xyz, s.llh, s.vel, table.t.data(), table.x.data(), table.y.data(), table.z.data(),
-                       n < 0 ? table.n() : n, t, a, f);
+  s.status = interporb(s.xyz, s.llh, s.vel, table.view(n < 0 ? table.n() : n), t, a, f);
   return s;
 }
 
@@ -141,8 +142,7 @@ TEST(Interporb, PositionBitIdenticalToThreeIntlagrangeCalls) {
         // Without the velocity: the same bits of position and geodetic coordinates.
         double xyz[3];
         double llh[3];
-        ASSERT_EQ(interporb(xyz, llh, nullptr, table.t.data(), table.x.data(), table.y.data(), table.z.data(), n, t,
-                            kWgs84A, f),
+        ASSERT_EQ(interporb(xyz, llh, nullptr, table.view(n), t, kWgs84A, f),
                   0);
         for (int c = 0; c < 3; ++c) {
           ASSERT_EQ(xyz[c], s.xyz[c]);

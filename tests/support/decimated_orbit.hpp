@@ -43,8 +43,7 @@ inline DecimationErrors decimation_errors(const OrbitTable& orbit, std::int32_t 
   for (std::int32_t i = 0; i < last_kept; ++i) {
     if (i % k == 0) continue;
     double xyz[3], llh[3];
-    if (interporb(xyz, llh, nullptr, kept.t.data(), kept.x.data(), kept.y.data(), kept.z.data(), kept.size(),
-                  orbit.t[i], kWgs84A, kWgs84F) != 0)
+    if (interporb(xyz, llh, nullptr, kept.view(), orbit.t[i], kWgs84A, kWgs84F) != 0)
       continue;
     const double dx = xyz[0] - orbit.x[i], dy = xyz[1] - orbit.y[i], dz = xyz[2] - orbit.z[i];
     const double r = std::sqrt(orbit.x[i] * orbit.x[i] + orbit.y[i] * orbit.y[i] + orbit.z[i] * orbit.z[i]);
