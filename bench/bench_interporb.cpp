@@ -22,8 +22,7 @@ constexpr double kRadius = 7.7e6;                // m
 constexpr double kMeanMotion = 9.3400e-4;        // rad/s, about sqrt(GM / kRadius^3)
 constexpr double kEarthRate = 7.2921150e-5;      // rad/s
 constexpr double kInclination = 1.7104226669544429;  // rad, 98 degrees
-constexpr double kWgs84A = 6378137.0;            // m
-constexpr double kWgs84F = 1.0 / 298.257223563;
+constexpr Ellipsoid kWgs84{6378137.0, 1.0 / 298.257223563};  // m, dimensionless
 constexpr double kHole = 7200.0;                 // s, the hole of the gapped table
 
 struct OrbitTable {
@@ -62,7 +61,7 @@ void run(benchmark::State& state, const OrbitTable& table, double skip_from, dou
   const double last = table.t.back();
   double t = first;
   for (auto _ : state) {
-    const int status = interporb(xyz, llh, vel, table.view(), t, kWgs84A, kWgs84F);
+    const int status = interporb(xyz, llh, vel, table.view(), t, kWgs84);
     benchmark::DoNotOptimize(status);
     benchmark::DoNotOptimize(llh);
     benchmark::DoNotOptimize(vel_out);
@@ -113,7 +112,7 @@ void BM_interporb_random_epochs(benchmark::State& state) {
   double vel[3];
   std::size_t next = 0;
   for (auto _ : state) {
-    const int status = interporb(xyz, llh, vel, table.view(), epochs[next], kWgs84A, kWgs84F);
+    const int status = interporb(xyz, llh, vel, table.view(), epochs[next], kWgs84);
     benchmark::DoNotOptimize(status);
     benchmark::DoNotOptimize(llh);
     benchmark::DoNotOptimize(vel);

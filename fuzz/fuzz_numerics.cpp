@@ -266,7 +266,7 @@ int checked_xyz2gd(double* lat, double* lon, double* h, double x, double y, doub
   const std::string where = "x " + bits(x) + " y " + bits(y) + " z " + bits(z) + " a " + bits(a) + " f " + bits(f);
   int status;
   try {
-    status = xyz2gd(lat, lon, h, x, y, z, a, f);
+    status = xyz2gd(lat, lon, h, x, y, z, Ellipsoid{a, f});
   } catch (const ProcessExit& e) {
     FUZZ_CHECK(e.status == 1, where);
     FUZZ_CHECK(!xyz2gd_domain(x, y, z, a, f), "no convergence: " + where);
@@ -340,7 +340,7 @@ void fuzz_interporb(ByteStream& in) {
   double xyz[3], llh[3], vel[3];
   int status;
   try {
-    status = interporb(xyz, llh, vel, OrbitView{ts.get(), xs.get(), ys.get(), zs.get(), n}, t, a, f);
+    status = interporb(xyz, llh, vel, OrbitView{ts.get(), xs.get(), ys.get(), zs.get(), n}, t, Ellipsoid{a, f});
   } catch (const ProcessExit& e) {
     FUZZ_CHECK(e.status == 1, "interporb ended with " + std::to_string(e.status));
     return;  // the conversion did not converge: checked by the xyz2gd part

@@ -19,7 +19,9 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;  // pi / 180, rad/deg
 
 }  // namespace
 
-void gd2xyz(double xyz[3], double lat, double lon, double h, double a, double f) {
+void gd2xyz(double xyz[3], double lat, double lon, double h, const Ellipsoid& e) {
+  const double a = e.semi_major_axis;
+  const double f = e.flattening;
   const double phi = lat * kRadiansPerDegree;
   const double lambda = lon * kRadiansPerDegree;
   const double e2 = f * (2.0 - f);  // first eccentricity squared; exact form, no 1 - (1 - f)^2 cancellation

@@ -59,7 +59,8 @@ void derivative_weights(double dw[], const double df[], const double r[], double
 
 }  // namespace
 
-int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbit, double t, double a, double f) {
+int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbit, double t,
+              const Ellipsoid& ellipsoid) {
   const double* const torb = orbit.t;
   const std::int32_t n = orbit.n;
   for (int c = 0; c < 3; ++c) {
@@ -88,7 +89,7 @@ int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbi
     }
   }
 
-  if (xyz2gd(&llh[0], &llh[1], &llh[2], xyz[0], xyz[1], xyz[2], a, f) != 0) {
+  if (xyz2gd(&llh[0], &llh[1], &llh[2], xyz[0], xyz[1], xyz[2], ellipsoid) != 0) {
     write_diagnostic("interporb: Error converting to llh\n");
     return 1;
   }

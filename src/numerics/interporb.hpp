@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "numerics/ellipsoid.hpp"
 #include "numerics/orbit_view.hpp"
 
 // Order of the orbit interpolation: polynomials through 8 consecutive records.
@@ -11,7 +12,7 @@ inline constexpr std::int32_t kOrbitOrder = 7;
 // Interpolates the orbit `orbit` (OrbitView: epochs in GPS seconds since
 // 2000-01-01 12:00:00, positions in metres) at the GPS epoch `t` with
 // 8-point Lagrange polynomials and converts the position to geodetic
-// coordinates on the ellipsoid (a in metres, flattening f).
+// coordinates on the ellipsoid `ellipsoid` (xyz2gd).
 //
 // xyz: out, position X, Y, Z (m); llh: out, latitude (deg), longitude (deg,
 // (-180, 180]), height (m); vel: out, velocity dX/dt, dY/dt, dZ/dt (m/s),
@@ -20,4 +21,5 @@ inline constexpr std::int32_t kOrbitOrder = 7;
 // lies outside the table, the table has fewer than 8 records, or the
 // conversion rejects the position; xyz and llh then hold zeros or the values
 // reached so far.
-int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbit, double t, double a, double f);
+int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbit, double t,
+              const Ellipsoid& ellipsoid);

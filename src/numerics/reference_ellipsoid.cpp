@@ -48,13 +48,13 @@ double flattening_from_inverse(double inverse_flattening) {
   return inverse_flattening == 0.0 ? 0.0 : 1.0 / inverse_flattening;
 }
 
-bool valid_ellipsoid(double a, double f) {
-  return std::isfinite(a) && a > 0.0 && std::isfinite(f) && f >= 0.0 && f < 1.0;
+Ellipsoid ellipsoid_of(const NamedEllipsoid& named) {
+  return Ellipsoid{named.semi_major_axis, flattening_from_inverse(named.inverse_flattening), named.name};
 }
 
 std::optional<Ellipsoid> parse_ellipsoid(const char* text) {
   if (const NamedEllipsoid* named = find_named_ellipsoid(text)) {
-    return Ellipsoid{named->semi_major_axis, flattening_from_inverse(named->inverse_flattening), named->name};
+    return ellipsoid_of(*named);
   }
   const char* const end = text + std::strlen(text);
   const char* const comma = std::strchr(text, ',');
@@ -62,9 +62,12 @@ std::optional<Ellipsoid> parse_ellipsoid(const char* text) {
   double inverse = 0.0;
   if (comma == nullptr || !whole_number(text, comma, &a) || !whole_number(comma + 1, end, &inverse)) return {};
   // A sphere has no inverse flattening: 0 stands for it, as it does in
-  // most geodetic software. Between 0 and 1 no ellipsoid exists.
-  if (!(a > 0.0) || !(inverse == 0.0 || inverse > 1.0)) return {};
-  return Ellipsoid{a, flattening_from_inverse(inverse), nullptr};
+  // most geodetic software. Between 0 and 1 no ellipsoid exists: 1/INVF
+  // would be 1 or more, and a negative INVF a negative flattening, both of
+  // which valid_ellipsoid refuses, as it refuses an A not above 0.
+  const Ellipsoid e{a, flattening_from_inverse(inverse), nullptr};
+  if (!valid_ellipsoid(e)) return {};
+  return e;
 }
 
 std::string ellipsoid_figures(double a, double f) {

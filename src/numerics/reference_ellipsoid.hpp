@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "numerics/ellipsoid.hpp"
+
 // One reference ellipsoid of the named ones: its name as "-ellipsoid" takes
 // it, its semi-major axis (m) and its inverse flattening (1/f).
 struct NamedEllipsoid {
@@ -24,28 +26,21 @@ std::string named_ellipsoid_names();
 // The named ellipsoid `name` (lower case, as listed), or null.
 const NamedEllipsoid* find_named_ellipsoid(const std::string& name);
 
-// An ellipsoid as the geodetic conversion takes it.
-struct Ellipsoid {
-  double semi_major_axis = 0.0;  // m, finite and > 0
-  double flattening = 0.0;       // finite, in [0, 1)
-  const char* name = nullptr;    // the named ellipsoid it is, or null when given by its numbers
-};
-
 // The flattening of an ellipsoid of inverse flattening `inverse_flattening`
 // (> 1): 1 / inverse_flattening, the one division every ellipsoid of the
 // tool is made with, so that a name and its numbers give the same double.
 double flattening_from_inverse(double inverse_flattening);
 
-// Whether `a` (m) and flattening `f` describe an ellipsoid the geodetic
-// conversion can work on: a finite and > 0, f finite and in [0, 1). NaN
-// fails every test.
-bool valid_ellipsoid(double a, double f);
+// The named ellipsoid `named` as the conversions take it: its semi-major
+// axis, the flattening of its inverse flattening, and its name.
+Ellipsoid ellipsoid_of(const NamedEllipsoid& named);
 
 // The ellipsoid that an "-ellipsoid" value `text` names: a name of
 // named_ellipsoids(), or "A,INVF", the semi-major axis in m and the inverse
 // flattening, two decimal numbers (INVF 0 for a sphere) joined by one comma
 // without blanks. Returns nothing for any other text, or for numbers that
-// make no valid ellipsoid (A not > 0, INVF neither 0 nor > 1, either not finite).
+// make no valid ellipsoid (A not > 0, INVF neither 0 nor > 1, either not
+// finite: valid_ellipsoid, which is the same test on A and 1/INVF).
 std::optional<Ellipsoid> parse_ellipsoid(const char* text);
 
 // The ellipsoid of semi-major axis `a` (m) and flattening `f` as a message

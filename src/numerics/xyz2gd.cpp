@@ -34,7 +34,9 @@ constexpr int kMaxCorrections = 101;                        // Newton correction
 
 }  // namespace
 
-int xyz2gd(double* lat, double* lon, double* h, double x, double y, double z, double a, double f) {
+int xyz2gd(double* lat, double* lon, double* h, double x, double y, double z, const Ellipsoid& e) {
+  const double a = e.semi_major_axis;
+  const double f = e.flattening;
   if (f < 0.0) {
     write_diagnostic("ERROR: xyz2gd - Flattening must be >= 0.0");
     return 1;

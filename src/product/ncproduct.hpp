@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/ellipsoid.hpp"
 #include "product/product_layout.hpp"
 
 // Where the ellipsoid of a run came from.
@@ -41,19 +42,19 @@ struct ProductHeader {
   std::string mission;                    // the product's mission attribute; empty when it names none
   std::string semi_major_axis_attribute;  // the global attribute the semi-major axis came from; empty: none
   EllipsoidSource ellipsoid_source = EllipsoidSource::kAttribute;
-  const char* ellipsoid_name = nullptr;   // the named ellipsoid used ("wgs84"); null when given by numbers
   // The ellipsoid the product states, when "-ellipsoid" replaced it by one
   // that differs (ellipsoids_differ): the run warns of it. replaced false otherwise.
   bool replaced = false;
-  double replaced_semi_major_axis = 0.0;  // m
-  double replaced_flattening = 0.0;
+  Ellipsoid replaced_ellipsoid;  // its name null
   // False when the rate has no ssha: every epoch's stored ssha is then
   // ssha_fill, and reads as missing.
   bool has_ssha = true;
 
   std::size_t count = 0;          // epochs: the time dimension's length (times the cells of a 2-D rate)
-  double semi_major_axis = 0.0;   // reference ellipsoid, metres, finite and > 0
-  double flattening = 0.0;        // reference ellipsoid, finite, in [0, 1)
+  // The reference ellipsoid of the run, valid_ellipsoid once the header is
+  // read (all zeros when the product states none and none was required);
+  // its name is the named ellipsoid used ("wgs84"), null when given by numbers.
+  Ellipsoid ellipsoid;
 
   double latitude_scale = 0.0;
   double longitude_scale = 0.0;

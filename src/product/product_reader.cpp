@@ -161,41 +161,39 @@ void ProductReader::read_global_attributes(const ProductLayout& layout, const Pr
       break;
     }
   }
-  double a = 0.0;
-  double f = 0.0;
+  // The ellipsoid the product states, by its numbers.
+  Ellipsoid stated;
   if (axis != nullptr) {
     header_.semi_major_axis_attribute = axis;
-    a = file_.attribute_double(root, NC_GLOBAL, axis);
-    f = file_.attribute_double(root, NC_GLOBAL, layout.flattening);
+    stated.semi_major_axis = file_.attribute_double(root, NC_GLOBAL, axis);
+    stated.flattening = file_.attribute_double(root, NC_GLOBAL, layout.flattening);
   }
+  // The run's ellipsoid is chosen, and checked, here only: the option's
+  // passed valid_ellipsoid when parsed (parse_ellipsoid), the named ones are
+  // valid by their numbers, and the product's own is checked below.
   if (choice.ellipsoid) {
     header_.ellipsoid_source = EllipsoidSource::kOption;
-    header_.semi_major_axis = choice.ellipsoid->semi_major_axis;
-    header_.flattening = choice.ellipsoid->flattening;
-    header_.ellipsoid_name = choice.ellipsoid->name;
+    header_.ellipsoid = *choice.ellipsoid;
     // The product's own ellipsoid, replaced, is only compared: the run
     // warns when it differs, and one the product states wrong is no fault.
-    if (axis != nullptr && ellipsoids_differ(a, f, header_.semi_major_axis, header_.flattening)) {
+    if (axis != nullptr && ellipsoids_differ(stated.semi_major_axis, stated.flattening,
+                                             header_.ellipsoid.semi_major_axis, header_.ellipsoid.flattening)) {
       header_.replaced = true;
-      header_.replaced_semi_major_axis = a;
-      header_.replaced_flattening = f;
+      header_.replaced_ellipsoid = stated;
     }
   } else if (axis != nullptr) {
     header_.ellipsoid_source = EllipsoidSource::kAttribute;
-    header_.semi_major_axis = a;
-    header_.flattening = f;
+    header_.ellipsoid = stated;
     // Any epoch would fail to convert on an ellipsoid like these, and the
     // run would still end in success.
-    if (!valid_ellipsoid(a, f)) {
-      std::fprintf(stderr, "ERROR: Invalid reference ellipsoid: semi-major axis %f, flattening %f\n", a, f);
+    if (!valid_ellipsoid(stated)) {
+      std::fprintf(stderr, "ERROR: Invalid reference ellipsoid: semi-major axis %f, flattening %f\n",
+                   stated.semi_major_axis, stated.flattening);
       file_.fail();
     }
   } else if (layout.default_ellipsoid != nullptr) {
-    const NamedEllipsoid* named = find_named_ellipsoid(layout.default_ellipsoid);
     header_.ellipsoid_source = EllipsoidSource::kMissionDefault;
-    header_.semi_major_axis = named->semi_major_axis;
-    header_.flattening = flattening_from_inverse(named->inverse_flattening);
-    header_.ellipsoid_name = named->name;
+    header_.ellipsoid = ellipsoid_of(*find_named_ellipsoid(layout.default_ellipsoid));
   } else {
     header_.ellipsoid_source = EllipsoidSource::kNone;
     if (choice.ellipsoid_required) {

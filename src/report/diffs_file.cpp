@@ -284,14 +284,14 @@ void DiffsFile::put_attribute(int var, DiffsType type, const DiffsAttribute& att
     case DiffsValue::kSource: return text(std::string("quelmar ") + kQuelmarVersion);
     case DiffsValue::kOrbitFile: return text(orbit_path_);
     case DiffsValue::kProductFile: return text(product_path_);
-    case DiffsValue::kSemiMajorAxis: return number(product.semi_major_axis);
-    case DiffsValue::kFlattening: return number(product.flattening);
+    case DiffsValue::kSemiMajorAxis: return number(product.ellipsoid.semi_major_axis);
+    case DiffsValue::kFlattening: return number(product.ellipsoid.flattening);
     case DiffsValue::kEllipsoidSource: return text(ellipsoid_source_name(product.ellipsoid_source));
     case DiffsValue::kLayout: return text(product.layout->name);
     case DiffsValue::kRateHz: return check(nc_put_att_int(ncid_, var, attribute.name, NC_INT, 1, &product.rate_hz));
     case DiffsValue::kTimeScale: return text(time_scale_name(product.layout->time_scale));
     case DiffsValue::kEllipsoidName:
-      if (product.ellipsoid_name != nullptr) text(product.ellipsoid_name);
+      if (product.ellipsoid.name != nullptr) text(product.ellipsoid.name);
       return;
     case DiffsValue::kMission:
       if (!product.mission.empty()) text(product.mission);

@@ -79,8 +79,7 @@ bool compare_epoch(const ProductHeader& header, const ProductSlice& product, std
   double llh[3];
   double vel[3];
   // The report has no velocity column: it is computed only for the differences.
-  if (interporb(xyz, llh, differences != nullptr ? vel : nullptr, orbit, t, header.semi_major_axis,
-                header.flattening) != 0) {
+  if (interporb(xyz, llh, differences != nullptr ? vel : nullptr, orbit, t, header.ellipsoid) != 0) {
     if (sink.exit_status >= 0) return false;  // the run ends here
     write_warning(out, "WARNING: Error interpolating orbit at tai = ", ttai);
     outcome.status = EpochStatus::kInterpolationFailed;

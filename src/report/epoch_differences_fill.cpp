@@ -32,8 +32,7 @@ void fill_compared_outcome(const ProductHeader& header, const ProductSlice& prod
   outcome->packed_ssha = product.ssha[k];
 
   double product_xyz[3];
-  gd2xyz(product_xyz, row.product_latitude, row.product_longitude, row.product_altitude, header.semi_major_axis,
-         header.flattening);
+  gd2xyz(product_xyz, row.product_latitude, row.product_longitude, row.product_altitude, header.ellipsoid);
   const double d[3] = {xyz[0] - product_xyz[0], xyz[1] - product_xyz[1], xyz[2] - product_xyz[2]};
   const FrameComponents c = split_in_orbit_frame(d, xyz, vel);
   outcome->radial = c.radial;

@@ -304,10 +304,10 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     if (summary != nullptr) {
       summary->product_satellite = product_satellite;
       summary->orbit_satellite = settings.satellite.orbit;
-      summary->semi_major_axis = header.semi_major_axis;
-      summary->flattening = header.flattening;
+      summary->semi_major_axis = header.ellipsoid.semi_major_axis;
+      summary->flattening = header.ellipsoid.flattening;
       summary->ellipsoid_source = ellipsoid_source_name(header.ellipsoid_source);
-      summary->ellipsoid_name = header.ellipsoid_name != nullptr ? header.ellipsoid_name : "";
+      summary->ellipsoid_name = header.ellipsoid.name != nullptr ? header.ellipsoid.name : "";
       summary->product_epochs = header.count;
       summary->product = {path,           header.layout->name, header.rate_hz, time_scale_name(header.layout->time_scale),
                           header.mission, header.has_ssha};
@@ -315,8 +315,8 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     product_epochs = header.count;
     if (header.replaced) {
       std::fprintf(stderr, "WARNING: The ellipsoid of -ellipsoid (%s) replaces the one the product states (%s)\n",
-                  ellipsoid_figures(header.semi_major_axis, header.flattening).c_str(),
-                  ellipsoid_figures(header.replaced_semi_major_axis, header.replaced_flattening).c_str());
+                  ellipsoid_figures(header.ellipsoid.semi_major_axis, header.ellipsoid.flattening).c_str(),
+                  ellipsoid_figures(header.replaced_ellipsoid.semi_major_axis, header.replaced_ellipsoid.flattening).c_str());
     }
     if (diffs != nullptr) diffs->begin(header);
     // The estimates and the -diffs file take each epoch's differences.

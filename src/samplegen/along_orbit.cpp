@@ -50,8 +50,7 @@ constexpr double kMetresPerMillimetre = 1e-3;
 // whole orbit file at 20 Hz would give millions of epochs.
 constexpr double kDefaultRateSpan = 3600.0;
 // The ellipsoid of the product: WGS 84, as the synthetic products have it.
-const double kSemiMajorAxis = GeographicLib::Constants::WGS84_a();  // m
-const double kFlattening = GeographicLib::Constants::WGS84_f();     // dimensionless
+const Ellipsoid kProductEllipsoid{GeographicLib::Constants::WGS84_a(), GeographicLib::Constants::WGS84_f()};
 
 // Ends the process with kExitFailure after "quelmar-samplegen: " and the
 // printf-style message on standard error.
@@ -98,7 +97,7 @@ PackedProduct pack_along(const Options& o, const OrbitTable& orbit, std::vector<
     double xyz[3], llh[3];
     // The GPS epoch a reader derives from the stored epoch, less the lateness.
     const double t = gps_from_tai(time_tai[i]) - late;
-    if (interporb(xyz, llh, nullptr, orbit.view(), t, kSemiMajorAxis, kFlattening) != 0) {
+    if (interporb(xyz, llh, nullptr, orbit.view(), t, kProductEllipsoid) != 0) {
       fail("cannot interpolate the orbit of %s at ttai = %f", o.real_orbit_path().c_str(), time_tai[i]);
     }
     lat[i] = llh[0];
@@ -108,8 +107,8 @@ PackedProduct pack_along(const Options& o, const OrbitTable& orbit, std::vector<
   PackedProduct p;
   p.title = "Sample altimetry product along the orbit of " +
             std::filesystem::path(o.real_orbit_path()).filename().string() + ", WGS 84 geodetic positions";
-  p.semi_major_axis = kSemiMajorAxis;
-  p.flattening = kFlattening;
+  p.semi_major_axis = kProductEllipsoid.semi_major_axis;
+  p.flattening = kProductEllipsoid.flattening;
   const auto [lowest_h, highest_h] = std::minmax_element(h.begin(), h.end());
   if (const Packing* fixed = fixed_packing(o.layout)) {
     set_packing(p, *fixed);

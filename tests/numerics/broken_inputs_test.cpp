@@ -38,7 +38,7 @@ TEST(Xyz2gdBroken, InfiniteHeightIsRejected) {
     SCOPED_TRACE(c.name);
     double lat = 0.0, lon = 0.0, h = 0.0;
     testing::internal::CaptureStderr();
-    const int status = xyz2gd(&lat, &lon, &h, c.x, c.y, c.z, c.a, c.f);
+    const int status = xyz2gd(&lat, &lon, &h, c.x, c.y, c.z, Ellipsoid{c.a, c.f});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: xyz2gd - Error with bounds of height\n");
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(std::isfinite(h));
@@ -49,10 +49,10 @@ TEST(Xyz2gdBroken, InfiniteHeightIsRejected) {
 // (no square of x or y) far beyond it.
 TEST(Xyz2gdBroken, LargeButSquarableCoordinatesConvert) {
   double lat = 0.0, lon = 0.0, h = 0.0;
-  EXPECT_EQ(xyz2gd(&lat, &lon, &h, 1e150, 0.0, 0.0, kWgs84A, 0.0), 0);
+  EXPECT_EQ(xyz2gd(&lat, &lon, &h, 1e150, 0.0, 0.0, Ellipsoid{kWgs84A, 0.0}), 0);
   EXPECT_EQ(lat, 0.0);
   EXPECT_EQ(h, 1e150 - kWgs84A);
-  EXPECT_EQ(xyz2gd(&lat, &lon, &h, 0.0, 0.0, 1e300, kWgs84A, kWgs84F), 0);
+  EXPECT_EQ(xyz2gd(&lat, &lon, &h, 0.0, 0.0, 1e300, Ellipsoid{kWgs84A, kWgs84F}), 0);
   EXPECT_EQ(lat, 90.0);
   EXPECT_EQ(h, 1e300);
 }

@@ -42,7 +42,7 @@ struct State {
 State orbit_state(const Table& table, double t, double a = kWgs84A, double f = kWgs84F,
                   std::int32_t n = -1) {
   State s;
-  s.status = interporb(s.xyz, s.llh, s.vel, table.view(n < 0 ? table.n() : n), t, a, f);
+  s.status = interporb(s.xyz, s.llh, s.vel, table.view(n < 0 ? table.n() : n), t, Ellipsoid{a, f});
   return s;
 }
 
@@ -142,7 +142,7 @@ TEST(Interporb, PositionBitIdenticalToThreeIntlagrangeCalls) {
         // Without the velocity: the same bits of position and geodetic coordinates.
         double xyz[3];
         double llh[3];
-        ASSERT_EQ(interporb(xyz, llh, nullptr, table.view(n), t, kWgs84A, f),
+        ASSERT_EQ(interporb(xyz, llh, nullptr, table.view(n), t, Ellipsoid{kWgs84A, f}),
                   0);
         for (int c = 0; c < 3; ++c) {
           ASSERT_EQ(xyz[c], s.xyz[c]);
@@ -174,7 +174,7 @@ TEST(Interporb, PositionBitIdenticalToThreeIntlagrangeCalls) {
         double lat;
         double lon;
         double h;
-        ASSERT_EQ(xyz2gd(&lat, &lon, &h, value[0], value[1], value[2], kWgs84A, f), 0);
+        ASSERT_EQ(xyz2gd(&lat, &lon, &h, value[0], value[1], value[2], Ellipsoid{kWgs84A, f}), 0);
         ASSERT_EQ(s.llh[0], lat);
         ASSERT_EQ(s.llh[1], lon);
         ASSERT_EQ(s.llh[2], h);
@@ -311,7 +311,7 @@ TEST(Interporb, CircularOrbitAtTenSeconds) {
     double lat;
     double lon;
     double h;
-    ASSERT_EQ(xyz2gd(&lat, &lon, &h, p[0], p[1], p[2], kWgs84A, kWgs84F), 0);
+    ASSERT_EQ(xyz2gd(&lat, &lon, &h, p[0], p[1], p[2], Ellipsoid{kWgs84A, kWgs84F}), 0);
     EXPECT_NEAR(s.llh[0], lat, 1e-10);
     EXPECT_NEAR(s.llh[1], lon, 1e-10);
     EXPECT_NEAR(s.llh[2], h, 1e-3);

@@ -27,7 +27,7 @@ struct Geodetic {
 
 Geodetic convert(double x, double y, double z, double a = kWgs84A, double f = kWgs84F) {
   Geodetic g{0, kUntouched, kUntouched, kUntouched};
-  g.status = xyz2gd(&g.lat, &g.lon, &g.h, x, y, z, a, f);
+  g.status = xyz2gd(&g.lat, &g.lon, &g.h, x, y, z, Ellipsoid{a, f});
   return g;
 }
 

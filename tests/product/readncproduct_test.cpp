@@ -30,8 +30,8 @@ TEST(ReadProduct, ReadsEveryArrayAndAttribute) {
   readncproduct((dir.path() / "product.nc").c_str(), &p);
 
   ASSERT_EQ(p.count, 6u);
-  EXPECT_EQ(p.semi_major_axis, 6378137.0);
-  EXPECT_EQ(p.flattening, 0.0033528106647474805);
+  EXPECT_EQ(p.ellipsoid.semi_major_axis, 6378137.0);
+  EXPECT_EQ(p.ellipsoid.flattening, 0.0033528106647474805);
   EXPECT_EQ(std::vector<double>(p.time_tai.get(), p.time_tai.get() + 6),
             (std::vector<double>{516715231.5, 516715246.25, 516715269, 516715282.75, 516715307, 516715320.5}));
   EXPECT_EQ(std::vector<std::int32_t>(p.latitude.get(), p.latitude.get() + 6),
@@ -57,7 +57,7 @@ TEST(ReadProduct, ReadsAProductWithoutEpochs) {
   ncproduct p;
   readncproduct((dir.path() / "product.nc").c_str(), &p);
   EXPECT_EQ(p.count, 0u);
-  EXPECT_EQ(p.semi_major_axis, 6378137.0);
+  EXPECT_EQ(p.ellipsoid.semi_major_axis, 6378137.0);
   EXPECT_EQ(p.ssha_fill, 2147483647);
 }
 

@@ -35,15 +35,14 @@ struct DecimationErrors {
 inline DecimationErrors decimation_errors(const OrbitTable& orbit, std::int32_t k) {
   OrbitTable kept;
   for (std::int32_t i = 0; i < orbit.size(); i += k) kept.append(orbit.t[i], orbit.x[i], orbit.y[i], orbit.z[i]);
-  constexpr double kWgs84A = 6378137.0;
-  constexpr double kWgs84F = 1.0 / 298.257223563;
+  constexpr Ellipsoid kWgs84{6378137.0, 1.0 / 298.257223563};
   DecimationErrors e;
   double sum_squares = 0.0, centred_squares = 0.0;
   const std::int32_t last_kept = (orbit.size() - 1) / k * k;
   for (std::int32_t i = 0; i < last_kept; ++i) {
     if (i % k == 0) continue;
     double xyz[3], llh[3];
-    if (interporb(xyz, llh, nullptr, kept.view(), orbit.t[i], kWgs84A, kWgs84F) != 0)
+    if (interporb(xyz, llh, nullptr, kept.view(), orbit.t[i], kWgs84) != 0)
       continue;
     const double dx = xyz[0] - orbit.x[i], dy = xyz[1] - orbit.y[i], dz = xyz[2] - orbit.z[i];
     const double r = std::sqrt(orbit.x[i] * orbit.x[i] + orbit.y[i] * orbit.y[i] + orbit.z[i] * orbit.z[i]);

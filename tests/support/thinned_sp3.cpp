@@ -14,8 +14,7 @@ namespace quelmar_test {
 namespace {
 
 // WGS 84, the check product's ellipsoid.
-constexpr double kWgs84SemiMajorAxis = 6378137.0;          // m
-constexpr double kWgs84Flattening = 1.0 / 298.257223563;   // dimensionless
+constexpr Ellipsoid kWgs84{6378137.0, 1.0 / 298.257223563};  // m, dimensionless
 // Metres per kilometre, the unit of SP3 positions.
 constexpr double kMetresPerKm = 1000.0;
 // Altitude offsets are whole kilometres.
@@ -158,8 +157,8 @@ std::optional<samplegen::PackedProduct> left_out_product(const ThinnedSp3& thinn
   }
   samplegen::PackedProduct p;
   p.title = "Left-out records of an SP3 file, WGS 84 geodetic positions";
-  p.semi_major_axis = kWgs84SemiMajorAxis;
-  p.flattening = kWgs84Flattening;
+  p.semi_major_axis = kWgs84.semi_major_axis;
+  p.flattening = kWgs84.flattening;
   p.latitude_scale = kCheckLatitudeScale;
   p.longitude_scale = kCheckLongitudeScale;
   p.altitude_scale = kCheckAltitudeScale;
@@ -167,7 +166,7 @@ std::optional<samplegen::PackedProduct> left_out_product(const ThinnedSp3& thinn
   double sum_h = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const std::array<double, 3>& r = thinned.left_out_position[i];
-    if (xyz2gd(&lat[i], &lon[i], &h[i], r[0], r[1], r[2], kWgs84SemiMajorAxis, kWgs84Flattening) != 0) {
+    if (xyz2gd(&lat[i], &lon[i], &h[i], r[0], r[1], r[2], kWgs84) != 0) {
       *error = "Geodetic conversion failed at ttai = " + std::to_string(thinned.left_out_tai[i]);
       return std::nullopt;
     }
