@@ -27,6 +27,7 @@ constexpr double kHole = 7200.0;                 // s, the hole of the gapped ta
 
 struct OrbitTable {
   std::vector<double> t, x, y, z;
+  OrbitView view() const { return {t.data(), x.data(), y.data(), z.data(), kRecords}; }
 };
 
 // The orbit at epochs from kFirstEpoch, kStep apart; from record `hole_at`

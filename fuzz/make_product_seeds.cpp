@@ -35,7 +35,7 @@ void write_seed(const std::string& dir, const std::string& name, const ProductPl
 ProductPlan plan_of(const ncproduct& p, unsigned orbit) {
   ProductPlan plan;
   plan.orbit = static_cast<std::uint8_t>(orbit);
-  const double values[kAttributeCount] = {p.semi_major_axis, p.flattening, p.latitude_scale, p.longitude_scale,
+  const double values[kAttributeCount] = {p.ellipsoid.semi_major_axis, p.ellipsoid.flattening, p.latitude_scale, p.longitude_scale,
                                           p.altitude_scale, p.altitude_offset, static_cast<double>(p.altitude_fill),
                                           p.ssha_scale, static_cast<double>(p.ssha_fill)};
   for (int a = 0; a < kAttributeCount; ++a) {
