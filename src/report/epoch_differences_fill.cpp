@@ -34,7 +34,9 @@ void fill_compared_outcome(const ProductHeader& header, const ProductSlice& prod
   double product_xyz[3];
   gd2xyz(product_xyz, row.product_latitude, row.product_longitude, row.product_altitude, header.ellipsoid);
   const double d[3] = {xyz[0] - product_xyz[0], xyz[1] - product_xyz[1], xyz[2] - product_xyz[2]};
-  const FrameComponents c = split_in_orbit_frame(d, xyz, vel);
+  // One frame for both vectors split along it.
+  const OrbitFrame frame = orbit_frame(xyz, vel);
+  const FrameComponents c = split_in_frame(frame, d, vel);
   outcome->radial = c.radial;
   outcome->along_track = c.along_track;
   outcome->cross_track = c.cross_track;
@@ -48,5 +50,5 @@ void fill_compared_outcome(const ProductHeader& header, const ProductSlice& prod
   outcome->ttai = row.ttai;
   outcome->altitude_difference = row.altitude_difference;
   outcome->altitude_rate = vel[0] * n[0] + vel[1] * n[1] + vel[2] * n[2];
-  outcome->normal_along = split_in_orbit_frame(n, xyz, vel).along_track;
+  outcome->normal_along = split_in_frame(frame, n, vel).along_track;
 }

@@ -25,17 +25,25 @@ bool normalise(double v[3]) {
 
 }  // namespace
 
-FrameComponents split_in_orbit_frame(const double d[3], const double r[3], const double v[3]) {
-  double radial[3] = {r[0], r[1], r[2]};
-  double normal[3];
-  cross(normal, r, v);
-  if (!normalise(radial) || !normalise(normal)) {
+OrbitFrame orbit_frame(const double r[3], const double v[3]) {
+  OrbitFrame f{{r[0], r[1], r[2]}, {}, {}, false};
+  cross(f.cross, r, v);
+  if (!normalise(f.radial) || !normalise(f.cross)) return f;
+  // Unit normal x unit radial: unit length to rounding, since the two are
+  // perpendicular (r x v is perpendicular to r exactly, up to rounding).
+  cross(f.along, f.cross, f.radial);
+  f.exists = true;
+  return f;
+}
+
+FrameComponents split_in_frame(const OrbitFrame& frame, const double d[3], const double v[3]) {
+  if (!frame.exists) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     return {kNaN, kNaN, kNaN, kNaN};
   }
-  // Unit normal x unit radial: unit length to rounding, since the two are
-  // perpendicular (r x v is perpendicular to r exactly, up to rounding).
-  double along[3];
-  cross(along, normal, radial);
-  return {dot(d, radial), dot(d, along), dot(d, normal), dot(v, along)};
+  return {dot(d, frame.radial), dot(d, frame.along), dot(d, frame.cross), dot(v, frame.along)};
+}
+
+FrameComponents split_in_orbit_frame(const double d[3], const double r[3], const double v[3]) {
+  return split_in_frame(orbit_frame(r, v), d, v);
 }

@@ -11,6 +11,23 @@ struct FrameComponents {
                              // radial part is excluded: it is zero on a circular orbit)
 };
 
+// The unit vectors of the frame of one orbit state (orbit_frame), made once
+// for every vector split along it at that epoch.
+struct OrbitFrame {
+  double radial[3];  // u_r
+  double along[3];   // u_a
+  double cross[3];   // u_c
+  bool exists;       // false when r is zero or parallel to v; the vectors are then unspecified
+};
+
+// The frame of the orbit state with position `r` (m) and velocity `v` (m/s),
+// as split_in_orbit_frame describes it.
+OrbitFrame orbit_frame(const double r[3], const double v[3]);
+
+// Splits `d` along `frame`, and `v` (m/s) along its track, as
+// split_in_orbit_frame does; all NaN when the frame does not exist.
+FrameComponents split_in_frame(const OrbitFrame& frame, const double d[3], const double v[3]);
+
 // Splits the difference `d` (m) into the frame of the orbit state with
 // position `r` (m) and velocity `v` (m/s), both Earth-fixed at one epoch:
 // unit vectors u_r = r / |r|, u_c = (r x v) / |r x v|, u_a = u_c x u_r, and
