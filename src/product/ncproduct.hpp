@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,10 @@ struct ProductHeader {
   std::string mission;                    // the product's mission attribute; empty when it names none
   std::string semi_major_axis_attribute;  // the global attribute the semi-major axis came from; empty: none
   EllipsoidSource ellipsoid_source = EllipsoidSource::kAttribute;
-  // The ellipsoid the product states, when "-ellipsoid" replaced it by one
-  // that differs (ellipsoids_differ): the run warns of it. replaced false otherwise.
-  bool replaced = false;
-  Ellipsoid replaced_ellipsoid;  // its name null
+  // The ellipsoid the product states (its name null), when "-ellipsoid"
+  // replaced it by one that differs (ellipsoids_differ): the run warns of
+  // it. None otherwise.
+  std::optional<Ellipsoid> replaced_ellipsoid;
   // False when the rate has no ssha: every epoch's stored ssha is then
   // ssha_fill, and reads as missing.
   bool has_ssha = true;

@@ -178,7 +178,6 @@ void ProductReader::read_global_attributes(const ProductLayout& layout, const Pr
     // warns when it differs, and one the product states wrong is no fault.
     if (axis != nullptr && ellipsoids_differ(stated.semi_major_axis, stated.flattening,
                                              header_.ellipsoid.semi_major_axis, header_.ellipsoid.flattening)) {
-      header_.replaced = true;
       header_.replaced_ellipsoid = stated;
     }
   } else if (axis != nullptr) {

@@ -313,10 +313,10 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
                           header.mission, header.has_ssha};
     }
     product_epochs = header.count;
-    if (header.replaced) {
+    if (header.replaced_ellipsoid) {
       std::fprintf(stderr, "WARNING: The ellipsoid of -ellipsoid (%s) replaces the one the product states (%s)\n",
                   ellipsoid_figures(header.ellipsoid.semi_major_axis, header.ellipsoid.flattening).c_str(),
-                  ellipsoid_figures(header.replaced_ellipsoid.semi_major_axis, header.replaced_ellipsoid.flattening).c_str());
+                  ellipsoid_figures(header.replaced_ellipsoid->semi_major_axis, header.replaced_ellipsoid->flattening).c_str());
     }
     if (diffs != nullptr) diffs->begin(header);
     // The estimates and the -diffs file take each epoch's differences.
