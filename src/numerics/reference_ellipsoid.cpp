@@ -26,8 +26,6 @@ bool whole_number(const char* first, const char* last, double* value) {
 
 }  // namespace
 
-std::span<const NamedEllipsoid> named_ellipsoids() { return kNamedEllipsoids; }
-
 std::string named_ellipsoid_names() {
   std::string names;
   for (const NamedEllipsoid& e : kNamedEllipsoids) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 
 #include "numerics/ellipsoid.hpp"
@@ -16,9 +15,6 @@ struct NamedEllipsoid {
   double inverse_flattening;  // 1/f, > 1
   const char* source;         // where the two numbers are defined
 };
-
-// Every named ellipsoid, in the order the help lists them: wgs84, grs80, topex.
-std::span<const NamedEllipsoid> named_ellipsoids();
 
 // The names of every named ellipsoid, joined by ", ": "wgs84, grs80, topex".
 std::string named_ellipsoid_names();
@@ -36,7 +32,7 @@ double flattening_from_inverse(double inverse_flattening);
 Ellipsoid ellipsoid_of(const NamedEllipsoid& named);
 
 // The ellipsoid that an "-ellipsoid" value `text` names: a name of
-// named_ellipsoids(), or "A,INVF", the semi-major axis in m and the inverse
+// the named ellipsoids, or "A,INVF", the semi-major axis in m and the inverse
 // flattening, two decimal numbers (INVF 0 for a sphere) joined by one comma
 // without blanks. Returns nothing for any other text, or for numbers that
 // make no valid ellipsoid (A not > 0, INVF neither 0 nor > 1, either not
