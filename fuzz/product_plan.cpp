@@ -461,7 +461,12 @@ bool write_product(const ProductPlan& p, const std::string& path) {
     }
   }
   // A close can fail (a user type the library cannot fill, say) and leave
-  // the file open: abandon it then, so that no input leaks a descriptor.
-  if (nc_close(l.root) != NC_NOERR) nc_abort(l.root);
+  // the file open: abandon it then. The library may keep the file's
+  // descriptor even so; such a plan counts as not written, a fault of the
+  // library's on a file no product is, not of the tool's.
+  if (nc_close(l.root) != NC_NOERR) {
+    nc_abort(l.root);
+    return false;
+  }
   return true;
 }

@@ -72,6 +72,7 @@ double natural_epoch(std::size_t i);
 
 // Writes the planned product to `path`. Library calls that the plan makes
 // fail (a type the format lacks, a fill value of another type, ...) are
-// skipped: the file holds whatever could be written. Returns false only when
-// the file could not be created.
+// skipped: the file holds whatever could be written. Returns false when the
+// file could not be created, or could not be closed (it is abandoned then,
+// and the library may keep its descriptor).
 bool write_product(const ProductPlan& plan, const std::string& path);
