@@ -49,7 +49,7 @@ inline void time_format_reading(benchmark::State& state, const char* json_name, 
   }
   time_reading(state, [&](OrbitTable* orbit) {
     OrbitFacts facts;
-    return format->read(orbit, path.c_str(), satellite, &facts);
+    return format->read(orbit, path.c_str(), OrbitRequest{satellite}, &facts);
   });
 }
 

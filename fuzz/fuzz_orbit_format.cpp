@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int descriptors = open_descriptors();
     const OrbitOutcome o = read_outcome([&](OrbitTable* orbit) {
       OrbitFacts facts;
-      return fuzzed_row().read(orbit, path.c_str(), satellite, &facts);
+      return fuzzed_row().read(orbit, path.c_str(), OrbitRequest{satellite}, &facts);
     });
     FUZZ_CHECK(open_descriptors() == descriptors, "a file left open");
     return o;

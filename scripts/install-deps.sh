@@ -16,6 +16,7 @@ packages=(
   chromium chromium-driver python3-selenium
   dpkg-dev
   libexpat1-dev
+  liberfa-dev python3-erfa python3-astropy
 )
 
 missing=()

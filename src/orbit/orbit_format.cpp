@@ -28,14 +28,14 @@ bool starts_as_eof(std::string_view start) {
   return first != std::string_view::npos && start[first] == '<' && start.find(kEofRoot) != std::string_view::npos;
 }
 
-int read_posvek(OrbitTable* orbit, const char* path, const char*, OrbitFacts* facts) {
+int read_posvek(OrbitTable* orbit, const char* path, const OrbitRequest&, OrbitFacts* facts) {
   *facts = OrbitFacts{};
   return readposvekfile(orbit, path, kPosvekMaxRecords, &facts->fault);
 }
 
-int read_sp3(OrbitTable* orbit, const char* path, const char* satellite, OrbitFacts* facts) {
+int read_sp3(OrbitTable* orbit, const char* path, const OrbitRequest& request, OrbitFacts* facts) {
   Sp3Header header;
-  const int status = readsp3file(orbit, path, satellite, &header);
+  const int status = readsp3file(orbit, path, request.satellite, &header);
   *facts = OrbitFacts{};
   facts->header_read = header.read;
   facts->satellites = std::move(header.satellites);
@@ -43,7 +43,7 @@ int read_sp3(OrbitTable* orbit, const char* path, const char* satellite, OrbitFa
   return status;
 }
 
-int read_eof(OrbitTable* orbit, const char* path, const char*, OrbitFacts* facts) {
+int read_eof(OrbitTable* orbit, const char* path, const OrbitRequest&, OrbitFacts* facts) {
   EofHeader header;
   const int status = readeoffile(orbit, path, &header);
   *facts = OrbitFacts{};

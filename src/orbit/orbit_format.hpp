@@ -6,8 +6,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "earth/reference_frame.hpp"
 #include "orbit/orbit_class.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
@@ -26,6 +28,22 @@ struct OrbitFacts {
   std::string stated_class;
   // Why a pos_vek file could not be read (kNone for other formats).
   PosvekFault fault = PosvekFault::kNone;
+  // The frame of the positions the reader left in the table: Earth-fixed
+  // for every format but one that states an inertial frame, whose positions
+  // are turned Earth-fixed after the read.
+  ReferenceFrame frame = ReferenceFrame::kEarthFixed;
+  // Who made the orbit and how, as the file says: (key, value) pairs in the
+  // order the reader met them, keys of the format's own ("agency",
+  // "comment"); a key may recur (one "comment" a comment line). Empty for a
+  // format that says nothing of it.
+  std::vector<std::pair<std::string, std::string>> provenance;
+};
+
+// What a run asks of an orbit reader besides the file.
+struct OrbitRequest {
+  // The satellite to read of a file of several ("L27"), or null; ignored by
+  // formats of one satellite a file.
+  const char* satellite = nullptr;
 };
 
 // One orbit format.
@@ -46,10 +64,9 @@ struct OrbitFormat {
   bool several_satellites;
   // Reads the file `path` into `orbit` (emptied first) by the format's
   // reader, whose declaration gives the messages and faults, and fills
-  // `facts` (not null) as that reader goes. `satellite`: the one to read of
-  // a file of several ("L27"), or null; ignored by the other formats.
+  // `facts` (not null) as that reader goes, as `request` asks.
   // Returns 0 on success, 1 on a fault.
-  int (*read)(OrbitTable* orbit, const char* path, const char* satellite, OrbitFacts* facts);
+  int (*read)(OrbitTable* orbit, const char* path, const OrbitRequest& request, OrbitFacts* facts);
   // The class of the orbit from the file's OrbitFacts::stated_class.
   OrbitClass (*orbit_class)(std::string_view stated_class);
   // The satellite a name of OrbitFacts::satellites is, in the table of

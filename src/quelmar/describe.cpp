@@ -53,14 +53,14 @@ std::string error_lines(std::string_view messages) {
 void describe_orbit(const char* path, const OrbitFormat& format, OrbitTable* orbit, CapturedOutput* capture,
                     FileDescription* d) {
   OrbitFacts facts;
-  int read = format.read(orbit, path, nullptr, &facts);
+  int read = format.read(orbit, path, OrbitRequest{}, &facts);
   if (read != 0 && facts.header_read && facts.satellites.size() > 1) {
     // Without a satellite chosen, the reader refuses a file of several; the
     // first one's positions are read instead, and only their faults told.
     const std::string first = facts.satellites.front();
     capture->end();
     capture->begin();
-    read = format.read(orbit, path, first.c_str(), &facts);
+    read = format.read(orbit, path, OrbitRequest{first.c_str()}, &facts);
   }
   if (read != 0) orbit_unreadable(path);
   d->kind = FileDescription::Kind::kOrbit;

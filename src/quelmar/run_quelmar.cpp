@@ -149,7 +149,7 @@ int run_quelmar(int argc, const char* const argv[]) {
   OrbitTable orbit;
   hint_on_failure(format.option, orbit_file);
   OrbitFacts facts;
-  if (format.read(&orbit, orbit_file, options.sat, &facts) != 0) {
+  if (format.read(&orbit, orbit_file, OrbitRequest{options.sat}, &facts) != 0) {
     hint_on_failure(format.option, orbit_file, facts.fault);
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);

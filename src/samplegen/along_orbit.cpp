@@ -70,8 +70,8 @@ OrbitTable read_orbit(const Options& o) {
   OrbitTable orbit;
   const OrbitFormat& format = *o.real_orbit_format();
   OrbitFacts facts;
-  if (format.read(&orbit, o.real_orbit_path().c_str(), o.satellite.empty() ? nullptr : o.satellite.c_str(), &facts) !=
-      0) {
+  const OrbitRequest request{o.satellite.empty() ? nullptr : o.satellite.c_str()};
+  if (format.read(&orbit, o.real_orbit_path().c_str(), request, &facts) != 0) {
     exit_process(kExitFailure);
   }
   if (orbit.size() < kOrbitOrder + 1) {

@@ -40,7 +40,7 @@ inline CapturedRead captured_format_read(const OrbitFormat& format, const std::s
                                          const char* satellite = nullptr) {
   return captured_read([&](OrbitTable* orbit) {
     OrbitFacts facts;
-    return format.read(orbit, path.c_str(), satellite, &facts);
+    return format.read(orbit, path.c_str(), OrbitRequest{satellite}, &facts);
   });
 }
 
