@@ -62,12 +62,29 @@ constexpr Option kTrailingOptions[] = {
      "run each line of LIST (- for standard input) as a run of its own, in this process"},
 };
 
+// The orbit formats' options, in table order ("-posvek", "-sp3", ...), from
+// the one at `first` on.
+std::vector<std::string> orbit_options(std::size_t first = 0) {
+  std::vector<std::string> options;
+  for (std::size_t i = first; i < orbit_formats().size(); ++i) options.emplace_back(orbit_formats()[i].option);
+  return options;
+}
+
+// The first orbit option's help line: its format's, and that one orbit
+// option is required.
+const std::string& first_orbit_help() {
+  static const std::string text =
+      std::string(orbit_formats()[0].help) + " (one of " + listed(orbit_options(), " and ") + " is required)";
+  return text;
+}
+
 // The option of the orbit format at `index` of orbit_formats(): the first
 // one's is in the usage text, and its value also examined as a word, as
 // -posvek's always was.
 Option orbit_option(int index) {
   const OrbitFormat& format = orbit_formats()[index];
-  return {{format.option}, "FILE", nullptr, index, index == 0, Request::kRun, index != 0, format.help};
+  return {{format.option}, "FILE", nullptr, index, index == 0, Request::kRun, index != 0,
+          index == 0 ? first_orbit_help().c_str() : format.help};
 }
 
 // Every option, as the scan matches them against each word and the help
@@ -210,19 +227,23 @@ void usage() {
   for (const Option& option : kOptions) {
     if (option.listed_after_usage) print_option("   ", option);
   }
-  std::fputs("-posvek is required only when neither -sp3 nor -eof gives the orbit. Each input file may be\n"
-             "compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n",
-             stdout);
+  const std::vector<std::string> others = orbit_options(1);
+  const std::string none = others.size() == 2 ? "neither " + others[0] + " nor " + others[1]
+                                               : "none of " + listed(others, " and ");
+  std::printf("%s is required only when %s gives the orbit. Each input file may be\n"
+              "compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n",
+              orbit_formats()[0].option, none.c_str());
 }
 
 void help() {
+  const char* lead = "Usage:";
+  for (const OrbitFormat& format : orbit_formats()) {
+    std::printf("%-6s quelmar %s %s -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
+                "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n",
+                lead, format.option, format.synopsis_operand);
+    lead = "";
+  }
   std::fputs(
-      "Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
-      "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
-      "       quelmar -sp3 SP3_FILE [-sat ID] -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
-      "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
-      "       quelmar -eof EOF_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
-      "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar --describe FILE...\n"
       "       quelmar --batch LIST\n"
       "       quelmar -h | --help | --version\n"
@@ -235,17 +256,12 @@ void help() {
       "units, must be in seconds since 2000-01-01 00:00:00.\n"
       "\n"
       "Every input file may be plain, compressed (gzip, compress, bzip2 or xz, told by its\n"
-      "content) or a zip archive of that one file.\n"
-      "\n"
-      "An SP3 orbit (SP3-c or SP3-d; plain, gzip, compress, bzip2 or xz) may keep its epochs\n"
-      "in GPS, QZS, GAL, IRN, TAI, BDT, UTC or GLO time; UTC and GLO take their leap seconds\n"
-      "from /usr/share/zoneinfo/leap-seconds.list (or a built-in copy), and a UTC epoch past\n"
-      "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n"
-      "\n"
-      "An EOF orbit (Earth Explorer XML, e.g. AUX_POEORB or AUX_RESORB; plain, compressed as\n"
-      "SP3 or zipped) takes its epochs from the TAI= times (a UTC= time alone goes through the\n"
-      "leap-second table, and one beside TAI= must agree with it); positions in m, frame\n"
-      "EARTH_FIXED.\n"
+      "content) or a zip archive of that one file.\n",
+      stdout);
+  for (const OrbitFormat& format : orbit_formats()) {
+    if (format.help_paragraph != nullptr) std::printf("\n%s", format.help_paragraph);
+  }
+  std::fputs(
       "\n"
       "Product layouts, found from the file's content in this order (or chosen with -layout):\n"
       "  sentinel3  Sentinel-3 SRAL Level-2 (time_01, lat_01, ...; 20 Hz: *_20_ku), UTC epochs\n"
@@ -267,8 +283,14 @@ void help() {
       "6378136.3,298.257; INVF 0 for a sphere). -ellipsoid also replaces a stated one,\n"
       "with a warning when they differ. The summary and the -diffs file say which was used.\n"
       "\n"
-      "A product and an orbit that both name their satellite (the product's mission\n"
-      "attribute; an SP3 file's satellite, an EOF file's Mission) and name different\n"
+      "A product and an orbit that both name their satellite (the product's mission\n",
+      stdout);
+  std::vector<std::string> named;
+  for (const OrbitFormat& format : orbit_formats()) {
+    if (format.satellite_in_help != nullptr) named.emplace_back(format.satellite_in_help);
+  }
+  std::printf("attribute; %s) and name different\n", listed(named, ", ").c_str());
+  std::fputs(
       "ones are refused before the comparison, unless -any-satellite is given; the\n"
       "summary says which satellites the two named.\n"
       "\n"
@@ -295,7 +317,10 @@ void help() {
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"
-      "  1  an option is missing, or more than one of -posvek, -sp3 and -eof is given, or\n"
+      "  1  an option is missing, or more than one of ",
+      stdout);
+  std::printf("%s is given, or\n", listed(orbit_options(), " and ").c_str());
+  std::fputs(
       "     -layout, -rate or -ellipsoid has a value it does not take; the orbit file\n"
       "     cannot be read or holds no valid orbit, or -sat names none of its satellites; a\n"
       "     geodetic conversion did not converge; an output file could not be written;\n"
