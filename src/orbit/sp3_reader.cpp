@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/archive_line_reader.hpp"
+#include "orbit/orbit_fault.hpp"
 #include "orbit/sp3_record.hpp"
 #include "time/epoch_fault.hpp"
 #include "time/leap_seconds.hpp"
@@ -72,12 +73,10 @@ class Sp3Reader {
 };
 
 int Sp3Reader::fault(const char* format, ...) {
-  char what[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(what, sizeof what, format, args);
+  write_orbit_fault(path_, line_number_, -1, format, args);
   va_end(args);
-  std::fprintf(stderr, "ERROR: %s at line %lld of file %s\n", what, line_number_, path_);
   return 1;
 }
 
