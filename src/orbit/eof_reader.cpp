@@ -357,10 +357,7 @@ void EofReader::end_list() {
 int EofReader::read() {
   orbit_->clear();
   ArchiveBlockReader reader;
-  if (!reader.open(path_)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path_);
-    return 1;
-  }
+  if (!open_orbit_file(&reader, path_)) return 1;
   // The parser is expat, which fetches nothing: it resolves no external
   // entity unless given a handler for them (none is), and reads no external
   // DTD subset or parameter entity (parsing of them is left off). The

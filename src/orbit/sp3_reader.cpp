@@ -229,10 +229,7 @@ int Sp3Reader::end_of_file() {
 int Sp3Reader::read() {
   orbit_->clear();
   ArchiveLineReader reader;
-  if (!reader.open(path_)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path_);
-    return 1;
-  }
+  if (!open_orbit_file(&reader, path_)) return 1;
   listed_.assign(kSp3SatelliteIds, -1);
   last_record_epoch_.assign(kSp3SatelliteIds, 0);
 
