@@ -60,6 +60,8 @@ constexpr Option kTrailingOptions[] = {
      "describe each FILE (product, product folder or orbit) as one line of JSON"},
     {{"--batch"}, "LIST", &CommandLine::batch, -1, false, Request::kBatch, true,
      "run each line of LIST (- for standard input) as a run of its own, in this process"},
+    {{"--formats"}, nullptr, nullptr, -1, false, Request::kFormats, true,
+     "list the orbit formats quelmar reads, one line of JSON each"},
 };
 
 // The orbit formats' options, in table order ("-posvek", "-sp3", ...), from
