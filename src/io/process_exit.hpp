@@ -15,6 +15,9 @@ inline constexpr int kExitNothingCompared = 3;
 // orbit's error (report/satellite_check.hpp): another satellite's orbit, or a
 // wrong time, rather than a check.
 inline constexpr int kExitBeyondOrbitError = 4;
+// A comparison of sources (--compare) whose sources name different
+// satellites (without -any-satellite): refused before anything is compared.
+inline constexpr int kExitSourcesDiffer = 5;
 
 // Ends the process with `status` after flushing standard output, so that
 // everything reported so far reaches the caller before the exit status does.

@@ -59,20 +59,13 @@ void derivative_weights(double dw[], const double df[], const double r[], double
 
 }  // namespace
 
-int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbit, double t,
-              const Ellipsoid& ellipsoid) {
+int interpolate_state(double xyz[3], double vel[3], const OrbitView& orbit, double t) {
   const double* const torb = orbit.t;
   const std::int32_t n = orbit.n;
-  for (int c = 0; c < 3; ++c) {
-    xyz[c] = 0.0;
-    llh[c] = 0.0;
-  }
+  for (int c = 0; c < 3; ++c) xyz[c] = 0.0;
   // The status depends on the abscissae and the epoch only, so the X call
   // decides for all three coordinates.
-  if (lagrange_status(n, torb, kOrbitOrder, t) != kLagrangeOk) {
-    write_diagnosticf("interporb: Error interpolating orbit: t = %f\n", t);
-    return 1;
-  }
+  if (lagrange_status(n, torb, kOrbitOrder, t) != kLagrangeOk) return 1;
 
   const std::int32_t lo = lagrange_window(n, torb, kOrbitOrder, t);
   const LagrangeWeights& weights = lagrange_keep_weights(torb, lo, kOrbitOrder, t);
@@ -88,7 +81,16 @@ int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbi
       vel[c] = weighted_sum(dw, coordinates[c] + lo);
     }
   }
+  return 0;
+}
 
+int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbit, double t,
+              const Ellipsoid& ellipsoid) {
+  for (int c = 0; c < 3; ++c) llh[c] = 0.0;
+  if (interpolate_state(xyz, vel, orbit, t) != 0) {
+    write_diagnosticf("interporb: Error interpolating orbit: t = %f\n", t);
+    return 1;
+  }
   if (xyz2gd(&llh[0], &llh[1], &llh[2], xyz[0], xyz[1], xyz[2], ellipsoid) != 0) {
     write_diagnostic("interporb: Error converting to llh\n");
     return 1;

@@ -23,3 +23,10 @@ inline constexpr std::int32_t kOrbitOrder = 7;
 // reached so far.
 int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbit, double t,
               const Ellipsoid& ellipsoid);
+
+// The interpolation of interporb without the geodetic conversion: the
+// position xyz (m) and, when `vel` is not null, the velocity (m/s) of the
+// orbit at the GPS epoch `t`, bit for bit as interporb gives them. Returns 0;
+// 1, without a message and xyz zero, when t lies outside the table or the
+// table has fewer than 8 records.
+int interpolate_state(double xyz[3], double vel[3], const OrbitView& orbit, double t);

@@ -64,6 +64,20 @@ constexpr Option kTrailingOptions[] = {
      "list the orbit formats quelmar reads, one line of JSON each"},
 };
 
+// The options only a comparison of sources (--compare) knows; its other
+// options are those of kOptions. Not among kOptions: a check's scan warns of
+// them as unknown words, as it always did.
+constexpr Option kCompareOptions[] = {
+    {{"--compare"}, "SOURCE...", nullptr, -1, false, Request::kCompare, true,
+     "compare the positions of the SOURCEs (orbit files or products) with those of the first"},
+    {{"-step"}, "S", &CommandLine::step, -1, false, Request::kRun, true,
+     "--compare at every S seconds (whole multiples of S in TAI) instead of the reference's epochs"},
+    {{"-frame"}, "NAME", &CommandLine::frame, -1, false, Request::kRun, true,
+     "--compare in the frame of earth-fixed (default) or inertial velocity"},
+    {{"-helmert"}, "N", &CommandLine::helmert, -1, false, Request::kRun, true,
+     "--compare: the Helmert transformation's parameters, 3 (default) or 7"},
+};
+
 // The orbit formats' options, in table order ("-posvek", "-sp3", ...), from
 // the one at `first` on.
 std::vector<std::string> orbit_options(std::size_t first = 0) {
@@ -155,11 +169,72 @@ void print_option(const char* indent, const Option& option) {
 
 }  // namespace
 
+namespace {
+
+// Whether `word` asks for a comparison of sources: "--compare", or
+// "-compare" with one dash (as option_word reads other options with two).
+bool is_compare_word(const char* word) {
+  return spelled(kCompareOptions[0], word) || std::strcmp(word, "-compare") == 0;
+}
+
+// The scan of a comparison's line (scan_command_line).
+CommandLine scan_compare_line(std::int32_t argc, const char* const argv[]) {
+  CommandLine line;
+  line.request = Request::kCompare;
+  std::vector<Option> options = kOptions;
+  options.insert(options.end(), std::begin(kCompareOptions) + 1, std::end(kCompareOptions));
+  for (std::int32_t i = 1; i < argc; ++i) {
+    const char* word = argv[i];
+    if (is_compare_word(word)) continue;
+    const Option* found = nullptr;
+    for (const Option& option : options) {
+      if (spelled(option, option_word(word))) found = &option;
+    }
+    if (found == nullptr) {
+      if (word[0] == '-' && word[1] != '\0') {
+        line.warnings.push_back(unknown_option_warning(word));
+      } else {
+        line.sources.push_back(word);
+      }
+      continue;
+    }
+    if (found->request != Request::kRun) {
+      CommandLine request;
+      request.request = found->request;
+      request.warnings = line.warnings;
+      if (found->request == Request::kDescribe) request.describe_files.assign(argv + i + 1, argv + argc);
+      if (found->value != nullptr && i + 1 < argc) request.*found->value = argv[i + 1];
+      return request;
+    }
+    if (found->flag != nullptr) {
+      line.*found->flag = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      line.warnings.push_back(std::string("WARNING: Option ") + word + " without a value ignored\n");
+      break;
+    }
+    ++i;
+    if (found->orbit_format >= 0 || found->value == &CommandLine::netcdf) {
+      if (line.misplaced == nullptr) line.misplaced = found->words[0];
+      line.sources.push_back(argv[i]);
+    } else {
+      line.*found->value = argv[i];
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
 CommandLine scan_command_line(std::int32_t argc, const char* const argv[]) {
   CommandLine line;
   if (argc < 2) {
     line.request = Request::kUsage;
     return line;
+  }
+  for (std::int32_t i = 1; i < argc; ++i) {
+    if (is_compare_word(argv[i])) return scan_compare_line(argc, argv);
   }
   for (std::int32_t i = 1; i < argc;) {
     for (const Option& option : kOptions) {
@@ -229,6 +304,7 @@ void usage() {
   for (const Option& option : kOptions) {
     if (option.listed_after_usage) print_option("   ", option);
   }
+  for (const Option& option : kCompareOptions) print_option("   ", option);
   const std::vector<std::string> others = orbit_options(1);
   const std::string none = others.size() == 2 ? "neither " + others[0] + " nor " + others[1]
                                                : "none of " + listed(others, " and ");
@@ -248,6 +324,8 @@ void help() {
   std::fputs(
       "       quelmar --describe FILE...\n"
       "       quelmar --batch LIST\n"
+      "       quelmar --compare SOURCE SOURCE [SOURCE...] [-step S] [-frame NAME] [-helmert N]\n"
+      "               [-sat ID] [-rate HZ] [-ellipsoid NAME] [-summary FILE] [-diffs FILE]\n"
       "       quelmar -h | --help | --version\n"
       "\n"
       "Compares a satellite altimetry product with a precise orbit: interpolates the orbit\n"
@@ -299,6 +377,7 @@ void help() {
       "Options:\n",
       stdout);
   for (const Option& option : kOptions) print_option("  ", option);
+  for (const Option& option : kCompareOptions) print_option("  ", option);
   std::fputs(
       "\n"
       "Options may come in either order; a later value of the same option wins. A word\n"
@@ -316,6 +395,18 @@ void help() {
       "status: 0 when every line was run, 1 when LIST cannot be read or a line is\n"
       "malformed (the other lines still run), 2 when LIST is missing or other words\n"
       "come with it.\n"
+      "\n"
+      "quelmar --compare SOURCE SOURCE [SOURCE...] compares positions: each SOURCE is an\n"
+      "orbit file of any format above or a product (its own latitude, longitude and\n"
+      "altitude on its ellipsoid), told by its content. The first is the reference: each\n"
+      "other one is interpolated (8 points, the orbit-gap rule) at the reference's epochs\n"
+      "(or every -step S seconds), and the difference, other minus reference, is split\n"
+      "into radial, along-track and cross-track in the reference's frame (of its\n"
+      "Earth-fixed velocity, or with -frame inertial of its inertial-sense one). The report\n"
+      "has one row per compared epoch: index, TAI epoch, radial, along-track, cross-track\n"
+      "and 3-D difference (m), then their RMS in mm; for three sources or more each one\n"
+      "against the reference in turn, then the RMS of every pair. -summary writes their\n"
+      "statistics (per UTC day too) and the sources' identities, -diffs every epoch.\n"
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"
@@ -336,6 +427,11 @@ void help() {
       "  4  the report is complete but the RMS of its altitude differences is beyond any\n"
       "     orbit's error (above 1 km): most likely another satellite's orbit, or a wrong\n"
       "     time; the summary and the -diffs file are still written\n"
+      "With --compare: 1 also when fewer than two sources are given, an orbit option or\n"
+      "-netcdf is, or an orbit source cannot be read; 2 when a product source cannot be\n"
+      "read or a source is of no kind quelmar reads; 3 when a pair has no epoch in\n"
+      "common; 4 when a pair's 3-D RMS is beyond any orbit's error (above 1 km);\n"
+      "  5  the sources name different satellites (without -any-satellite)\n"
       "\n"
       "The manual: man quelmar\n",
       stdout);

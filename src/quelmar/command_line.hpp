@@ -21,6 +21,7 @@ struct CommandLine {
     kDescribe, // "--describe FILE...": describe the files (describe_files)
     kBatch,    // "--batch LIST": the runs listed in LIST (batch.hpp)
     kFormats,  // "--formats": the orbit formats, one line of JSON each (format_list.hpp)
+    kCompare,  // "--compare SOURCE SOURCE...": compare the sources with the first (compare_run.hpp)
   };
 
   // The orbit files by format, in the order of orbit_formats() ("-posvek
@@ -37,6 +38,15 @@ struct CommandLine {
   const char* batch = nullptr;    // "--batch LIST": the list of runs, as given ("-": standard input)
   bool any_satellite = false;     // "-any-satellite": compare whatever satellites the product and orbit name
   Request request = Request::kRun;
+  // --compare: its sources, every word that is neither an option nor an
+  // option's value, in order (the first the reference).
+  std::vector<const char*> sources;
+  const char* step = nullptr;     // --compare "-step S": compare on a grid of S seconds, as given
+  const char* frame = nullptr;    // --compare "-frame NAME": the frame's velocity, as given
+  const char* helmert = nullptr;  // --compare "-helmert N": the Helmert parameters, as given
+  // --compare: the first option given that names one input (an orbit
+  // option, -netcdf), which the mode does not take; null when none was.
+  const char* misplaced = nullptr;
   // The words after "--describe", every one a file to describe.
   std::vector<const char*> describe_files;
   // Warnings about words the scan ignored, each a whole line with its line
@@ -64,6 +74,13 @@ struct CommandLine {
 // with '-' gets the warning "WARNING: Unknown option -X ignored", followed
 // by " (did you mean -Y?)" when one option's spelling is close to it
 // (nearest_word.hpp).
+//
+// A line with the word "--compare" (or "-compare") anywhere is scanned as a
+// comparison of sources: the same options (and -step, -frame and -helmert,
+// which only this mode knows), before or after the sources; every word that
+// is neither an option nor an option's value is a source; a request word
+// other than "--compare" still ends the scan with its request; an orbit
+// option or -netcdf sets `misplaced` (its value then counts as a source).
 CommandLine scan_command_line(std::int32_t argc, const char* const argv[]);
 
 // Most threads "-threads" accepts: far beyond the processors of any machine

@@ -21,6 +21,7 @@
 #include "product/product_layout.hpp"
 #include "quelmar/batch.hpp"
 #include "quelmar/command_line.hpp"
+#include "quelmar/compare_run.hpp"
 #include "quelmar/describe.hpp"
 #include "quelmar/format_list.hpp"
 #include "quelmar/input_hints.hpp"
@@ -41,29 +42,7 @@ struct CloseFile {
 
 }  // namespace
 
-int run_quelmar(int argc, const char* const argv[]) {
-  const CommandLine options = scan_command_line(argc, argv);
-  for (const std::string& warning : options.warnings) std::fputs(warning.c_str(), stderr);
-  switch (options.request) {
-    case CommandLine::Request::kRun:
-      break;
-    case CommandLine::Request::kUsage:
-      usage();
-      exit_process(kExitSuccess);
-    case CommandLine::Request::kHelp:
-      help();
-      exit_process(kExitSuccess);
-    case CommandLine::Request::kVersion:
-      version();
-      exit_process(kExitSuccess);
-    case CommandLine::Request::kDescribe:
-      return describe_files(options.describe_files);
-    case CommandLine::Request::kBatch:
-      return run_batch(argc, argv);
-    case CommandLine::Request::kFormats:
-      list_orbit_formats();
-      exit_process(kExitSuccess);
-  }
+ComparisonSettings checked_settings(const CommandLine& options) {
   ComparisonSettings settings;
   settings.threads = available_cpus();
   if (options.threads != nullptr) {
@@ -101,6 +80,35 @@ int run_quelmar(int argc, const char* const argv[]) {
       exit_process(kExitFailure);
     }
   }
+  return settings;
+}
+
+int run_quelmar(int argc, const char* const argv[]) {
+  const CommandLine options = scan_command_line(argc, argv);
+  for (const std::string& warning : options.warnings) std::fputs(warning.c_str(), stderr);
+  switch (options.request) {
+    case CommandLine::Request::kRun:
+      break;
+    case CommandLine::Request::kUsage:
+      usage();
+      exit_process(kExitSuccess);
+    case CommandLine::Request::kHelp:
+      help();
+      exit_process(kExitSuccess);
+    case CommandLine::Request::kVersion:
+      version();
+      exit_process(kExitSuccess);
+    case CommandLine::Request::kDescribe:
+      return describe_files(options.describe_files);
+    case CommandLine::Request::kBatch:
+      return run_batch(argc, argv);
+    case CommandLine::Request::kFormats:
+      list_orbit_formats();
+      exit_process(kExitSuccess);
+    case CommandLine::Request::kCompare:
+      return run_compare(options, argc, argv);
+  }
+  ComparisonSettings settings = checked_settings(options);
   // At most one orbit option; the message names the first two given, in
   // the order of the formats.
   const std::span<const OrbitFormat> formats = orbit_formats();

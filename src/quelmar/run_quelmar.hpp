@@ -2,6 +2,9 @@
 // of its own that the executable is, or as one line of a batch.
 #pragma once
 
+#include "quelmar/command_line.hpp"
+#include "report/interpPosVekToncfile.hpp"
+
 // Runs quelmar with the `argc` words of `argv` (argv[0], the program name,
 // included; it is named in the -diffs file's history): scans the command
 // line, opens the summary file and creates the -diffs file if they are asked
@@ -14,3 +17,8 @@
 // files the run had open and removes its unfinished -diffs file.
 // "--batch LIST" runs the batch instead (batch.hpp).
 int run_quelmar(int argc, const char* const argv[]);
+
+// The settings of the command line's -threads, -layout, -rate and
+// -ellipsoid, each checked: a value an option does not take writes its
+// "ERROR: -X takes ..." line and ends the run with kExitFailure.
+ComparisonSettings checked_settings(const CommandLine& options);

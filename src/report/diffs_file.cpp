@@ -80,7 +80,8 @@ void abandon_file() {
   exit_process(kExitFailure);
 }
 
-// "YYYY-MM-DDThh:mm:ssZ", the current UTC time.
+}  // namespace
+
 std::string utc_now() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -89,6 +90,8 @@ std::string utc_now() {
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
 }
+
+namespace {
 
 // The netCDF type of values of `type`.
 nc_type netcdf_type(DiffsType type) {
@@ -197,20 +200,17 @@ void DiffsFile::fail_write(const std::string& why) const {
   fail("ERROR: Could not write diffs file %s: %s\n", path_, why.c_str());
 }
 
-DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* product_path,
-                     const std::string& command_line)
-    : path_(path), orbit_path_(orbit_path), product_path_(product_path),
-      history_(utc_now() + " " + command_line) {
-  h5_variables_.fill(-1);
-  if (same_file(path, orbit_path) || same_file(path, product_path)) {
-    fail("ERROR: Diffs file %s is an input file\n%s", path_);
+std::string create_diffs_temporary(const char* path, std::span<const char* const> inputs) {
+  const std::string target = path;
+  for (const char* input : inputs) {
+    if (same_file(path, input)) fail("ERROR: Diffs file %s is an input file\n%s", target);
   }
   // A directory at `path` would be found only by the final rename.
   struct stat st;
-  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) fail("ERROR: Could not open diffs file %s\n%s", path_);
-  std::string temporary = path_ + ".XXXXXX";
+  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) fail("ERROR: Could not open diffs file %s\n%s", target);
+  std::string temporary = target + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
-  if (fd < 0) fail("ERROR: Could not open diffs file %s\n%s", path_);
+  if (fd < 0) fail("ERROR: Could not open diffs file %s\n%s", target);
   // mkstemp makes the file private (0600); the -diffs file gets the mode of
   // any new file, 0666 less the umask.
   const mode_t mask = umask(0);
@@ -219,10 +219,37 @@ DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* produ
   close(fd);
   if (!opened) {
     unlink(temporary.c_str());
-    fail("ERROR: Could not open diffs file %s\n%s", path_);
+    fail("ERROR: Could not open diffs file %s\n%s", target);
   }
   g_temporary = temporary;
   remove_on_fatal_end(g_temporary.c_str());
+  return temporary;
+}
+
+void keep_diffs_at_exit() {
+  // After the libraries' initialisation, so that it runs before their exit
+  // handlers; once for all the runs of the process.
+  static const bool abandon_at_exit = std::atexit(abandon_file) == 0;
+  static_cast<void>(abandon_at_exit);
+}
+
+void abandon_diffs_temporary() { abandon_file(); }
+
+void rename_diffs_temporary(const char* path) {
+  if (std::rename(g_temporary.c_str(), path) != 0) {
+    fail("ERROR: Could not write diffs file %s: %s\n", path, "cannot rename the temporary file to it");
+  }
+  g_temporary.clear();
+  remove_on_fatal_end(nullptr);
+}
+
+DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* product_path,
+                     const std::string& command_line)
+    : path_(path), orbit_path_(orbit_path), product_path_(product_path),
+      history_(utc_now() + " " + command_line) {
+  h5_variables_.fill(-1);
+  const char* const inputs[] = {orbit_path, product_path};
+  const std::string temporary = create_diffs_temporary(path, inputs);
   through_filters_ = std::getenv(kThroughFiltersVariable) != nullptr;
   // The chunks' buffers are reused, but a chunk's series of some hundreds of
   // kilobytes would each be a fresh mapping of the system's, zeroed page by
@@ -232,10 +259,7 @@ DiffsFile::DiffsFile(const char* path, const char* orbit_path, const char* produ
   const int status = nc_create(temporary.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_);
   if (status != NC_NOERR) unlink(temporary.c_str());
   check(status);
-  // After the libraries' initialisation, so that it runs before their exit
-  // handlers; once for all the runs of the process.
-  static const bool abandon_at_exit = std::atexit(abandon_file) == 0;
-  static_cast<void>(abandon_at_exit);
+  keep_diffs_at_exit();
 }
 
 DiffsFile::~DiffsFile() {
@@ -506,9 +530,5 @@ void DiffsFile::finish(const DifferenceEstimates& estimates) {
   }
   check(nc_close(ncid_));
   ncid_ = -1;
-  if (std::rename(g_temporary.c_str(), path_.c_str()) != 0) {
-    fail("ERROR: Could not write diffs file %s: %s\n", path_, "cannot rename the temporary file to it");
-  }
-  g_temporary.clear();
-  remove_on_fatal_end(nullptr);
+  rename_diffs_temporary(path_.c_str());
 }

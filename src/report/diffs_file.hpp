@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,24 @@ struct DiffsChunk {
 //   "ERROR: Diffs file <path> is an input file"         path names the orbit file or the product
 //   "ERROR: Could not open diffs file <path>"           the temporary cannot be created there
 //   "ERROR: Could not write diffs file <path>: <why>"   a netCDF or HDF5 call, the encoder or the rename failed
+// The life of a -diffs file's temporary, which every writer of one shares:
+// create_diffs_temporary refuses a `path` that names one of `inputs` or a
+// directory ("ERROR: Diffs file <path> is an input file", "ERROR: Could not
+// open diffs file <path>", status kExitFailure), creates the temporary
+// "<path>.XXXXXX" with the mode of a new file and returns its name; from
+// then on the end of the process (keep_diffs_at_exit registers it, once the
+// libraries are initialised), a fatal end, or abandon_diffs_temporary
+// removes it, until rename_diffs_temporary moves it to `path` (failing with
+// "ERROR: Could not write diffs file <path>: cannot rename the temporary
+// file to it"). One temporary at a time.
+std::string create_diffs_temporary(const char* path, std::span<const char* const> inputs);
+void keep_diffs_at_exit();
+void abandon_diffs_temporary();
+void rename_diffs_temporary(const char* path);
+
+// "YYYY-MM-DDThh:mm:ssZ", the current UTC time, for a file's history.
+std::string utc_now();
+
 class DiffsFile {
  public:
   // Creates the temporary beside `path` and keeps the global attributes

@@ -4,9 +4,16 @@
 #include "io/same_file.hpp"
 
 std::FILE* open_summary(const char* path, const char* orbit_path, const char* product_path) {
-  if (same_file(path, orbit_path) || same_file(path, product_path)) {
-    std::fprintf(stderr, "ERROR: Summary file %s is an input file\n", path);
-    exit_process(kExitFailure);
+  const char* const inputs[] = {orbit_path, product_path};
+  return open_summary(path, inputs);
+}
+
+std::FILE* open_summary(const char* path, std::span<const char* const> inputs) {
+  for (const char* input : inputs) {
+    if (same_file(path, input)) {
+      std::fprintf(stderr, "ERROR: Summary file %s is an input file\n", path);
+      exit_process(kExitFailure);
+    }
   }
   std::FILE* file = std::fopen(path, "w");
   if (file == nullptr) {

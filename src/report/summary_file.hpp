@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <string>
 
 // Opens the summary file `path` for writing, created or emptied, before any
@@ -13,6 +14,10 @@
 // "ERROR: Could not open summary file <path>" to standard error and ends the
 // process with kExitFailure.
 std::FILE* open_summary(const char* path, const char* orbit_path, const char* product_path);
+
+// The same for a run of any number of inputs `inputs` (a comparison of
+// sources): a path that names any of them is refused.
+std::FILE* open_summary(const char* path, std::span<const char* const> inputs);
 
 // Writes `text` to the summary file `file` (named `path`) and closes it. A
 // summary that did not reach the file writes "ERROR: Could not write summary

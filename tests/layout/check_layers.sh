@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The folders of src/ build on each other in one order:
-#   io, numerics, time, earth, orbit, product, report, quelmar
+#   io, numerics, time, earth, orbit, product, report, compare, quelmar
 # and a folder includes only its own headers and those of the folders before
 # it. Prints every include that breaks the order and fails; silent otherwise.
 set -euo pipefail
 src=${1:?usage: check_layers.sh SRC_DIR}
-layers=(io numerics time earth orbit product report quelmar)
+layers=(io numerics time earth orbit product report compare quelmar)
 
 rank() {  # folder name -> its place in the order, or nothing when it is no layer
   local i

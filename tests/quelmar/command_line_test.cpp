@@ -51,6 +51,11 @@ const std::string kUsage =
     "   --describe FILE... describe each FILE (product, product folder or orbit) as one line of JSON\n"
     "   --batch LIST     run each line of LIST (- for standard input) as a run of its own, in this process\n"
     "   --formats        list the orbit formats quelmar reads, one line of JSON each\n"
+    "   --compare SOURCE... compare the positions of the SOURCEs (orbit files or products) with those of the first\n"
+    "   -step S          --compare at every S seconds (whole multiples of S in TAI) instead of the reference's "
+    "epochs\n"
+    "   -frame NAME      --compare in the frame of earth-fixed (default) or inertial velocity\n"
+    "   -helmert N       --compare: the Helmert transformation's parameters, 3 (default) or 7\n"
     "-posvek is required only when neither -sp3 nor -eof gives the orbit. Each input file may be\n"
     "compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n";
 
@@ -327,7 +332,7 @@ TEST(CommandLine, HelpAndVersion) {
   for (std::sregex_iterator it(exit_section.begin(), exit_section.end(), manual_status), end; it != end; ++it) {
     manual_statuses.insert((*it)[1]);
   }
-  EXPECT_EQ(help_statuses, (std::set<std::string>{"0", "1", "2", "3", "4"}));
+  EXPECT_EQ(help_statuses, (std::set<std::string>{"0", "1", "2", "3", "4", "5"}));
   EXPECT_EQ(manual_statuses, help_statuses);
   for (const std::set<std::string>* documented : {&in_manual, &in_readme}) {
     for (const std::string& word : *documented) EXPECT_EQ(in_help.count(word), 1u) << word << " is not in --help";

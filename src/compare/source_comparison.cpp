@@ -1,0 +1,202 @@
+#include "compare/source_comparison.hpp"
+
+#include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "earth/earth_rotation.hpp"
+#include "numerics/interporb.hpp"
+#include "orbit/orbit_gap.hpp"
+#include "report/format_fixed.hpp"
+#include "report/orbit_frame.hpp"
+#include "time/gps_tai.hpp"
+
+namespace {
+
+// Epochs per block: a block's report rows take some 1.4 MB, its epochs
+// some 2 MB; enough work (milliseconds) that handing blocks out costs nothing.
+constexpr std::size_t kBlockEpochs = 16384;
+// Blocks computed side by side per thread before the sink takes them: the
+// memory in flight is bounded by a few blocks a thread.
+constexpr std::size_t kBlocksPerThread = 2;
+// Characters of one report row: 6 + 2 + 18 + 4 * (2 + 12) + 1.
+constexpr std::size_t kRowBytes = 83;
+constexpr double kDegreesPerRadian = 57.295779513082320876798154814105;
+constexpr double kFullTurnDeg = 360.0;
+
+// The argument of latitude (deg, [0, 360)) of the position r with the
+// inertial-sense velocity v: the angle from the ascending node (the
+// direction z x h, h = r x v) to r in the orbit plane. atan2 of the sine
+// and cosine scaled alike by |h| |z x h|: (z x h) . r = h_x y - h_y x, and
+// ((z x h) x r) . h / |h| = |h| z, since h . r = 0.
+double argument_of_latitude(const double r[3], const double v[3]) {
+  const double h[3] = {r[1] * v[2] - r[2] * v[1], r[2] * v[0] - r[0] * v[2], r[0] * v[1] - r[1] * v[0]};
+  const double h_length = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+  double u = std::atan2(h_length * r[2], h[0] * r[1] - h[1] * r[0]) * kDegreesPerRadian;
+  if (u < 0.0) u += kFullTurnDeg;
+  return u < kFullTurnDeg ? u : 0.0;  // -tiny + 360 rounds to 360
+}
+
+// The two sources and what is fixed for the whole pair.
+struct PairContext {
+  OrbitView reference;
+  OrbitView other;
+  const ReferenceEpochs* epochs;
+  OrbitGapCheck reference_gaps;
+  OrbitGapCheck other_gaps;
+  VelocityFrame frame;
+};
+
+// The epoch `i` of the comparison.
+PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
+  PairEpoch e;
+  const bool at_records = c.epochs->grid.empty();
+  const double t = at_records ? c.reference.t[i] : c.epochs->grid[i];
+  e.index = static_cast<std::int32_t>(i);  // below 2^31: an orbit table's records, or a grid within one
+  e.tai = tai_from_gps(t);
+  if (c.other.n < 1 || t < c.other.t[0]) {
+    e.status = PairEpochStatus::kBeforeOther;
+    return e;
+  }
+  if (t > c.other.t[c.other.n - 1]) {
+    e.status = PairEpochStatus::kAfterOther;
+    return e;
+  }
+  if (c.other_gaps.spans_gap(t)) {
+    e.status = PairEpochStatus::kOtherGap;
+    return e;
+  }
+  if (c.reference_gaps.spans_gap(t)) {
+    e.status = PairEpochStatus::kReferenceGap;
+    return e;
+  }
+  double r[3];
+  double v[3];
+  double o[3];
+  if (interpolate_state(r, v, c.reference, t) != 0 || interpolate_state(o, nullptr, c.other, t) != 0) {
+    e.status = PairEpochStatus::kNotInterpolated;
+    return e;
+  }
+  // At its own record the reference is where the record puts it, not its
+  // polynomial's value there, which may differ by a rounding.
+  if (at_records) {
+    r[0] = c.reference.x[i];
+    r[1] = c.reference.y[i];
+    r[2] = c.reference.z[i];
+  }
+  double inertial[3];
+  inertial_velocity(r, v, inertial);
+  const double* const frame_velocity = c.frame == VelocityFrame::kInertial ? inertial : v;
+  const OrbitFrame frame = orbit_frame(r, frame_velocity);
+  if (!frame.exists) {
+    e.status = PairEpochStatus::kNotInterpolated;
+    return e;
+  }
+  for (int k = 0; k < 3; ++k) {
+    e.reference[k] = r[k];
+    e.difference[k] = o[k] - r[k];
+  }
+  const FrameComponents parts = split_in_frame(frame, e.difference, frame_velocity);
+  e.status = PairEpochStatus::kCompared;
+  e.radial = parts.radial;
+  e.along_track = parts.along_track;
+  e.cross_track = parts.cross_track;
+  e.along_speed = parts.along_speed;
+  e.norm = std::sqrt(e.difference[0] * e.difference[0] + e.difference[1] * e.difference[1] +
+                     e.difference[2] * e.difference[2]);
+  e.argument_of_latitude = argument_of_latitude(r, inertial);
+  return e;
+}
+
+// One block of epochs in flight: its epochs and rows.
+struct Block {
+  std::vector<PairEpoch> epochs;
+  TextBuffer rows;
+};
+
+// Computes the block of epochs [first, first + count) into `block`.
+void compute_block(const PairContext& c, std::size_t first, std::size_t count, bool rows, Block* block) {
+  block->epochs.resize(count);
+  block->rows.clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    block->epochs[k] = compare_epoch(c, first + k);
+    if (rows && block->epochs[k].status == PairEpochStatus::kCompared) write_pair_row(block->rows, block->epochs[k]);
+  }
+}
+
+}  // namespace
+
+ReferenceEpochs grid_epochs(const OrbitTable& reference, double step_s) {
+  ReferenceEpochs epochs;
+  const double first = tai_from_gps(reference.t.front());
+  const double last = tai_from_gps(reference.t.back());
+  for (double k = std::ceil(first / step_s);; k += 1.0) {
+    const double tai = k * step_s;
+    if (tai > last) break;
+    if (tai >= first) epochs.grid.push_back(gps_from_tai(tai));
+  }
+  return epochs;
+}
+
+void write_pair_row(TextBuffer& out, const PairEpoch& e) {
+  char* p = out.room(kRowBytes + 64);  // a row wider than its columns takes more
+  p = format_int(p, e.index, 6);
+  *p++ = ' ';
+  *p++ = ' ';
+  p = format_fixed<18, 6>(p, e.tai);
+  for (const double value : {e.radial, e.along_track, e.cross_track, e.norm}) {
+    *p++ = ' ';
+    *p++ = ' ';
+    p = format_fixed<12, 6>(p, value);
+  }
+  *p++ = '\n';
+  out.commit(p);
+}
+
+void compare_pair(const OrbitTable& reference, const OrbitTable& other, const ReferenceEpochs& epochs,
+                  const PairSettings& settings, const PairBlockSink& sink) {
+  const PairContext context{reference.view(),
+                            other.view(),
+                            &epochs,
+                            OrbitGapCheck(reference.t.data(), reference.size()),
+                            OrbitGapCheck(other.t.data(), other.size()),
+                            settings.frame};
+  const std::size_t total = epochs.grid.empty() ? reference.t.size() : epochs.grid.size();
+  const std::size_t blocks = (total + kBlockEpochs - 1) / kBlockEpochs;
+  const std::size_t threads =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.threads, 1)), std::max<std::size_t>(blocks, 1));
+  const std::size_t wave = threads * kBlocksPerThread;
+  std::vector<std::unique_ptr<Block>> in_flight(std::min(wave, std::max<std::size_t>(blocks, 1)));
+  for (std::unique_ptr<Block>& block : in_flight) block = std::make_unique<Block>();
+
+  const auto run_wave = [&](std::size_t first_block, std::size_t count) {
+    const auto compute = [&](std::size_t b) {
+      const std::size_t first = (first_block + b) * kBlockEpochs;
+      compute_block(context, first, std::min(kBlockEpochs, total - first), settings.rows, in_flight[b].get());
+    };
+    if (threads == 1) {
+      for (std::size_t b = 0; b < count; ++b) compute(b);
+    } else {
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, 1),
+                        [&](const tbb::blocked_range<std::size_t>& range) {
+                          for (std::size_t b = range.begin(); b != range.end(); ++b) compute(b);
+                        });
+    }
+    for (std::size_t b = 0; b < count; ++b) sink(in_flight[b]->epochs, settings.rows ? &in_flight[b]->rows : nullptr);
+  };
+  const auto run_all = [&] {
+    for (std::size_t b = 0; b < blocks; b += wave) run_wave(b, std::min(wave, blocks - b));
+  };
+  if (threads == 1) {
+    run_all();
+    return;
+  }
+  tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, threads);
+  tbb::task_arena arena(static_cast<int>(threads));
+  arena.execute(run_all);
+}
