@@ -42,6 +42,20 @@ double argument_of_latitude(const double r[3], const double v[3]) {
   return u < kFullTurnDeg ? u : 0.0;  // -tiny + 360 rounds to 360
 }
 
+// Replaces `xyz` by the record of `table` at `t` when the table holds one
+// there: its polynomial's value at a record differs from the record by a
+// rounding of the weights (some 1e-9 m), which a source compared with
+// itself, or with its copy in another format, would show.
+void take_record_at(const OrbitView& table, double t, double xyz[3]) {
+  const double* const end = table.t + table.n;
+  const double* const at = std::lower_bound(table.t, end, t);
+  if (at == end || *at != t) return;
+  const std::ptrdiff_t i = at - table.t;
+  xyz[0] = table.x[i];
+  xyz[1] = table.y[i];
+  xyz[2] = table.z[i];
+}
+
 // The two sources and what is fixed for the whole pair.
 struct PairContext {
   OrbitView reference;
@@ -82,13 +96,15 @@ PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
     e.status = PairEpochStatus::kNotInterpolated;
     return e;
   }
-  // At its own record the reference is where the record puts it, not its
-  // polynomial's value there, which may differ by a rounding.
+  // At a record a source is where the record puts it.
   if (at_records) {
     r[0] = c.reference.x[i];
     r[1] = c.reference.y[i];
     r[2] = c.reference.z[i];
+  } else {
+    take_record_at(c.reference, t, r);
   }
+  take_record_at(c.other, t, o);
   double inertial[3];
   inertial_velocity(r, v, inertial);
   const double* const frame_velocity = c.frame == VelocityFrame::kInertial ? inertial : v;

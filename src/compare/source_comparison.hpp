@@ -52,7 +52,8 @@ using PairBlockSink = std::function<void(std::span<const PairEpoch> block, const
 // and its velocity (the derivative of its interpolating polynomials:
 // interpolate_state, 8 points), the velocity in the sense of
 // settings.frame; the other source's position interpolated at t the same
-// way. An epoch is skipped (PairEpochStatus) before or after the other
+// way; where a source holds a record at t itself, its position is that
+// record's. An epoch is skipped (PairEpochStatus) before or after the other
 // source, where either source's 8-point window spans a hole in it (the
 // orbit-gap rule, orbit_gap.hpp), or where either cannot be interpolated or
 // no frame exists. A compared epoch has the difference d = other minus

@@ -1,5 +1,7 @@
 #include "quelmar/compare_run.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -80,6 +82,11 @@ ComparisonDescription checked_description(const CommandLine& options) {
 
 // Reads the source `path` by its content into `source`.
 void load_source(const char* path, const CommandLine& options, const ProductChoice& choice, PositionSource* source) {
+  // A product folder is a directory, which opens for reading as well.
+  if (access(path, R_OK) != 0) {
+    std::fprintf(stderr, "ERROR: Could not open source %s: %s\n", path, std::strerror(errno));
+    exit_process(kExitFailure);
+  }
   const FileKindFound found = file_kind(path);
   switch (found.kind) {
     case FileKind::kOrbit:

@@ -8,3 +8,5 @@ if(TARGET samplegen_product_writer)
   target_link_libraries(quelmar_tests PRIVATE samplegen_product_writer quelmar_core)
   target_compile_definitions(quelmar_tests PRIVATE QUELMAR_PRODUCT_WRITER)
 endif()
+# The comparison's tests read the JSON summaries the tool writes.
+target_link_libraries(quelmar_tests PRIVATE nlohmann_json::nlohmann_json)

@@ -1,0 +1,271 @@
+// quelmar --compare end to end: an orbit against its copy in another
+// format, and a product against itself, give zero differences; a product
+// against the orbit its positions come from gives the check's own RMS; the
+// report, summary and -diffs file of three sources; every refusal with its
+// message and status.
+#include <netcdf.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_tool.hpp"
+
+namespace quelmar_test {
+namespace {
+
+using Json = nlohmann::json;
+
+#ifdef QUELMAR_SAMPLEGEN
+// Runs the sample generator in `dir`; fails the test when it does not succeed.
+void generate(const std::vector<std::string>& args, const TempDir& dir) {
+  const ToolRun run = run_program(QUELMAR_SAMPLEGEN, args, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+}
+#endif
+
+// The report's rows (lines that do not begin with "***"), each split into its
+// numbers.
+std::vector<std::vector<double>> rows(const std::string& report) {
+  std::vector<std::vector<double>> found;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("***", 0) == 0) continue;
+    std::istringstream words(line);
+    std::vector<double> values;
+    for (double v; words >> v;) values.push_back(v);
+    found.push_back(values);
+  }
+  return found;
+}
+
+Json summary(const TempDir& dir, const char* name) { return Json::parse(read_file(dir.path() / name)); }
+
+// An orbit and its pos_vek copy (the generator's, the positions in km to
+// 9 decimals), each way round: at a record no interpolation is made, and
+// both formats hold the same numbers (SP3: km to 6 decimals, zero
+// difference; EOF: m to 3 decimals, which read as km and scaled differ by
+// a rounding of the double, 1e-9 m).
+TEST(Compare, AnOrbitAgainstItsPosvekCopyIsZero) {
+#ifndef QUELMAR_SAMPLEGEN
+  GTEST_SKIP() << "needs quelmar-samplegen";
+#else
+  struct Case {
+    const char* fixture;
+    const char* option;  // of the generator
+    std::size_t records;
+    double format_step_mm;  // the largest difference the two formats' numbers leave
+  };
+  for (const Case& c : {Case{"sp3/s3a_tai_20min.sp3", "--sp3", 20, 0.0}, Case{"sp3/ja2_tai_4h.sp3", "--sp3", 240, 0.0},
+                        Case{"eof/s1a_resorb_10min.EOF", "--eof", 60, 2e-6}}) {
+    TempDir dir;
+    const std::string orbit = fixture_path(c.fixture).string();
+    generate({c.option, orbit, "--orbit", "copy.pos", "--product", "p.nc"}, dir);
+    for (const bool copy_first : {false, true}) {
+      const std::string a = copy_first ? "copy.pos" : orbit;
+      const std::string b = copy_first ? orbit : "copy.pos";
+      const ToolRun run = run_quelmar({"--compare", a, b, "-summary", "s.json"}, dir.path());
+      ASSERT_EQ(run.status, 0) << c.fixture << run.err;
+      EXPECT_EQ(run.err, "");
+      const std::vector<std::vector<double>> found = rows(run.out);
+      ASSERT_EQ(found.size(), c.records) << c.fixture;
+      for (const std::vector<double>& row : found) {
+        ASSERT_EQ(row.size(), 6u);
+        for (std::size_t k = 2; k < 6; ++k) EXPECT_EQ(row[k], 0.0) << c.fixture << " row " << row[0];
+      }
+      const Json s = summary(dir, "s.json");
+      const double largest_mm = s["pairs"][0]["difference_mm"]["3d"]["maximum"];
+      EXPECT_LE(largest_mm, c.format_step_mm) << c.fixture;
+      EXPECT_EQ(s["pairs"][0]["epochs"]["compared"], c.records);
+    }
+  }
+#endif
+}
+
+// A product against itself is zero; the orbit its positions were made from
+// (the generator's interpolation of the SP3 orbit, packed) differs from it by
+// the packing: with the product as the reference, the radial RMS is the
+// check's altitude RMS within the part of the horizontal packing the
+// normal's tilt from the radial brings in.
+TEST(Compare, AProductAgainstItselfAndItsOrbit) {
+#ifndef QUELMAR_SAMPLEGEN
+  GTEST_SKIP() << "needs quelmar-samplegen";
+#else
+  TempDir dir;
+  const std::string orbit = fixture_path("sp3/s3a_tai_20min.sp3").string();
+  generate({"--sp3", orbit, "--product", "p.nc"}, dir);
+  const ToolRun itself = run_quelmar({"--compare", "p.nc", "p.nc", "-summary", "self.json"}, dir.path());
+  ASSERT_EQ(itself.status, 0) << itself.err;
+  const Json self = summary(dir, "self.json");
+  EXPECT_EQ(self["pairs"][0]["difference_mm"]["3d"]["maximum"], 0.0);
+  EXPECT_EQ(self["pairs"][0]["epochs"]["compared"], 1141);
+  EXPECT_EQ(self["sources"][0]["kind"], "product");
+
+  const ToolRun check = run_quelmar({"-sp3", orbit, "-netcdf", "p.nc", "-summary", "check.json"}, dir.path());
+  ASSERT_EQ(check.status, 0) << check.err;
+  const ToolRun pair = run_quelmar({"--compare", "p.nc", orbit, "-summary", "pair.json"}, dir.path());
+  ASSERT_EQ(pair.status, 0) << pair.err;
+  const Json c = summary(dir, "check.json");
+  const Json p = summary(dir, "pair.json");
+  EXPECT_EQ(p["pairs"][0]["epochs"]["compared"], c["epochs"]["compared"]);
+  const double check_rms = c["altitude_difference_mm"]["rms"];
+  const double radial_rms = p["pairs"][0]["difference_mm"]["radial"]["rms"];
+  EXPECT_NEAR(radial_rms, check_rms, 0.05 * check_rms);
+  EXPECT_GT(check_rms, 0.01);  // the packing's, not nothing
+#endif
+}
+
+// Three sources: each against the reference in turn, the table of every
+// pair, and the summary and -diffs file that a script and a plot read.
+TEST(Compare, ThreeSourcesWithTheirSummaryAndDiffsFile) {
+#ifndef QUELMAR_SAMPLEGEN
+  GTEST_SKIP() << "needs quelmar-samplegen";
+#else
+  TempDir dir;
+  const std::string orbit = fixture_path("sp3/s3a_tai_20min.sp3").string();
+  generate({"--sp3", orbit, "--orbit", "copy.pos", "--product", "p.nc"}, dir);
+  const ToolRun run = run_quelmar(
+      {"-frame", "inertial", "--compare", "copy.pos", orbit, "p.nc", "-summary", "s.json", "-diffs", "d.nc"},
+      dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // The lines that are no rows, and the last table's.
+  std::vector<std::string> marks;
+  std::istringstream in(run.out);
+  bool table = false;
+  for (std::string line; std::getline(in, line);) {
+    table = table || line.rfind("*** RMS of every pair", 0) == 0;
+    if (line.rfind("***", 0) == 0 || table) marks.push_back(line.substr(0, 40));
+  }
+  const std::vector<std::string> expected = {
+      "*** SUCCESS reading pos-vek file. 20 rec", "*** SUCCESS reading SP3 file. 20 records",
+      "*** SUCCESS reading netCDF file. 1141 ep", "*** Comparing " + orbit.substr(0, 26),
+      "*** SUCCESS comparing " + orbit.substr(0, 18), "*** Comparing p.nc with the reference co",
+      "*** SUCCESS comparing p.nc with copy.pos", "*** RMS of every pair, mm: source, refer",
+      "     2       1          20        0.0000", "     3       1          20        0.0344",
+      "     3       2          20        0.0344"};
+  EXPECT_EQ(marks, expected) << run.out;
+
+  const Json s = summary(dir, "s.json");
+  EXPECT_EQ(s["mode"], "compare");
+  EXPECT_EQ(s["frame"], "inertial");
+  ASSERT_EQ(s["sources"].size(), 3u);
+  EXPECT_EQ(s["sources"][0]["format"], "posvek");
+  EXPECT_EQ(s["sources"][1]["format"], "sp3");
+  EXPECT_EQ(s["sources"][1]["satellite"]["satellite"], "Sentinel-3A");
+  EXPECT_EQ(s["sources"][2]["product"]["layout"], "grouped");
+  ASSERT_EQ(s["pairs"].size(), 3u);
+  for (const Json& pair : s["pairs"]) {
+    EXPECT_EQ(pair["days"].size(), 1u);
+    EXPECT_EQ(pair["days"][0]["date"], "2018-12-24");
+    EXPECT_EQ(pair["days"][0]["difference_mm"], pair["difference_mm"]) << "one day: its figures are the span's";
+    EXPECT_TRUE(pair.contains("signatures"));
+  }
+  EXPECT_EQ(s["pairs"][2]["reference"], 2);
+  EXPECT_EQ(s["pairs"][2]["other"], 3);
+
+  int ncid = -1;
+  ASSERT_EQ(nc_open((dir.path() / "d.nc").c_str(), NC_NOWRITE, &ncid), NC_NOERR);
+  int dim = -1;
+  std::size_t pairs = 0, epochs = 0;
+  ASSERT_EQ(nc_inq_dimid(ncid, "pair", &dim), NC_NOERR);
+  ASSERT_EQ(nc_inq_dimlen(ncid, dim, &pairs), NC_NOERR);
+  ASSERT_EQ(nc_inq_dimid(ncid, "time", &dim), NC_NOERR);
+  ASSERT_EQ(nc_inq_dimlen(ncid, dim, &epochs), NC_NOERR);
+  EXPECT_EQ(pairs, 2u);
+  EXPECT_EQ(epochs, 20u);
+  int var = -1;
+  std::vector<double> radial(pairs * epochs);
+  ASSERT_EQ(nc_inq_varid(ncid, "radial_difference", &var), NC_NOERR);
+  ASSERT_EQ(nc_get_var_double(ncid, var, radial.data()), NC_NOERR);
+  for (std::size_t i = 0; i < epochs; ++i) EXPECT_EQ(radial[i], 0.0) << "the SP3 orbit against its copy, epoch " << i;
+  EXPECT_NE(radial[epochs], 0.0) << "the product against the orbit: its packing";
+  std::vector<signed char> status(pairs * epochs);
+  ASSERT_EQ(nc_inq_varid(ncid, "comparison_status", &var), NC_NOERR);
+  ASSERT_EQ(nc_get_var_schar(ncid, var, status.data()), NC_NOERR);
+  for (const signed char s : status) EXPECT_EQ(s, 0);
+  char* format = nullptr;
+  const std::size_t second[1] = {1};
+  ASSERT_EQ(nc_inq_varid(ncid, "source_format", &var), NC_NOERR);
+  ASSERT_EQ(nc_get_var1_string(ncid, var, second, &format), NC_NOERR);
+  EXPECT_STREQ(format, "sp3");
+  nc_free_string(1, &format);
+  nc_close(ncid);
+#endif
+}
+
+// Every refusal, with its whole output and status; and sources that share
+// no epoch.
+TEST(Compare, RefusalsAndNothingInCommon) {
+  TempDir dir;
+  for (const char* fixture : {"sp3/s3a_tai_20min.sp3", "sp3/ja2_tai_20min.sp3", "broken/orbit_garbage.bin",
+                              "broken/orbit_out_of_order.pos", "broken/damaged_netcdf3.nc"}) {
+    const std::string name = std::filesystem::path(fixture).filename().string();
+    std::filesystem::copy_file(fixture_path(fixture), dir.path() / name);
+  }
+  const std::string s3a = "*** SUCCESS reading SP3 file. 20 records\n";
+  const std::string usage_fault = "ERROR: --compare needs at least two sources (the reference first), not 1\n";
+  expect_runs(
+      {
+          {{"--compare", "s3a_tai_20min.sp3"}, "", usage_fault, 1},
+          {{"--compare", "-sp3", "s3a_tai_20min.sp3", "ja2_tai_20min.sp3"},
+           "",
+           "ERROR: --compare takes each source as a word of its own, not with -sp3: the kind and format of a source "
+           "are read from its content\n",
+           1},
+          {{"--compare", "s3a_tai_20min.sp3", "s3a_tai_20min.sp3", "-step", "-5"},
+           "",
+           "ERROR: -step takes a number of seconds above 0, not \"-5\"\n",
+           1},
+          {{"--compare", "s3a_tai_20min.sp3", "s3a_tai_20min.sp3", "-frame", "celestial"},
+           "",
+           "ERROR: -frame takes earth-fixed or inertial, not \"celestial\"\n",
+           1},
+          {{"--compare", "s3a_tai_20min.sp3", "s3a_tai_20min.sp3", "-helmert", "6"},
+           "",
+           "ERROR: -helmert takes 3 or 7, not \"6\"\n",
+           1},
+          {{"--compare", "s3a_tai_20min.sp3", "missing.pos"},
+           s3a,
+           "ERROR: Could not open source missing.pos: No such file or directory\n",
+           1},
+          {{"--compare", "s3a_tai_20min.sp3", "orbit_out_of_order.pos"},
+           s3a,
+           "ERROR: Epochs must increase strictly at line 9 of file orbit_out_of_order.pos\n"
+           "ERROR: Could not read file orbit_out_of_order.pos\n",
+           1},
+          {{"--compare", "s3a_tai_20min.sp3", "orbit_garbage.bin"},
+           s3a,
+           "ERROR: Source orbit_garbage.bin is neither an orbit file nor a product that quelmar reads\n",
+           2},
+          {{"--compare", "s3a_tai_20min.sp3", "damaged_netcdf3.nc"},
+           s3a,
+           "ERROR: NetCDF: Attempting netcdf-4 operation on netcdf-3 file\n"
+           "ERROR: quelmar could not process damaged_netcdf3.nc\n",
+           2},
+          {{"--compare", "s3a_tai_20min.sp3", "ja2_tai_20min.sp3"},
+           s3a + s3a,
+           "ERROR: The source ja2_tai_20min.sp3 is of Jason-2 (satellite L27) but s3a_tai_20min.sp3 is of "
+           "Sentinel-3A (satellite L74); give -any-satellite to compare them all the same\n",
+           5},
+          {{"--compare", "s3a_tai_20min.sp3", "ja2_tai_20min.sp3", "-any-satellite"},
+           s3a + s3a +
+               "*** Comparing ja2_tai_20min.sp3 with the reference s3a_tai_20min.sp3, earth-fixed frame\n"
+               "*** SUCCESS comparing ja2_tai_20min.sp3 with s3a_tai_20min.sp3. RMS of position difference: radial "
+               "= 0.000000 mm, along-track = 0.000000 mm, cross-track = 0.000000 mm, 3-D = 0.000000 mm\n",
+           "WARNING: No epoch of ja2_tai_20min.sp3 was compared with s3a_tai_20min.sp3: reference epochs 20, before "
+           "it 0, after it 20, across a hole in it 0, across a hole in the reference 0, not interpolated 0; "
+           "reference TAI 599003760.0 = 2018-12-24T21:55:23Z to TAI 599004900.0 = 2018-12-24T22:14:23Z, "
+           "ja2_tai_20min.sp3 TAI 273445200.0 = 2008-08-30T20:59:27Z to TAI 273446340.0 = 2008-08-30T21:18:27Z\n",
+           3},
+      },
+      dir.path());
+}
+
+}  // namespace
+}  // namespace quelmar_test
