@@ -46,14 +46,16 @@ double argument_of_latitude(const double r[3], const double v[3]) {
 // there: its polynomial's value at a record differs from the record by a
 // rounding of the weights (some 1e-9 m), which a source compared with
 // itself, or with its copy in another format, would show.
-void take_record_at(const OrbitView& table, double t, double xyz[3]) {
+// Returns whether it did.
+bool take_record_at(const OrbitView& table, double t, double xyz[3]) {
   const double* const end = table.t + table.n;
   const double* const at = std::lower_bound(table.t, end, t);
-  if (at == end || *at != t) return;
+  if (at == end || *at != t) return false;
   const std::ptrdiff_t i = at - table.t;
   xyz[0] = table.x[i];
   xyz[1] = table.y[i];
   xyz[2] = table.z[i];
+  return true;
 }
 
 // The two sources and what is fixed for the whole pair.
@@ -69,7 +71,7 @@ struct PairContext {
 // The epoch `i` of the comparison.
 PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
   PairEpoch e;
-  const bool at_records = c.epochs->grid.empty();
+  const bool at_records = !c.epochs->on_grid;
   const double t = at_records ? c.reference.t[i] : c.epochs->grid[i];
   e.index = static_cast<std::int32_t>(i);  // below 2^31: an orbit table's records, or a grid within one
   e.tai = tai_from_gps(t);
@@ -92,7 +94,11 @@ PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
   double r[3];
   double v[3];
   double o[3];
-  if (interpolate_state(r, v, c.reference, t) != 0 || interpolate_state(o, nullptr, c.other, t) != 0) {
+  // The other source's position is its record's where it holds one: no
+  // interpolation is needed there (but its window's test for holes above).
+  const bool other_at_record = c.other.n > kOrbitOrder && take_record_at(c.other, t, o);
+  if (interpolate_state(r, v, c.reference, t) != 0 ||
+      (!other_at_record && interpolate_state(o, nullptr, c.other, t) != 0)) {
     e.status = PairEpochStatus::kNotInterpolated;
     return e;
   }
@@ -104,7 +110,6 @@ PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
   } else {
     take_record_at(c.reference, t, r);
   }
-  take_record_at(c.other, t, o);
   double inertial[3];
   inertial_velocity(r, v, inertial);
   const double* const frame_velocity = c.frame == VelocityFrame::kInertial ? inertial : v;
@@ -149,6 +154,8 @@ void compute_block(const PairContext& c, std::size_t first, std::size_t count, b
 
 ReferenceEpochs grid_epochs(const OrbitTable& reference, double step_s) {
   ReferenceEpochs epochs;
+  epochs.on_grid = true;
+  if (reference.t.empty()) return epochs;
   const double first = tai_from_gps(reference.t.front());
   const double last = tai_from_gps(reference.t.back());
   for (double k = std::ceil(first / step_s);; k += 1.0) {
@@ -182,7 +189,7 @@ void compare_pair(const OrbitTable& reference, const OrbitTable& other, const Re
                             OrbitGapCheck(reference.t.data(), reference.size()),
                             OrbitGapCheck(other.t.data(), other.size()),
                             settings.frame};
-  const std::size_t total = epochs.grid.empty() ? reference.t.size() : epochs.grid.size();
+  const std::size_t total = epochs.on_grid ? epochs.grid.size() : reference.t.size();
   const std::size_t blocks = (total + kBlockEpochs - 1) / kBlockEpochs;
   const std::size_t threads =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.threads, 1)), std::max<std::size_t>(blocks, 1));

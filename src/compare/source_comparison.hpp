@@ -28,14 +28,15 @@ struct PairSettings {
 // The epochs a comparison is made at: the reference's own records, or a
 // regular grid.
 struct ReferenceEpochs {
-  // Empty: the reference's records, each at its own position. Otherwise the
-  // grid's epochs, GPS s, increasing, each within the reference's span, at
-  // which the reference is interpolated as the other source is.
-  std::vector<double> grid;
+  // False: the reference's records, each at its own position. True: the
+  // epochs of `grid`, at which the reference is interpolated as the other
+  // source is.
+  bool on_grid = false;
+  std::vector<double> grid;  // GPS s, increasing, each within the reference's span (may be none)
 };
 
 // The epochs of a grid of `step_s` seconds (> 0, finite) over the span of
-// the reference `reference` (at least one record): the whole multiples of
+// the reference `reference` (none for an empty one): the whole multiples of
 // step_s in TAI seconds since 2000-01-01 00:00:00 within its first and last
 // epoch, so that grids of different files share their epochs. Each epoch is
 // k * step_s, formed afresh, never summed step by step.

@@ -21,6 +21,7 @@
 #include "io/stdout_buffer.hpp"
 #include "orbit/satellites.hpp"
 #include "product/ncerr.hpp"
+#include "product/ncproduct.hpp"
 #include "quelmar/input_hints.hpp"
 #include "quelmar/run_quelmar.hpp"
 #include "report/satellite_check.hpp"
@@ -37,6 +38,9 @@ constexpr std::size_t kMinSources = 2;
 // or with a scale and three rotations.
 constexpr int kHelmertTranslations = 3;
 constexpr int kHelmertFull = 7;
+// Most epochs of a grid: those of a product (kMaxProductEpochs), which the
+// report numbers with 32-bit indices.
+constexpr double kMaxGridEpochs = static_cast<double>(kMaxProductEpochs);
 
 struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -49,6 +53,8 @@ struct CloseFile {
 
 // Writes `text` to the report, after everything before it (stdout_buffer.hpp).
 void report(const std::string& text) { stdout_write(text.data(), text.size()); }
+
+const std::string& table_path(const PositionSource& source) { return source.identity.path; }
 
 // The comparison's own options, checked.
 ComparisonDescription checked_description(const CommandLine& options) {
@@ -223,7 +229,13 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
   std::vector<ReferenceEpochs> epochs(sources.size());
   if (description.step_s > 0.0) {
     for (std::size_t i = 0; i < sources.size(); ++i) {
-      if (!sources[i].table.t.empty()) epochs[i] = grid_epochs(sources[i].table, description.step_s);
+      const OrbitTable& table = sources[i].table;
+      // The grid's epochs are numbered as a product's are, and held at once.
+      if (!table.t.empty() && (table.t.back() - table.t.front()) / description.step_s >= kMaxGridEpochs) {
+        refuse("ERROR: -step " + std::string(options.step) + " gives more than " + std::to_string(kMaxGridEpochs) +
+               " epochs over the span of " + table_path(sources[i]) + "\n");
+      }
+      epochs[i] = grid_epochs(table, description.step_s);
     }
   }
   const auto epoch_count = [&](std::size_t i) {
@@ -238,12 +250,11 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
       report("*** Comparing " + sources[pair.other].identity.path + " with the reference " +
              sources[0].identity.path + ", " + frame_words + " frame\n");
     }
-    // With a grid, an empty reference has no epochs at all.
-    if (description.step_s > 0.0 && sources[pair.reference].table.t.empty()) continue;
+    if (keep) pair.differences.reserve(epoch_count(pair.reference));
     compare_pair(sources[pair.reference].table, sources[pair.other].table, epochs[pair.reference], pair_settings,
                  [&](std::span<const PairEpoch> block, const TextBuffer* rows) {
                    pair.statistics.add(block);
-                   if (rows != nullptr) report(std::string(rows->data(), rows->size()));
+                   if (rows != nullptr) stdout_write(rows->data(), rows->size());
                    if (against_reference && diffs) diffs->add(pair.other - 1, block);
                    if (!keep) return;
                    for (const PairEpoch& e : block) {

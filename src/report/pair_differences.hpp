@@ -53,6 +53,14 @@ struct PairDifferences {
 
   std::size_t size() const { return tai.size(); }
 
+  // Makes room for `n` epochs: the arrays are not moved while they grow to it.
+  void reserve(std::size_t n) {
+    for (auto* v : {&tai, &radial, &along_track, &cross_track, &along_speed, &argument_of_latitude, &reference_x,
+                    &reference_y, &reference_z, &difference_x, &difference_y, &difference_z}) {
+      v->reserve(n);
+    }
+  }
+
   // Appends the compared epoch `e`.
   void add(const PairEpoch& e) {
     tai.push_back(e.tai);
