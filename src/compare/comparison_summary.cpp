@@ -74,7 +74,10 @@ Json source_json(std::size_t place, const PositionSource& source) {
                        {"source", s.ellipsoid_source},
                        {"name", s.ellipsoid.name != nullptr ? Json(s.ellipsoid.name) : Json(nullptr)}}},
                      {"epochs", s.product_epochs},
-                     {"left_out", {{"altitude_missing", s.altitude_missing}, {"not_increasing", s.not_increasing}}}};
+                     {"left_out",
+                      {{"altitude_missing", s.altitude_missing},
+                       {"epoch_missing", s.epoch_missing},
+                       {"not_increasing", s.not_increasing}}}};
   return json;
 }
 

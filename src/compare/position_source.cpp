@@ -1,6 +1,7 @@
 #include "compare/position_source.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "io/process_exit.hpp"
@@ -14,6 +15,10 @@ namespace {
 
 // Epochs read from the product at once: some 1.3 MB of values.
 constexpr std::size_t kReadEpochs = 65536;
+// No epoch lies this far from 2000 (some 31 700 years, s): beyond it, or not
+// finite, a product's epoch is an empty cell (the reader leaves its fill
+// value, netCDF's default 9.97e36, as it is).
+constexpr double kLargestEpochSeconds = 1e12;
 
 }  // namespace
 
@@ -78,12 +83,11 @@ void load_product_source(const char* path, const ProductChoice& choice, Position
         continue;
       }
       const double t = gps_from_tai(slice.time_tai[k]);
-      // A NaN epoch fails the test too: it is never after anything.
-      if (!table.t.empty() && !(t > table.t.back())) {
-        ++id.not_increasing;
+      if (!(std::fabs(t) < kLargestEpochSeconds)) {
+        ++id.epoch_missing;
         continue;
       }
-      if (table.t.empty() && !(t == t)) {
+      if (!table.t.empty() && !(t > table.t.back())) {
         ++id.not_increasing;
         continue;
       }

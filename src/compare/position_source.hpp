@@ -34,6 +34,7 @@ struct SourceIdentity {
   std::string ellipsoid_source;  // ellipsoid_source_name
   std::uint64_t product_epochs = 0;      // its epochs at the rate
   std::uint64_t altitude_missing = 0;    // epochs left out: the altitude is the fill value
+  std::uint64_t epoch_missing = 0;       // epochs left out: the epoch is not finite or a fill value
   std::uint64_t not_increasing = 0;      // epochs left out: not after the epoch kept before them
 };
 
@@ -56,8 +57,10 @@ void load_orbit_source(const OrbitFormat& format, const char* path, const OrbitR
 // and ellipsoid of `choice` into `source`: each epoch's latitude, longitude
 // and altitude unpacked and taken to an Earth-fixed position on the
 // product's ellipsoid (gd2xyz), at its epoch (TAI, to GPS s). Epochs whose
-// altitude is the fill value, and epochs not after the one kept before them
-// (the interpolation needs increasing epochs), are left out and counted. A
+// altitude is the fill value, whose epoch is an empty cell (not finite, or
+// beyond 1e12 s from 2000: a fill value), and epochs not after the one kept
+// before them (the interpolation needs increasing epochs), are left out and
+// counted. A
 // product that cannot be read ends the process with kExitNetcdf, as in a
 // check.
 void load_product_source(const char* path, const ProductChoice& choice, PositionSource* source);

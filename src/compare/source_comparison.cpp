@@ -6,6 +6,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -83,7 +84,13 @@ PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
     e.status = PairEpochStatus::kAfterOther;
     return e;
   }
-  if (c.other_gaps.spans_gap(t)) {
+  double r[3];
+  double v[3];
+  double o[3];
+  // The other source's position is its record's where it holds one: no
+  // interpolation is made there, and no hole in its window matters.
+  const bool other_at_record = take_record_at(c.other, t, o);
+  if (!other_at_record && c.other_gaps.spans_gap(t)) {
     e.status = PairEpochStatus::kOtherGap;
     return e;
   }
@@ -91,12 +98,6 @@ PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
     e.status = PairEpochStatus::kReferenceGap;
     return e;
   }
-  double r[3];
-  double v[3];
-  double o[3];
-  // The other source's position is its record's where it holds one: no
-  // interpolation is needed there (but its window's test for holes above).
-  const bool other_at_record = c.other.n > kOrbitOrder && take_record_at(c.other, t, o);
   if (interpolate_state(r, v, c.reference, t) != 0 ||
       (!other_at_record && interpolate_state(o, nullptr, c.other, t) != 0)) {
     e.status = PairEpochStatus::kNotInterpolated;
@@ -134,10 +135,16 @@ PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
   return e;
 }
 
-// One block of epochs in flight: its epochs and rows.
+// One block of epochs in flight: its epochs and rows. The block reaches its
+// thread inside the oneTBB library, which ThreadSanitizer does not see into:
+// its own atomic states the order in this file's code as well, a release and
+// an acquire each way (as the check's slices do, interpPosVekToncfile.cpp).
 struct Block {
   std::vector<PairEpoch> epochs;
   TextBuffer rows;
+  std::atomic<unsigned> handoffs = 0;
+  void hand_on() { handoffs.fetch_add(1, std::memory_order_release); }
+  void take_over() const { static_cast<void>(handoffs.load(std::memory_order_acquire)); }
 };
 
 // Computes the block of epochs [first, first + count) into `block`.
@@ -200,8 +207,11 @@ void compare_pair(const OrbitTable& reference, const OrbitTable& other, const Re
   const auto run_wave = [&](std::size_t first_block, std::size_t count) {
     const auto compute = [&](std::size_t b) {
       const std::size_t first = (first_block + b) * kBlockEpochs;
+      in_flight[b]->take_over();
       compute_block(context, first, std::min(kBlockEpochs, total - first), settings.rows, in_flight[b].get());
+      in_flight[b]->hand_on();
     };
+    for (std::size_t b = 0; b < count; ++b) in_flight[b]->hand_on();
     if (threads == 1) {
       for (std::size_t b = 0; b < count; ++b) compute(b);
     } else {
@@ -210,7 +220,10 @@ void compare_pair(const OrbitTable& reference, const OrbitTable& other, const Re
                           for (std::size_t b = range.begin(); b != range.end(); ++b) compute(b);
                         });
     }
-    for (std::size_t b = 0; b < count; ++b) sink(in_flight[b]->epochs, settings.rows ? &in_flight[b]->rows : nullptr);
+    for (std::size_t b = 0; b < count; ++b) {
+      in_flight[b]->take_over();
+      sink(in_flight[b]->epochs, settings.rows ? &in_flight[b]->rows : nullptr);
+    }
   };
   const auto run_all = [&] {
     for (std::size_t b = 0; b < blocks; b += wave) run_wave(b, std::min(wave, blocks - b));

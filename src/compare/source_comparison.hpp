@@ -55,9 +55,10 @@ using PairBlockSink = std::function<void(std::span<const PairEpoch> block, const
 // settings.frame; the other source's position interpolated at t the same
 // way; where a source holds a record at t itself, its position is that
 // record's. An epoch is skipped (PairEpochStatus) before or after the other
-// source, where either source's 8-point window spans a hole in it (the
-// orbit-gap rule, orbit_gap.hpp), or where either cannot be interpolated or
-// no frame exists. A compared epoch has the difference d = other minus
+// source, where the 8-point window of the other source (unless it holds a
+// record at t) or of the reference (whose velocity it gives) spans a hole
+// (the orbit-gap rule, orbit_gap.hpp), or where either cannot be
+// interpolated or no frame exists. A compared epoch has the difference d = other minus
 // reference split along the frame (orbit_frame.hpp: radial along r,
 // cross-track along r x v, along-track completing it), its length, the
 // along-track speed and the argument of latitude of the reference (from its

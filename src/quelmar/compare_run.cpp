@@ -54,8 +54,6 @@ struct CloseFile {
 // Writes `text` to the report, after everything before it (stdout_buffer.hpp).
 void report(const std::string& text) { stdout_write(text.data(), text.size()); }
 
-const std::string& table_path(const PositionSource& source) { return source.identity.path; }
-
 // The comparison's own options, checked.
 ComparisonDescription checked_description(const CommandLine& options) {
   ComparisonDescription d;
@@ -233,7 +231,7 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
       // The grid's epochs are numbered as a product's are, and held at once.
       if (!table.t.empty() && (table.t.back() - table.t.front()) / description.step_s >= kMaxGridEpochs) {
         refuse("ERROR: -step " + std::string(options.step) + " gives more than " + std::to_string(kMaxGridEpochs) +
-               " epochs over the span of " + table_path(sources[i]) + "\n");
+               " epochs over the span of " + sources[i].identity.path + "\n");
       }
       epochs[i] = grid_epochs(table, description.step_s);
     }

@@ -172,7 +172,9 @@ TEST(SourceComparison, ArgumentOfLatitudeFollowsTheOrbit) {
 }
 
 // Epochs outside the other source, across a hole in it or in the reference
-// are skipped for their reason; every other epoch is compared.
+// are skipped for their reason; every other epoch is compared. Where the
+// other source holds a record, a hole in its window does not matter: it is
+// not interpolated there.
 TEST(SourceComparison, CoverageAndHolesSkipTheirEpochs) {
   const OrbitTable reference = make_orbit(kFirstEpoch, kFirstEpoch + 3000.0);  // 101 records
   OrbitTable other = make_orbit(kFirstEpoch + 600.0, kFirstEpoch + 2400.0);    // records 20 to 80
@@ -188,16 +190,24 @@ TEST(SourceComparison, CoverageAndHolesSkipTheirEpochs) {
   const auto& n = statistics.counts();
   EXPECT_EQ(n[static_cast<int>(PairEpochStatus::kBeforeOther)], 20u);
   EXPECT_EQ(n[static_cast<int>(PairEpochStatus::kAfterOther)], 20u);
-  // The windows that reach across the hole: the 8 around each of its epochs and the hole itself.
-  EXPECT_GT(n[static_cast<int>(PairEpochStatus::kOtherGap)], 5u);
-  EXPECT_LE(n[static_cast<int>(PairEpochStatus::kOtherGap)], 14u);
+  // The hole's own epochs, which only an interpolation across it would give.
+  EXPECT_EQ(n[static_cast<int>(PairEpochStatus::kOtherGap)], 5u);
   EXPECT_EQ(statistics.epochs(), 101u);
   EXPECT_EQ(n[0] + n[1] + n[2] + n[3], 101u);
-  // The reference's own hole skips the epochs whose window spans it.
+  // Between its records the other source is interpolated: the epochs whose
+  // window spans the hole are skipped, some around it on either side.
+  const std::vector<PairEpoch> between = compare_all(reference, holed, VelocityFrame::kEarthFixed,
+                                                     grid_epochs(reference, 7.0));
+  std::size_t other_gap = 0;
+  for (const PairEpoch& e : between) other_gap += e.status == PairEpochStatus::kOtherGap;
+  EXPECT_GT(other_gap, 180u / 7);
+  EXPECT_LT(other_gap, (180u + 2 * 4 * 30) / 7 + 2);
+  // The reference's own hole skips the epochs whose window spans it: its
+  // velocity would come across the hole.
   const std::vector<PairEpoch> reversed = compare_all(holed, reference, VelocityFrame::kEarthFixed);
   std::size_t reference_gap = 0;
   for (const PairEpoch& e : reversed) reference_gap += e.status == PairEpochStatus::kReferenceGap;
-  EXPECT_GT(reference_gap, 0u);
+  EXPECT_GE(reference_gap, 2u);
 }
 
 TEST(SourceComparison, GridEpochsAreWholeMultiplesWithinTheSpan) {
