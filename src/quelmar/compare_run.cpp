@@ -252,7 +252,8 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
     compare_pair(sources[pair.reference].table, sources[pair.other].table, epochs[pair.reference], pair_settings,
                  [&](std::span<const PairEpoch> block, const TextBuffer* rows) {
                    pair.statistics.add(block);
-                   if (rows != nullptr) stdout_write(rows->data(), rows->size());
+                   // A block without a compared epoch has no text (and no buffer).
+                   if (rows != nullptr && rows->size() > 0) stdout_write(rows->data(), rows->size());
                    if (against_reference && diffs) diffs->add(pair.other - 1, block);
                    if (!keep) return;
                    for (const PairEpoch& e : block) {

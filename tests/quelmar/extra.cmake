@@ -10,3 +10,9 @@ if(TARGET samplegen_product_writer)
 endif()
 # The comparison's tests read the JSON summaries the tool writes.
 target_link_libraries(quelmar_tests PRIVATE nlohmann_json::nlohmann_json)
+# The comparison's -diffs file read with xarray, and its summary against the rows.
+if(TARGET quelmar-samplegen)
+  add_test(NAME compare_xarray
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/quelmar/compare_xarray_test.py
+            $<TARGET_FILE:quelmar> $<TARGET_FILE:quelmar-samplegen>)
+endif()
