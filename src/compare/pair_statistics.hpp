@@ -21,10 +21,12 @@ enum PairComponent : int { kRadial, kAlongTrack, kCrossTrack, kNorm, kPairCompon
 // Count, mean, RMS, minimum and maximum of one component (m).
 class ComponentStatistics {
  public:
+  // Adds the difference `d` (m) of the epoch `tai` (TAI s).
   void add(double d, double tai) {
     running_.add(d, tai);
     sum_squares_ += d * d;
   }
+  // The number of differences added; exact up to 2^53.
   double count() const { return running_.count(); }
   // The root of the mean square, m: sqrt(sum d^2 / N), summed in the
   // reference's order; 0 when nothing was added.
@@ -43,6 +45,7 @@ using ComponentSet = std::array<ComponentStatistics, kPairComponents>;
 // The figures of a pair, added block by block in the reference's order.
 class PairStatistics {
  public:
+  // Empty; the UTC days through the leap-second table in use (current_leap_seconds).
   PairStatistics();
 
   // Adds every epoch of `block`: the status counts, and for the compared

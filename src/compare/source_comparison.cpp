@@ -139,7 +139,13 @@ PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
 // thread inside the oneTBB library, which ThreadSanitizer does not see into:
 // its own atomic states the order in this file's code as well, a release and
 // an acquire each way (as the check's slices do, interpPosVekToncfile.cpp).
+// A block carries all its task reads, so that the task reads nothing
+// before its acquire but the block's address (the range it is given).
 struct Block {
+  const PairContext* context = nullptr;
+  std::size_t first = 0;  // its epochs: first ... first + count - 1
+  std::size_t count = 0;
+  bool with_rows = false;  // its rows are formatted
   std::vector<PairEpoch> epochs;
   TextBuffer rows;
   std::atomic<unsigned> handoffs = 0;
@@ -147,14 +153,18 @@ struct Block {
   void take_over() const { static_cast<void>(handoffs.load(std::memory_order_acquire)); }
 };
 
-// Computes the block of epochs [first, first + count) into `block`.
-void compute_block(const PairContext& c, std::size_t first, std::size_t count, bool rows, Block* block) {
-  block->epochs.resize(count);
+// Computes the epochs of `block`, after taking it over, and hands it on.
+void compute_block(Block* block) {
+  block->take_over();
+  block->epochs.resize(block->count);
   block->rows.clear();
-  for (std::size_t k = 0; k < count; ++k) {
-    block->epochs[k] = compare_epoch(c, first + k);
-    if (rows && block->epochs[k].status == PairEpochStatus::kCompared) write_pair_row(block->rows, block->epochs[k]);
+  for (std::size_t k = 0; k < block->count; ++k) {
+    block->epochs[k] = compare_epoch(*block->context, block->first + k);
+    if (block->with_rows && block->epochs[k].status == PairEpochStatus::kCompared) {
+      write_pair_row(block->rows, block->epochs[k]);
+    }
   }
+  block->hand_on();
 }
 
 }  // namespace
@@ -201,28 +211,34 @@ void compare_pair(const OrbitTable& reference, const OrbitTable& other, const Re
   const std::size_t threads =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.threads, 1)), std::max<std::size_t>(blocks, 1));
   const std::size_t wave = threads * kBlocksPerThread;
-  std::vector<std::unique_ptr<Block>> in_flight(std::min(wave, std::max<std::size_t>(blocks, 1)));
-  for (std::unique_ptr<Block>& block : in_flight) block = std::make_unique<Block>();
+  std::vector<Block> in_flight(std::min(wave, std::max<std::size_t>(blocks, 1)));
 
   const auto run_wave = [&](std::size_t first_block, std::size_t count) {
-    const auto compute = [&](std::size_t b) {
-      const std::size_t first = (first_block + b) * kBlockEpochs;
-      in_flight[b]->take_over();
-      compute_block(context, first, std::min(kBlockEpochs, total - first), settings.rows, in_flight[b].get());
-      in_flight[b]->hand_on();
-    };
-    for (std::size_t b = 0; b < count; ++b) in_flight[b]->hand_on();
+    for (std::size_t b = 0; b < count; ++b) {
+      Block& block = in_flight[b];
+      block.context = &context;
+      block.first = (first_block + b) * kBlockEpochs;
+      block.count = std::min(kBlockEpochs, total - block.first);
+      block.with_rows = settings.rows;
+      block.hand_on();
+    }
     if (threads == 1) {
-      for (std::size_t b = 0; b < count; ++b) compute(b);
+      for (std::size_t b = 0; b < count; ++b) compute_block(&in_flight[b]);
     } else {
-      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, 1),
-                        [&](const tbb::blocked_range<std::size_t>& range) {
-                          for (std::size_t b = range.begin(); b != range.end(); ++b) compute(b);
-                        });
+      // The body reads nothing but the blocks its range names. A block a
+      // task (simple_partitioner): the automatic one's bookkeeping of stolen
+      // ranges is ordered inside the library alone, which ThreadSanitizer
+      // does not see, and a wave holds only a few blocks a thread anyway.
+      tbb::parallel_for(
+          tbb::blocked_range<Block*>(in_flight.data(), in_flight.data() + count, 1),
+          [](const tbb::blocked_range<Block*>& range) {
+            for (Block* block = range.begin(); block != range.end(); ++block) compute_block(block);
+          },
+          tbb::simple_partitioner());
     }
     for (std::size_t b = 0; b < count; ++b) {
-      in_flight[b]->take_over();
-      sink(in_flight[b]->epochs, settings.rows ? &in_flight[b]->rows : nullptr);
+      in_flight[b].take_over();
+      sink(in_flight[b].epochs, settings.rows ? &in_flight[b].rows : nullptr);
     }
   };
   const auto run_all = [&] {
