@@ -18,7 +18,10 @@ apart from quelmar's code), and for each rate:
   finds it, the summary the ellipsoid used, and say whether there is ssha;
 - --describe must know the product's satellite from its mission attribute,
   the summary name it, and a run with an SP3 orbit of another satellite
-  (TOPEX/Poseidon's, L01) must be refused before the comparison, status 1.
+  (TOPEX/Poseidon's, L01) must be refused before the comparison, status 1;
+- --compare of the product with itself must give status 0 and no difference
+  at all on every epoch kept, and with the orbit through its positions a
+  radial RMS below the same 2 mm, every source read as the check reads it.
 One line per case gives the figures.
 
 Exits with status 77 (skipped) where the folder is absent: a clone used
@@ -88,6 +91,11 @@ def run_case(path, layout, rate, ellipsoid_option, d):
         runs[name].summary = json.loads(summary.read_text()) if summary.exists() else None
     runs["other_satellite"] = run(QUELMAR, "-sp3", OTHER_SATELLITE_ORBIT, "-netcdf", path, "-rate", rate,
                                   *(["-ellipsoid", ellipsoid_option] if ellipsoid_option else []), cwd=d)
+    for name, other in (("itself", path), ("its_orbit", Path(d) / "on_time.pos")):
+        summary = Path(d) / (name + ".compare.json")
+        runs[name] = run(QUELMAR, "--compare", path, other, "-rate", rate, "-summary", summary,
+                         *(["-ellipsoid", ellipsoid_option] if ellipsoid_option else []), cwd=d)
+        runs[name].summary = json.loads(summary.read_text()) if summary.exists() else None
     return runs
 
 
@@ -160,6 +168,21 @@ class RealCorpus(unittest.TestCase):
         self.assertEqual(other.stderr, "ERROR: The product %s is of %s (mission \"%s\") but the orbit file %s is of "
                          "TOPEX/Poseidon (satellite L01); give -any-satellite to compare them all the same\n"
                          % (path, satellite, description["mission"], OTHER_SATELLITE_ORBIT))
+
+        itself, its_orbit = runs["itself"], runs["its_orbit"]
+        self.assertEqual(itself.returncode, 0, itself.stderr)
+        self.assertEqual(its_orbit.returncode, 0, its_orbit.stderr)
+        source = itself.summary["sources"][0]
+        self.assertEqual(source["product"]["epochs"], len(product.ttai))
+        self.assertEqual(source["positions"] + sum(source["product"]["left_out"].values()), len(product.ttai))
+        pair = itself.summary["pairs"][0]
+        self.assertGreater(pair["epochs"]["compared"], valid // 2)
+        self.assertEqual(pair["difference_mm"]["3d"]["maximum"], 0.0)
+        radial = its_orbit.summary["pairs"][0]["difference_mm"]["radial"]
+        self.assertGreater(radial["count"], valid // 2)
+        self.assertLess(radial["rms"], RMS_LIMIT_MM)
+        print("%s %2d Hz: against itself %d epochs compared; against its orbit radial RMS %.3f mm over %d"
+              % (path.name, rate, pair["epochs"]["compared"], radial["rms"], radial["count"]), flush=True)
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
