@@ -42,10 +42,6 @@ constexpr int kHelmertFull = 7;
 // report numbers with 32-bit indices.
 constexpr double kMaxGridEpochs = static_cast<double>(kMaxProductEpochs);
 
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 [[noreturn]] void refuse(const std::string& message) {
   std::fputs(message.c_str(), stderr);
   exit_process(kExitFailure);
@@ -195,7 +191,7 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
   const ComparisonDescription description = checked_description(options);
 
   hint_on_failure("-summary", options.summary);
-  std::unique_ptr<std::FILE, CloseFile> summary_file(
+  SummaryFile summary_file(
       options.summary != nullptr ? open_summary(options.summary, options.sources) : nullptr);
   std::optional<ComparisonDiffsFile> diffs;
   if (options.diffs != nullptr) {
@@ -230,7 +226,7 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
       const OrbitTable& table = sources[i].table;
       // The grid's epochs are numbered as a product's are, and held at once.
       if (!table.t.empty() && (table.t.back() - table.t.front()) / description.step_s >= kMaxGridEpochs) {
-        refuse("ERROR: -step " + std::string(options.step) + " gives more than " + std::to_string(kMaxGridEpochs) +
+        refuse("ERROR: -step " + std::string(options.step) + " gives more than " + std::to_string(kMaxProductEpochs) +
                " epochs over the span of " + sources[i].identity.path + "\n");
       }
       epochs[i] = grid_epochs(table, description.step_s);

@@ -32,16 +32,6 @@
 #include "report/summary_file.hpp"
 #include "report/summary_json.hpp"
 
-namespace {
-
-// Closes a summary file that a run ending early leaves open (empty, as the
-// end of a process leaves it).
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
-
 ComparisonSettings checked_settings(const CommandLine& options) {
   ComparisonSettings settings;
   settings.threads = available_cpus();
@@ -148,7 +138,7 @@ int run_quelmar(int argc, const char* const argv[]) {
     exit_process(kExitFailure);
   }
   hint_on_failure("-summary", options.summary);
-  std::unique_ptr<std::FILE, CloseFile> summary_file(
+  SummaryFile summary_file(
       options.summary != nullptr ? open_summary(options.summary, orbit_file, options.netcdf) : nullptr);
   std::optional<DiffsFile> diffs;
   if (options.diffs != nullptr) {

@@ -2,8 +2,17 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
+
+// Closes a summary file that a run ending early leaves open (empty, as the
+// end of a process leaves it).
+struct CloseSummaryFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// An open summary file, closed when it goes away unless released to write_summary.
+using SummaryFile = std::unique_ptr<std::FILE, CloseSummaryFile>;
 
 // Opens the summary file `path` for writing, created or emptied, before any
 // work starts, so that a summary that could not be written fails the run at
