@@ -123,7 +123,7 @@ TEST(SourceComparison, InjectedDifferencesComeBackInTheirComponent) {
 }
 
 // A time offset is an along-track difference in the Earth-fixed frame; in
-// the inertial one it turns by up to 4 degrees into the cross-track, most
+// the inertial one it turns by some 4 degrees into the cross-track, most
 // at the equator, not at all at the turning points of the ground track.
 TEST(SourceComparison, TheTwoFramesDifferByUpToFourDegrees) {
   constexpr double kLate = 1e-3;  // s
@@ -153,7 +153,9 @@ TEST(SourceComparison, TheTwoFramesDifferByUpToFourDegrees) {
     largest_angle = std::max(largest_angle, angle);
     smallest_angle = std::min(smallest_angle, angle);
   }
-  EXPECT_NEAR(largest_angle * 180.0 / kPi, 3.8, 0.3);
+  // atan(517.7 sin 66 / (7521 - 517.7 cos 66)): the rotation's 517.7 m/s at
+  // 7100 km against the inertial speed, at the equator.
+  EXPECT_NEAR(largest_angle * 180.0 / kPi, 3.70, 0.02);
   EXPECT_LT(smallest_angle * 180.0 / kPi, 0.1);
 }
 
