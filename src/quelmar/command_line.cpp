@@ -427,11 +427,11 @@ void help() {
       "  4  the report is complete but the RMS of its altitude differences is beyond any\n"
       "     orbit's error (above 1 km): most likely another satellite's orbit, or a wrong\n"
       "     time; the summary and the -diffs file are still written\n"
-      "With --compare: 1 also when fewer than two sources are given, an orbit option or\n"
-      "-netcdf is, or an orbit source cannot be read; 2 when a product source cannot be\n"
-      "read or a source is of no kind quelmar reads; 3 when a pair has no epoch in\n"
-      "common; 4 when a pair's 3-D RMS is beyond any orbit's error (above 1 km);\n"
-      "  5  the sources name different satellites (without -any-satellite)\n"
+      "  5  --compare only: two sources name different satellites (without -any-satellite)\n"
+      "With --compare, 1 also means fewer than two sources, a source given with an orbit\n"
+      "option or -netcdf, or one that cannot be opened or is an orbit file that cannot be\n"
+      "read; 2 a product source that cannot be read, or a source of no kind quelmar reads;\n"
+      "3 a pair with no epoch in common; 4 a pair's 3-D RMS beyond 1 km.\n"
       "\n"
       "The manual: man quelmar\n",
       stdout);
