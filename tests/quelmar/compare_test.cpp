@@ -66,8 +66,10 @@ TEST(Compare, AnOrbitAgainstItsPosvekCopyIsZero) {
     TempDir dir;
     const std::string orbit = fixture_path(c.fixture).string();
     generate({c.option, orbit, "--orbit", "copy.pos", "--product", "p.nc"}, dir);
+    // As the reference the copy is gzip-compressed: a source is read by its content.
+    ASSERT_EQ(run_program("/bin/gzip", {"-k", "copy.pos"}, dir.path()).status, 0);
     for (const bool copy_first : {false, true}) {
-      const std::string a = copy_first ? "copy.pos" : orbit;
+      const std::string a = copy_first ? "copy.pos.gz" : orbit;
       const std::string b = copy_first ? orbit : "copy.pos";
       const ToolRun run = run_quelmar({"--compare", a, b, "-summary", "s.json"}, dir.path());
       ASSERT_EQ(run.status, 0) << c.fixture << run.err;
