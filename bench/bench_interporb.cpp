@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "earth/earth_rotation.hpp"
 #include "numerics/interporb.hpp"
 
 namespace {
@@ -20,7 +21,6 @@ constexpr double kFirstEpoch = 8.0e8;            // s, a GPS epoch of 2025
 constexpr double kProductRate = 20.0;            // Hz
 constexpr double kRadius = 7.7e6;                // m
 constexpr double kMeanMotion = 9.3400e-4;        // rad/s, about sqrt(GM / kRadius^3)
-constexpr double kEarthRate = 7.2921150e-5;      // rad/s
 constexpr double kInclination = 1.7104226669544429;  // rad, 98 degrees
 constexpr Ellipsoid kWgs84{6378137.0, 1.0 / 298.257223563};  // m, dimensionless
 constexpr double kHole = 7200.0;                 // s, the hole of the gapped table
@@ -39,8 +39,8 @@ OrbitTable make_table(std::int32_t hole_at) {
     const double u = kMeanMotion * elapsed;
     const double xi = kRadius * std::cos(u);
     const double yi = kRadius * std::sin(u) * std::cos(kInclination);
-    const double c = std::cos(kEarthRate * elapsed);
-    const double s = std::sin(kEarthRate * elapsed);
+    const double c = std::cos(kEarthRotationRadPerS * elapsed);
+    const double s = std::sin(kEarthRotationRadPerS * elapsed);
     table.t.push_back(kFirstEpoch + elapsed);
     table.x.push_back(xi * c + yi * s);
     table.y.push_back(-xi * s + yi * c);

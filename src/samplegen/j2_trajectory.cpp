@@ -6,6 +6,7 @@
 #include <boost/numeric/odeint.hpp>
 
 #include "angles.hpp"
+#include "earth/earth_rotation.hpp"
 
 namespace samplegen {
 namespace {
@@ -21,8 +22,6 @@ constexpr double kEarthGm = 3.986004418e14;
 constexpr double kEarthJ2 = 1.08262668355e-3;
 // Reference radius of kEarthJ2, metres (the WGS 84 equatorial radius).
 constexpr double kEarthRadius = 6378137.0;
-// Rotation rate of the Earth-fixed frame about z, rad/s.
-constexpr double kEarthRotationRate = 7.2921150e-5;
 // Angle of the Earth-fixed x axis from the inertial x axis at 2000-01-01
 // 12:00:00, rad (the mean sidereal time at J2000.0).
 constexpr double kSiderealAngleAtJ2000 = 280.46061837 * kDegree;
@@ -90,7 +89,7 @@ State initial_state() {
 
 // Inertial position at `tau` turned into the Earth-fixed frame.
 Position to_earth_fixed(const State& s, double tau, double sidereal_angle_at_ref) {
-  const double theta = sidereal_angle_at_ref + kEarthRotationRate * tau;
+  const double theta = sidereal_angle_at_ref + kEarthRotationRadPerS * tau;
   const double c = std::cos(theta), sn = std::sin(theta);
   return {c * s[0] + sn * s[1], -sn * s[0] + c * s[1], s[2]};
 }
@@ -126,7 +125,7 @@ std::vector<Position> earth_fixed_positions(std::span<const double> tau, double 
   // full precision. The rounding of rate * reference_gps turns every epoch
   // alike: a constant rotation, not noise.
   const double sidereal_angle_at_ref =
-      std::fmod(kSiderealAngleAtJ2000 + std::fmod(kEarthRotationRate * reference_gps, kTurn), kTurn);
+      std::fmod(kSiderealAngleAtJ2000 + std::fmod(kEarthRotationRadPerS * reference_gps, kTurn), kTurn);
   std::vector<Position> out(tau.size());
   std::size_t n_before = 0;  // epochs before the reference epoch, reached backwards
   while (n_before < tau.size() && tau[n_before] < 0.0) ++n_before;

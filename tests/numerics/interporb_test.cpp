@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "earth/earth_rotation.hpp"
 #include "lagrange_test_support.hpp"
 #include "numerics/intlagrange.hpp"
 #include "numerics/lagrange_window.hpp"
@@ -52,7 +53,7 @@ void circular_orbit(double elapsed, double p[3], double v[3]) {
   const double t = elapsed;
   const double radius = 7.0e6;                         // m
   const double mean_motion = 1.0780e-3;                // rad/s, about sqrt(GM / radius^3)
-  const double earth_rate = 7.2921150e-5;              // rad/s
+  const double earth_rate = kEarthRotationRadPerS;     // rad/s
   const double inclination = 98.0 * kRadiansPerDegree;
   const double u = mean_motion * t;
   // Inertial position and velocity in the orbit plane tilted about x.
