@@ -132,11 +132,8 @@ class DifferenceEstimates {
   };
   // The joint solution; det is 0 (and the figures NaN) when there is none.
   Solution solve() const;
-  // The Bartlett kernel's lag, in blocks, for the blocks' shares `share` of
-  // an estimate's error: the larger of the two rules above, below G.
-  std::int64_t bartlett_lag(const std::vector<double>& share) const;
-  // The variances of b (m^2) and dt (s^2) from the blocks, as above; NaN
-  // with fewer than two blocks.
+  // The variances of b (m^2) and dt (s^2) from the blocks, as above
+  // (newey_west.hpp); NaN with fewer than two blocks.
   void variances(const Solution& s, double* var_b, double* var_dt) const;
   // Merges the blocks pairwise and doubles their length.
   void coarsen();

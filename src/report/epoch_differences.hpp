@@ -25,4 +25,9 @@ struct EpochDifferences {
   double altitude_difference = 0.0;     // m, orbit minus product: the report's column 9
   double altitude_rate = 0.0;           // m/s, the orbit's velocity along the ellipsoid's normal
   double normal_along = 0.0;            // the normal's along-track component, the frame's u_a . n
+  // What the signatures take beside them (orbit_signatures.hpp): the pair of
+  // the product (the reference, whose epochs are compared) and the orbit.
+  double orbit_position[3] = {};        // m, the orbit's Earth-fixed position
+  double orbit_velocity[3] = {};        // m/s, its Earth-fixed velocity
+  double difference_xyz[3] = {};        // m, orbit minus product, Earth-fixed X, Y, Z
 };

@@ -1,0 +1,122 @@
+#include "report/block_equations.hpp"
+
+#include <cmath>
+
+#include "report/newey_west.hpp"
+
+namespace {
+
+// The shortest block, s.
+constexpr double kShortestBlock = 1.0;
+
+// The smallest power of two seconds, at least kShortestBlock, not below `step`.
+double block_length_for(double step) {
+  double length = kShortestBlock;
+  while (length < step) length *= 2.0;
+  return length;
+}
+
+}  // namespace
+
+BlockEquations::BlockEquations(std::size_t unknowns)
+    : unknowns_(unknowns), stride_(unknowns + unknowns * unknowns), total_(stride_, 0.0) {}
+
+void BlockEquations::add_terms(double* into, const double* g, const double* m) const {
+  for (std::size_t j = 0; j < unknowns_; ++j) into[j] += g[j];
+  for (std::size_t j = 0; j < unknowns_ * unknowns_; ++j) into[unknowns_ + j] += m[j];
+}
+
+void BlockEquations::add(double ttai, const double* g, const double* m) {
+  if (epochs_ == 0) first_ttai_ = ttai;
+  // The first step sets the blocks' length; t - t_first is exact near
+  // t_first, and its division by a power of two too, so that halving an
+  // index (coarsen) gives the index of the doubled blocks.
+  if (block_seconds_ == 0.0 && ttai != first_ttai_) block_seconds_ = block_length_for(std::fabs(ttai - first_ttai_));
+  const auto index_of = [&] {
+    return block_seconds_ == 0.0 ? std::int64_t{0}
+                                 : static_cast<std::int64_t>(std::floor((ttai - first_ttai_) / block_seconds_));
+  };
+  std::int64_t index = index_of();
+  if (index_.empty() || index_.back() != index) {
+    if (index_.size() == kMaxBlocks) {
+      coarsen();
+      index = index_of();
+    }
+    if (index_.empty() || index_.back() != index) {
+      index_.push_back(index);
+      blocks_.resize(blocks_.size() + stride_, 0.0);
+    }
+  }
+  add_terms(blocks_.data() + (index_.size() - 1) * stride_, g, m);
+  add_terms(total_.data(), g, m);
+  ++epochs_;
+}
+
+void BlockEquations::coarsen() {
+  block_seconds_ *= 2.0;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < index_.size(); ++i) {
+    const std::int64_t halved = index_[i] >> 1;  // floor(index / 2), negative indices too
+    const double* from = blocks_.data() + i * stride_;
+    if (kept > 0 && index_[kept - 1] == halved) {
+      double* into = blocks_.data() + (kept - 1) * stride_;
+      for (std::size_t j = 0; j < stride_; ++j) into[j] += from[j];
+    } else {
+      double* into = blocks_.data() + kept * stride_;
+      if (into != from) {
+        for (std::size_t j = 0; j < stride_; ++j) into[j] = from[j];
+      }
+      index_[kept++] = halved;
+    }
+  }
+  index_.resize(kept);
+  blocks_.resize(kept * stride_);
+}
+
+BlockEquations::Solution BlockEquations::solve() const {
+  Solution s;
+  const std::size_t p = unknowns_;
+  if (epochs_ == 0) return s;
+  s.theta.assign(p, 0.0);
+  std::vector<double> inverse(p * p);
+  if (!solve_small_system(p, total_.data() + p, total_.data(), s.theta.data()) ||
+      !invert_small_matrix(p, total_.data() + p, inverse.data())) {
+    s.theta.clear();
+    return s;
+  }
+  s.solved = true;
+  s.index = index_;
+  // Each block's residual sums psi_B = g_B - M_B theta, then A^-1 psi_B. The
+  // residual sums subtract the fitted part from the block's sums; a bias of
+  // B over a spread s loses some log10(B / s) of the double's 16 digits
+  // there, harmless to an error's few digits.
+  const std::size_t g = index_.size();
+  s.shares.assign(g * p, 0.0);
+  std::vector<double> psi(p);
+  for (std::size_t b = 0; b < g; ++b) {
+    const double* block = blocks_.data() + b * stride_;
+    for (std::size_t j = 0; j < p; ++j) {
+      double r = block[j];
+      for (std::size_t k = 0; k < p; ++k) r -= block[p + j * p + k] * s.theta[k];
+      psi[j] = r;
+    }
+    for (std::size_t j = 0; j < p; ++j) {
+      double share = 0.0;
+      for (std::size_t k = 0; k < p; ++k) share += inverse[j * p + k] * psi[k];
+      s.shares[b * p + j] = share;
+    }
+  }
+  return s;
+}
+
+double BlockEquations::Solution::variance(std::span<const double> w) const {
+  if (!solved || w.size() != theta.size()) return std::nan("");
+  const std::size_t p = theta.size();
+  std::vector<double> series(index.size());
+  for (std::size_t b = 0; b < index.size(); ++b) {
+    double x = 0.0;
+    for (std::size_t j = 0; j < p; ++j) x += w[j] * shares[b * p + j];
+    series[b] = x;
+  }
+  return newey_west_variance(index, series);
+}

@@ -1,0 +1,227 @@
+#include "report/orbit_signatures.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <limits>
+#include <numbers>
+
+#include "earth/earth_rotation.hpp"
+#include "report/orbit_frame.hpp"
+#include "time/civil_date.hpp"
+#include "time/leap_seconds.hpp"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMillimetresPerMetre = 1000.0;
+constexpr double kMicrosecondsPerSecond = 1e6;
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr double kTurn = 2.0 * std::numbers::pi;  // rad
+// The Helmert unknowns' units in metres of displacement: a translation in
+// mm, a scale in parts per 1e9 of the position, a rotation in
+// milliarcseconds. In them the normal matrix is balanced (its columns some
+// 1e-3 to 4e-2 m at a radius of 7e6 m), where metres and radians would
+// spread its entries over 27 orders of magnitude.
+constexpr double kMetresPerMillimetre = 1e-3;
+constexpr double kPerPpb = 1e-9;
+constexpr double kRadiansPerMas = std::numbers::pi / (180.0 * 3600.0 * 1000.0);
+constexpr double kSecondsPerDay = 86400.0;
+// Days from 1970-01-01 to 2000-01-01, the origin of UTC seconds (utc_from_tai.hpp).
+constexpr std::int64_t kDaysTo2000 = 10957;
+
+// The radial fit's unknowns: b, C1, S1, C2, S2 (m), then tau (s).
+constexpr std::size_t kRadialTerms = 5;
+constexpr std::size_t kRadialUnknowns = kRadialTerms + 1;
+constexpr std::size_t kTau = kRadialTerms;
+constexpr std::size_t kHelmertMost = 7;
+
+double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void cross(double out[3], const double a[3], const double b[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// cos u and sin u of the argument of latitude of the Earth-fixed state (r,
+// v): with the inertial angular momentum h = r x (v + w x r), the node's
+// unit vector n = (z x h) / |z x h| = (-h_y, h_x, 0) / |.|, the plane's unit
+// vector m = (h x n) / |h| 90 degrees ahead of it, cos u = r.n / |r| and
+// sin u = r.m / |r|. False when a length is zero or not finite.
+bool latitude_argument(const double r[3], const double v[3], double* cos_u, double* sin_u) {
+  double vi[3], h[3];
+  inertial_velocity(r, v, vi);
+  cross(h, r, vi);
+  const double hl = std::sqrt(dot(h, h));
+  const double nl = std::hypot(h[0], h[1]);
+  const double rl = std::sqrt(dot(r, r));
+  if (!(hl > 0.0) || !(nl > 0.0) || !(rl > 0.0) || !std::isfinite(hl * nl * rl)) return false;
+  const double n[3] = {-h[1] / nl, h[0] / nl, 0.0};
+  double m[3];
+  cross(m, h, n);
+  *cos_u = dot(r, n) / rl;
+  *sin_u = dot(r, m) / (hl * rl);
+  return true;
+}
+
+// Value and standard error of theta_j scaled by `unit`, over `epochs`.
+Estimate scaled(const BlockEquations::Solution& s, std::size_t j, double unit, std::uint64_t epochs) {
+  if (!s.solved) return {kNaN, kNaN, epochs};
+  std::array<double, kMaxSmallSystem> w{};
+  w[j] = 1.0;
+  const double variance = s.variance(std::span<const double>(w.data(), s.theta.size()));
+  return {s.theta[j] * unit, std::sqrt(variance) * std::fabs(unit), epochs};
+}
+
+// The amplitude sqrt(C^2 + S^2) and the phase atan2(S, C) of the terms
+// C cos(k u) + S sin(k u) = A cos(k u - phase) of unknowns c and c + 1, with
+// their standard errors by the delta method: the blocks' shares weighted by
+// the derivatives (C, S) / A and (-S, C) / A^2. The phase's error holds only
+// while it is small against a radian, that is where A is well above its own
+// standard error; at A = 0 the phase is undefined and both are NaN.
+RadialHarmonic harmonic(const BlockEquations::Solution& s, std::size_t c, std::uint64_t epochs) {
+  if (!s.solved) return {{kNaN, kNaN, epochs}, {kNaN, kNaN, epochs}};
+  const double cc = s.theta[c], ss = s.theta[c + 1];
+  const double a = std::hypot(cc, ss);
+  if (!(a > 0.0)) return {{0.0, kNaN, epochs}, {kNaN, kNaN, epochs}};
+  double phase = std::atan2(ss, cc);
+  if (phase < 0.0) phase += kTurn;
+  std::array<double, kRadialUnknowns> wa{}, wp{};
+  wa[c] = cc / a;
+  wa[c + 1] = ss / a;
+  wp[c] = -ss / (a * a);
+  wp[c + 1] = cc / (a * a);
+  return {{a * kMillimetresPerMetre, std::sqrt(s.variance(wa)) * kMillimetresPerMetre, epochs},
+          {phase * kDegreesPerRadian, std::sqrt(s.variance(wp)) * kDegreesPerRadian, epochs}};
+}
+
+RadialFit radial_fit(const BlockEquations& equations) {
+  const BlockEquations::Solution s = equations.solve();
+  const std::uint64_t n = equations.epochs();
+  RadialFit fit;
+  fit.epochs = n;
+  fit.bias_mm = scaled(s, 0, kMillimetresPerMetre, n);
+  fit.once = harmonic(s, 1, n);
+  fit.twice = harmonic(s, 3, n);
+  fit.time_offset_us = scaled(s, kTau, kMicrosecondsPerSecond, n);
+  return fit;
+}
+
+// "YYYY-MM-DD" of `days` since 1970-01-01.
+std::string day_text(std::int64_t days) {
+  const CivilDate d = civil_from_days(days);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
+  return text;
+}
+
+}  // namespace
+
+double argument_of_latitude(const double r[3], const double v[3]) {
+  double c = 0.0, s = 0.0;
+  if (!latitude_argument(r, v, &c, &s)) return kNaN;
+  const double u = std::atan2(s, c);
+  return u < 0.0 ? u + kTurn : u;
+}
+
+SignatureAccumulator::SignatureAccumulator(const SignatureSettings& settings)
+    : settings_(settings),
+      utc_(current_leap_seconds()),
+      radial_(kRadialUnknowns),
+      helmert_(settings.helmert_parameters == static_cast<int>(kHelmertMost) ? kHelmertMost : 3) {}
+
+void SignatureAccumulator::add(const PairEpoch& e) {
+  const double* r = e.position;
+  const double* v = e.velocity;
+  for (const double x : {e.ttai, r[0], r[1], r[2], v[0], v[1], v[2], e.difference[0], e.difference[1],
+                         e.difference[2], e.radial, e.along_track, e.cross_track}) {
+    if (!std::isfinite(x)) return;
+  }
+  double cos_u = 0.0, sin_u = 0.0;
+  if (!latitude_argument(r, v, &cos_u, &sin_u)) return;
+  double frame_velocity[3] = {v[0], v[1], v[2]};
+  if (settings_.frame == SignatureFrame::kInertial) inertial_velocity(r, v, frame_velocity);
+  const OrbitFrame frame = orbit_frame(r, frame_velocity);
+  if (!frame.exists) return;
+  // The time offset moves the other source by V tau, V the Earth-fixed
+  // velocity whatever the frame: its radial and along-track parts.
+  const double rdot = dot(v, frame.radial);
+  const double speed = dot(v, frame.along);
+
+  // The radial fit's terms: rows f_j (radial - f . beta - rdot tau) for the
+  // basis f = (1, cos u, sin u, cos 2u, sin 2u), then v (along - v tau).
+  const double cos_2u = cos_u * cos_u - sin_u * sin_u;
+  const double sin_2u = 2.0 * sin_u * cos_u;
+  const double f[kRadialTerms] = {1.0, cos_u, sin_u, cos_2u, sin_2u};
+  std::array<double, kRadialUnknowns> g{};
+  std::array<double, kRadialUnknowns * kRadialUnknowns> m{};
+  for (std::size_t j = 0; j < kRadialTerms; ++j) {
+    g[j] = f[j] * e.radial;
+    for (std::size_t k = 0; k < kRadialTerms; ++k) m[j * kRadialUnknowns + k] = f[j] * f[k];
+    m[j * kRadialUnknowns + kTau] = f[j] * rdot;
+  }
+  g[kTau] = speed * e.along_track;
+  m[kTau * kRadialUnknowns + kTau] = speed * speed;
+  radial_.add(e.ttai, g.data(), m.data());
+
+  // The UTC day; an epoch within a leap second (23:59:60) belongs to the day
+  // it ends, an epoch the leap-second table does not cover to none.
+  double utc = 0.0;
+  if (utc_.convert(e.ttai, &utc) || utc_.convert(e.ttai - 1.0, &utc)) {
+    const std::int64_t day = static_cast<std::int64_t>(std::floor(utc / kSecondsPerDay)) + kDaysTo2000;
+    Day* current = nullptr;
+    for (std::size_t i = days_.size(); i-- > 0;) {
+      if (days_[i].day == day) {
+        current = &days_[i];
+        break;
+      }
+    }
+    if (current == nullptr) current = &days_.emplace_back(Day{day, BlockEquations(kRadialUnknowns)});
+    current->radial.add(e.ttai, g.data(), m.data());
+  }
+
+  // The Helmert rows: d = T + s r + R x r, in mm, ppb and mas.
+  const std::size_t p = helmert_.unknowns();
+  const double x = r[0] * kRadiansPerMas, y = r[1] * kRadiansPerMas, z = r[2] * kRadiansPerMas;
+  const double a[3][kHelmertMost] = {
+      {kMetresPerMillimetre, 0.0, 0.0, r[0] * kPerPpb, 0.0, z, -y},
+      {0.0, kMetresPerMillimetre, 0.0, r[1] * kPerPpb, -z, 0.0, x},
+      {0.0, 0.0, kMetresPerMillimetre, r[2] * kPerPpb, y, -x, 0.0},
+  };
+  std::array<double, kHelmertMost> hg{};
+  std::array<double, kHelmertMost * kHelmertMost> hm{};
+  for (std::size_t j = 0; j < p; ++j) {
+    hg[j] = a[0][j] * e.difference[0] + a[1][j] * e.difference[1] + a[2][j] * e.difference[2];
+    for (std::size_t k = 0; k < p; ++k) hm[j * p + k] = a[0][j] * a[0][k] + a[1][j] * a[1][k] + a[2][j] * a[2][k];
+  }
+  helmert_.add(e.ttai, hg.data(), hm.data());
+}
+
+OrbitSignatures SignatureAccumulator::result() const {
+  OrbitSignatures out;
+  out.settings = settings_;
+  out.radial = radial_fit(radial_);
+  for (const Day& d : days_) out.days.push_back({day_text(d.day), radial_fit(d.radial)});
+  const BlockEquations::Solution s = helmert_.solve();
+  const std::uint64_t n = helmert_.epochs();
+  HelmertFit& h = out.helmert;
+  h.parameters = static_cast<int>(helmert_.unknowns());
+  h.epochs = n;
+  for (std::size_t c = 0; c < 3; ++c) h.translation_mm[c] = scaled(s, c, 1.0, n);
+  if (helmert_.unknowns() == kHelmertMost) {
+    h.scale_ppb = scaled(s, 3, 1.0, n);
+    for (std::size_t c = 0; c < 3; ++c) h.rotation_mas[c] = scaled(s, 4 + c, 1.0, n);
+  } else {
+    h.scale_ppb = {kNaN, kNaN, n};
+    for (Estimate& rotation : h.rotation_mas) rotation = {kNaN, kNaN, n};
+  }
+  return out;
+}
+
+OrbitSignatures orbit_signatures(std::span<const PairEpoch> epochs, const SignatureSettings& settings) {
+  SignatureAccumulator accumulator(settings);
+  for (const PairEpoch& e : epochs) accumulator.add(e);
+  return accumulator.result();
+}

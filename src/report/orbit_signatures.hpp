@@ -1,0 +1,123 @@
+// The signatures of orbit error in the differences between two position
+// sources at common epochs: a radial bias with once- and twice-per-revolution
+// terms and an along-track time offset, estimated together, over the whole
+// span and per UTC day; and a Helmert transformation between the two.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "report/block_equations.hpp"
+#include "report/difference_estimates.hpp"
+#include "time/utc_from_tai.hpp"
+
+// One common epoch of a pair of sources: the reference (whose epochs and
+// orbit frame the comparison takes) and the other.
+struct PairEpoch {
+  double ttai = 0.0;           // s, TAI since 2000-01-01 00:00:00
+  double position[3] = {};     // m, the reference's Earth-fixed position
+  double velocity[3] = {};     // m/s, the reference's Earth-fixed velocity
+  double difference[3] = {};   // m, other minus reference, Earth-fixed X, Y, Z
+  double radial = 0.0;         // m, the difference along the reference's radial,
+  double along_track = 0.0;    // m, ... along the track,
+  double cross_track = 0.0;    // m, ... and across it, in the frame of SignatureSettings::frame
+};
+
+// Which velocity the orbit frame of the components is made with.
+enum class SignatureFrame {
+  kEarthFixed,  // the Earth-fixed velocity (the -diffs file's frame)
+  kInertial,    // the inertial velocity, v + w x r (earth/earth_rotation.hpp)
+};
+
+struct SignatureSettings {
+  SignatureFrame frame = SignatureFrame::kEarthFixed;
+  int helmert_parameters = 3;  // 3: translations; 7: also a scale and three rotations
+};
+
+// A term A cos(k u - phase) of the radial difference, k = 1 or 2 per
+// revolution, u the argument of latitude.
+struct RadialHarmonic {
+  Estimate amplitude_mm;  // A >= 0, mm
+  Estimate phase_deg;     // in [0, 360), deg: the argument of latitude times k where the term peaks
+};
+
+// The radial difference fitted as
+//   radial = b + A1 cos(u - phase1) + A2 cos(2u - phase2) + rdot tau
+// together with the along track as along = v tau (rdot, v: the reference's
+// Earth-fixed velocity along the frame's radial and along-track axes), so
+// that the time offset tau takes nothing of the radial terms and they take
+// its radial share rdot tau out.
+struct RadialFit {
+  std::uint64_t epochs = 0;
+  Estimate bias_mm;           // b, mm; > 0: the other source above the reference
+  RadialHarmonic once;        // once per revolution
+  RadialHarmonic twice;       // twice per revolution
+  Estimate time_offset_us;    // tau, microseconds; > 0: the other source ahead along the track,
+                              // its position at t the reference's of t + tau
+};
+
+// The radial fit of the epochs of one UTC day.
+struct DayRadialFit {
+  std::string day;  // "YYYY-MM-DD", UTC
+  RadialFit fit;
+};
+
+// other = reference + T + s r + R x r (small angles; IERS Conventions 2010,
+// eq. 4.3: the rotation vector R = (R1, R2, R3)), fitted by least squares to
+// the Earth-fixed differences.
+struct HelmertFit {
+  int parameters = 3;
+  std::uint64_t epochs = 0;
+  Estimate translation_mm[3];  // T, mm, along X, Y, Z
+  Estimate scale_ppb;          // s, 1e-9; NaN with 3 parameters
+  Estimate rotation_mas[3];    // R, milliarcseconds about X, Y, Z; NaN with 3 parameters
+};
+
+struct OrbitSignatures {
+  SignatureSettings settings;
+  RadialFit radial;               // over every epoch
+  std::vector<DayRadialFit> days;  // by UTC day, in time order
+  HelmertFit helmert;
+};
+
+// The argument of latitude of the Earth-fixed state `r` (m), `v` (m/s): the
+// angle in the orbit plane from the ascending node to the position, rad in
+// [0, 2 pi), with the plane and the node of the inertial velocity v + w x r
+// (earth_rotation.hpp). The Earth-fixed axes turn from the inertial ones
+// about z alone, which keeps the node and the angle from it, so that the
+// Earth-fixed axes give the inertial argument of latitude. NaN when r is
+// zero, parallel to the velocity, or the orbit equatorial (no node).
+double argument_of_latitude(const double r[3], const double v[3]);
+
+// The signatures of a pair, fed its common epochs in time order.
+class SignatureAccumulator {
+ public:
+  SignatureAccumulator() : SignatureAccumulator(SignatureSettings{}) {}
+  explicit SignatureAccumulator(const SignatureSettings& settings);
+
+  // Adds an epoch whose figures are all finite and whose frame and argument
+  // of latitude exist; others are ignored.
+  void add(const PairEpoch& epoch);
+
+  // The estimates; every figure is NaN where it cannot be formed (no epoch,
+  // singular equations: an arc too short to tell the terms apart), its
+  // standard error NaN with fewer than two blocks of time.
+  OrbitSignatures result() const;
+
+ private:
+  struct Day {
+    std::int64_t day;  // days since 1970-01-01, UTC
+    BlockEquations radial;
+  };
+  SignatureSettings settings_;
+  UtcFromTai utc_;
+  BlockEquations radial_;
+  BlockEquations helmert_;
+  std::vector<Day> days_;
+};
+
+// The signatures of the common epochs `epochs` (time order) in one call.
+OrbitSignatures orbit_signatures(std::span<const PairEpoch> epochs, const SignatureSettings& settings);
