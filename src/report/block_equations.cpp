@@ -1,5 +1,6 @@
 #include "report/block_equations.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "report/newey_west.hpp"
@@ -8,6 +9,69 @@ namespace {
 
 // The shortest block, s.
 constexpr double kShortestBlock = 1.0;
+// The variance's series of shares is summed over blocks twice as long, as
+// often as its lag-one autocorrelation exceeds kMostCorrelation while the
+// longer blocks would number at least kFewestBlocks (see variance below).
+constexpr double kMostCorrelation = 0.3;
+constexpr std::size_t kFewestBlocks = 16;
+constexpr double kLargestPrewhitening = 0.97;
+
+// The 97.5 % quantile of the standard normal distribution.
+constexpr double kNormal975 = 1.959963984540054;
+
+// The 97.5 % quantile of Student's t distribution of `nu` > 0 degrees of
+// freedom, by the Cornish-Fisher expansion in 1 / nu to its fourth term
+// (Abramowitz and Stegun, Handbook of Mathematical Functions, 26.7.5):
+// within 1e-3 of the exact quantile from nu = 5 on (2.5706 there), 0.03
+// at nu = 3; the widening of a standard error it gives is a correction of
+// a few per cent where it matters.
+double student_t_975(double nu) {
+  const double z = kNormal975;
+  const double z2 = z * z;
+  const double g1 = (z2 + 1.0) * z / 4.0;
+  const double g2 = ((5.0 * z2 + 16.0) * z2 + 3.0) * z / 96.0;
+  const double g3 = (((3.0 * z2 + 19.0) * z2 + 17.0) * z2 - 15.0) * z / 384.0;
+  const double g4 = ((((79.0 * z2 + 776.0) * z2 + 1482.0) * z2 - 1920.0) * z2 - 945.0) * z / 92160.0;
+  return z + g1 / nu + g2 / (nu * nu) + g3 / (nu * nu * nu) + g4 / (nu * nu * nu * nu);
+}
+
+// The lag-one autocorrelation of `series` over the pairs of adjacent
+// blocks; 0 when there is none.
+double adjacent_correlation(const std::vector<std::int64_t>& index, const std::vector<double>& series) {
+  double lagged = 0.0, own = 0.0;
+  for (std::size_t i = 1; i < series.size(); ++i) {
+    if (index[i] - index[i - 1] != 1) continue;
+    lagged += series[i] * series[i - 1];
+    own += series[i - 1] * series[i - 1];
+  }
+  return own > 0.0 ? lagged / own : 0.0;
+}
+
+// The series summed over blocks twice as long: indices halved, the shares
+// of equal halved indices added (in order).
+void merge_pairs(std::vector<std::int64_t>& index, std::vector<double>& series) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    const std::int64_t halved = index[i] >> 1;
+    if (kept > 0 && index[kept - 1] == halved) {
+      series[kept - 1] += series[i];
+    } else {
+      index[kept] = halved;
+      series[kept++] = series[i];
+    }
+  }
+  index.resize(kept);
+  series.resize(kept);
+}
+
+// The number of blocks merge_pairs would leave.
+std::size_t merged_count(const std::vector<std::int64_t>& index) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    if (i == 0 || (index[i] >> 1) != (index[i - 1] >> 1)) ++count;
+  }
+  return count;
+}
 
 // The smallest power of two seconds, at least kShortestBlock, not below `step`.
 double block_length_for(double step) {
@@ -118,5 +182,21 @@ double BlockEquations::Solution::variance(std::span<const double> w) const {
     for (std::size_t j = 0; j < p; ++j) x += w[j] * shares[b * p + j];
     series[b] = x;
   }
-  return newey_west_variance(index, series);
+  std::vector<std::int64_t> merged = index;
+  while (adjacent_correlation(merged, series) > kMostCorrelation && merged_count(merged) >= kFewestBlocks) {
+    merge_pairs(merged, series);
+  }
+  const double g = static_cast<double>(merged.size());
+  const double unknowns = static_cast<double>(p);
+  if (!(g > unknowns)) return std::nan("");
+  const double rho_hat = adjacent_correlation(merged, series);
+  const double rho = std::clamp(rho_hat + (1.0 + 3.0 * rho_hat) / g, 0.0, kLargestPrewhitening);
+  std::vector<double> whitened(series.size());
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    const bool follows = i > 0 && merged[i] - merged[i - 1] == 1;
+    whitened[i] = series[i] - (follows ? rho * series[i - 1] : 0.0);
+  }
+  const double widening = student_t_975(g - unknowns) / kNormal975;
+  return newey_west_variance(merged, whitened) / ((1.0 - rho) * (1.0 - rho)) * ((g - 1.0) / (g - unknowns)) *
+         widening * widening;
 }
