@@ -1,7 +1,9 @@
 #include "numerics/small_linear_system.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 bool solve_small_system(std::size_t n, const double* a, const double* b, double* x) {
@@ -12,9 +14,12 @@ bool solve_small_system(std::size_t n, const double* a, const double* b, double*
     for (std::size_t j = 0; j < n; ++j) m[i * n + j] = a[i * n + j];
     y[i] = b[i];
   }
+  double largest = 0.0;
   for (std::size_t i = 0; i < n * n; ++i) {
     if (!std::isfinite(m[i])) return false;
+    largest = std::max(largest, std::fabs(m[i]));
   }
+  const double smallest_pivot = static_cast<double>(n) * std::numeric_limits<double>::epsilon() * largest;
   for (std::size_t i = 0; i < n; ++i) {
     if (!std::isfinite(y[i])) return false;
   }
@@ -24,7 +29,7 @@ bool solve_small_system(std::size_t n, const double* a, const double* b, double*
     for (std::size_t i = k + 1; i < n; ++i) {
       if (std::fabs(m[i * n + k]) > std::fabs(m[pivot * n + k])) pivot = i;
     }
-    if (m[pivot * n + k] == 0.0) return false;
+    if (!(std::fabs(m[pivot * n + k]) > smallest_pivot)) return false;
     if (pivot != k) {
       for (std::size_t j = 0; j < n; ++j) std::swap(m[k * n + j], m[pivot * n + j]);
       std::swap(y[k], y[pivot]);

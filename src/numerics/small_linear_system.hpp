@@ -10,8 +10,11 @@ inline constexpr std::size_t kMaxSmallSystem = 8;
 // Solves a x = b for the n x n matrix `a` (row-major, a[i * n + j]) and the
 // right-hand side `b` (n values), 1 <= n <= kMaxSmallSystem, writing x to `x`
 // (n values; may be `b`). Returns false, `x` unspecified, when n is out of
-// range, a value is not finite, or a pivot is zero (the matrix singular to
-// the working precision).
+// range, a value is not finite, or a pivot is at most n x 2^-52 times the
+// largest entry of `a` (the matrix singular to the working precision: a
+// system of fewer equations than unknowns comes out so, where rounding
+// would leave its pivots tiny rather than zero). The unknowns' units are
+// the caller's to choose so that the entries are of like size.
 //
 // Method: Gaussian elimination with partial pivoting (Golub and Van Loan,
 // Matrix Computations, 4th ed., algorithm 3.4.1), in a fixed order of

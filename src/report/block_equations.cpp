@@ -83,7 +83,7 @@ double block_length_for(double step) {
 }  // namespace
 
 BlockEquations::BlockEquations(std::size_t unknowns)
-    : unknowns_(unknowns), stride_(unknowns + unknowns * unknowns), total_(stride_, 0.0) {}
+    : unknowns_(unknowns), stride_(unknowns + unknowns * unknowns) {}
 
 void BlockEquations::add_terms(double* into, const double* g, const double* m) const {
   for (std::size_t j = 0; j < unknowns_; ++j) into[j] += g[j];
@@ -112,7 +112,6 @@ void BlockEquations::add(double ttai, const double* g, const double* m) {
     }
   }
   add_terms(blocks_.data() + (index_.size() - 1) * stride_, g, m);
-  add_terms(total_.data(), g, m);
   ++epochs_;
 }
 
@@ -141,10 +140,16 @@ BlockEquations::Solution BlockEquations::solve() const {
   Solution s;
   const std::size_t p = unknowns_;
   if (epochs_ == 0) return s;
+  // The sums over every epoch: the blocks' sums, in block order.
+  std::vector<double> total(stride_, 0.0);
+  for (std::size_t b = 0; b < index_.size(); ++b) {
+    const double* block = blocks_.data() + b * stride_;
+    for (std::size_t j = 0; j < stride_; ++j) total[j] += block[j];
+  }
   s.theta.assign(p, 0.0);
   std::vector<double> inverse(p * p);
-  if (!solve_small_system(p, total_.data() + p, total_.data(), s.theta.data()) ||
-      !invert_small_matrix(p, total_.data() + p, inverse.data())) {
+  if (!solve_small_system(p, total.data() + p, total.data(), s.theta.data()) ||
+      !invert_small_matrix(p, total.data() + p, inverse.data())) {
     s.theta.clear();
     return s;
   }

@@ -56,7 +56,7 @@ class BlockEquations {
   Solution solve() const;
 
  private:
-  // Adds `from`'s terms to the block `into`, in the order of their values.
+  // Adds the terms g (p values) and m (p^2) to the block sums at `into`.
   void add_terms(double* into, const double* g, const double* m) const;
   void coarsen();
 
@@ -65,7 +65,6 @@ class BlockEquations {
   std::uint64_t epochs_ = 0;
   double first_ttai_ = 0.0;
   double block_seconds_ = 0.0;      // 0 until a second epoch sets it
-  std::vector<double> total_;       // sum of g then sum of M, over every epoch in order
   std::vector<std::int64_t> index_; // per block
   std::vector<double> blocks_;      // stride_ doubles per block
 };

@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMillimetresPerMetre = 1000.0;
-constexpr double kMicrosecondsPerSecond = 1e6;
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double kTurn = 2.0 * std::numbers::pi;  // rad
 // The Helmert unknowns' units in metres of displacement: a translation in
@@ -31,7 +30,11 @@ constexpr double kSecondsPerDay = 86400.0;
 // Days from 1970-01-01 to 2000-01-01, the origin of UTC seconds (utc_from_tai.hpp).
 constexpr std::int64_t kDaysTo2000 = 10957;
 
-// The radial fit's unknowns: b, C1, S1, C2, S2 (m), then tau (s).
+// The radial fit's unknowns: b, C1, S1, C2, S2 (m), then tau in ms, which
+// keeps the entries of its equations alike in size (v in m/ms some 7, where
+// m/s would make v^2 5e7 times the radial rows' entries).
+constexpr double kSecondsPerMillisecond = 1e-3;
+constexpr double kMicrosecondsPerMillisecond = 1e3;
 constexpr std::size_t kRadialTerms = 5;
 constexpr std::size_t kRadialUnknowns = kRadialTerms + 1;
 constexpr std::size_t kTau = kRadialTerms;
@@ -105,7 +108,7 @@ RadialFit radial_fit(const BlockEquations& equations) {
   fit.bias_mm = scaled(s, 0, kMillimetresPerMetre, n);
   fit.once = harmonic(s, 1, n);
   fit.twice = harmonic(s, 3, n);
-  fit.time_offset_us = scaled(s, kTau, kMicrosecondsPerSecond, n);
+  fit.time_offset_us = scaled(s, kTau, kMicrosecondsPerMillisecond, n);
   return fit;
 }
 
@@ -147,8 +150,8 @@ void SignatureAccumulator::add(const PairEpoch& e) {
   if (!frame.exists) return;
   // The time offset moves the other source by V tau, V the Earth-fixed
   // velocity whatever the frame: its radial and along-track parts.
-  const double rdot = dot(v, frame.radial);
-  const double speed = dot(v, frame.along);
+  const double rdot = dot(v, frame.radial) * kSecondsPerMillisecond;   // m/ms
+  const double speed = dot(v, frame.along) * kSecondsPerMillisecond;  // m/ms
 
   // The radial fit's terms: rows f_j (radial - f . beta - rdot tau) for the
   // basis f = (1, cos u, sin u, cos 2u, sin 2u), then v (along - v tau).
