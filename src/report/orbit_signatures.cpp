@@ -1,5 +1,6 @@
 #include "report/orbit_signatures.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -35,6 +36,9 @@ constexpr std::int64_t kDaysTo2000 = 10957;
 // m/s would make v^2 5e7 times the radial rows' entries).
 constexpr double kSecondsPerMillisecond = 1e-3;
 constexpr double kMicrosecondsPerMillisecond = 1e3;
+constexpr double kMicrosecondsPerSecond = 1e6;
+// A uniform error over one step has the variance step^2 / 12.
+constexpr double kUniformVarianceDivisor = 12.0;
 constexpr std::size_t kRadialTerms = 5;
 constexpr std::size_t kRadialUnknowns = kRadialTerms + 1;
 constexpr std::size_t kTau = kRadialTerms;
@@ -100,7 +104,9 @@ RadialHarmonic harmonic(const BlockEquations::Solution& s, std::size_t c, std::u
           {phase * kDegreesPerRadian, std::sqrt(s.variance(wp)) * kDegreesPerRadian, epochs}};
 }
 
-RadialFit radial_fit(const BlockEquations& equations) {
+// The radial fit of `equations`; with `rounded_epochs`, the time offset's
+// variance gains the step of the double `largest_ttai` squared over 12.
+RadialFit radial_fit(const BlockEquations& equations, bool rounded_epochs, double largest_ttai) {
   const BlockEquations::Solution s = equations.solve();
   const std::uint64_t n = equations.epochs();
   RadialFit fit;
@@ -109,6 +115,12 @@ RadialFit radial_fit(const BlockEquations& equations) {
   fit.once = harmonic(s, 1, n);
   fit.twice = harmonic(s, 3, n);
   fit.time_offset_us = scaled(s, kTau, kMicrosecondsPerMillisecond, n);
+  if (rounded_epochs) {
+    const double step =
+        (std::nextafter(largest_ttai, std::numeric_limits<double>::infinity()) - largest_ttai) * kMicrosecondsPerSecond;
+    const double e = fit.time_offset_us.spread;
+    fit.time_offset_us.spread = std::sqrt(e * e + step * step / kUniformVarianceDivisor);
+  }
   return fit;
 }
 
@@ -168,6 +180,7 @@ void SignatureAccumulator::add(const PairEpoch& e) {
   g[kTau] = speed * e.along_track;
   m[kTau * kRadialUnknowns + kTau] = speed * speed;
   radial_.add(e.ttai, g.data(), m.data());
+  largest_ttai_ = std::max(largest_ttai_, std::fabs(e.ttai));
 
   // The UTC day; an epoch within a leap second (23:59:60) belongs to the day
   // it ends, an epoch the leap-second table does not cover to none.
@@ -183,6 +196,7 @@ void SignatureAccumulator::add(const PairEpoch& e) {
     }
     if (current == nullptr) current = &days_.emplace_back(Day{day, BlockEquations(kRadialUnknowns)});
     current->radial.add(e.ttai, g.data(), m.data());
+    current->largest_ttai = std::max(current->largest_ttai, std::fabs(e.ttai));
   }
 
   // The Helmert rows: d = T + s r + R x r, in mm, ppb and mas.
@@ -205,8 +219,10 @@ void SignatureAccumulator::add(const PairEpoch& e) {
 OrbitSignatures SignatureAccumulator::result() const {
   OrbitSignatures out;
   out.settings = settings_;
-  out.radial = radial_fit(radial_);
-  for (const Day& d : days_) out.days.push_back({day_text(d.day), radial_fit(d.radial)});
+  out.radial = radial_fit(radial_, settings_.rounded_epochs, largest_ttai_);
+  for (const Day& d : days_) {
+    out.days.push_back({day_text(d.day), radial_fit(d.radial, settings_.rounded_epochs, d.largest_ttai)});
+  }
   const BlockEquations::Solution s = helmert_.solve();
   const std::uint64_t n = helmert_.epochs();
   HelmertFit& h = out.helmert;

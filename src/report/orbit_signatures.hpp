@@ -35,6 +35,12 @@ enum class SignatureFrame {
 struct SignatureSettings {
   SignatureFrame frame = SignatureFrame::kEarthFixed;
   int helmert_parameters = 3;  // 3: translations; 7: also a scale and three rotations
+  // The reference's epochs are doubles rounded from the instants they stand
+  // for (a product's time tags, regular in time but not in doubles): the
+  // time offset's variance gains the epochs' own step^2 / 12 at the largest
+  // epoch, as difference_estimates.hpp explains. false for epochs that are
+  // exact doubles (an orbit's records at whole or binary-fraction seconds).
+  bool rounded_epochs = false;
 };
 
 // A term A cos(k u - phase) of the radial difference, k = 1 or 2 per
@@ -93,6 +99,19 @@ struct OrbitSignatures {
 double argument_of_latitude(const double r[3], const double v[3]);
 
 // The signatures of a pair, fed its common epochs in time order.
+//
+// The estimates solve linear equations kept by blocks of time
+// (block_equations.hpp), whose standard errors allow for errors correlated
+// along the track. Measured on generated pairs (a day of the synthetic
+// orbit, a second orbit of it with one known error, no noise: the test
+// signatures_tolerances): translations, radial bias and once-per-revolution
+// amplitude come back to 2e-5 mm, the phase to 3e-5 degree, the time offset
+// to 1e-6 us, the scale to 1e-6 ppb. The coverage of the standard errors
+// (bench/signatures_coverage.py, 1200 pairs with random errors of 0.5 to
+// 10 mm, independent or correlated over up to 10 minutes): 94 to 97 % of
+// each estimate within 2 standard errors on arcs of 6 hours and more, 90 %
+// for the bias and the once-per-revolution amplitude on 3-hour arcs, where
+// the fit's six unknowns share the few independent stretches of the errors.
 class SignatureAccumulator {
  public:
   SignatureAccumulator() : SignatureAccumulator(SignatureSettings{}) {}
@@ -111,11 +130,13 @@ class SignatureAccumulator {
   struct Day {
     std::int64_t day;  // days since 1970-01-01, UTC
     BlockEquations radial;
+    double largest_ttai = 0.0;  // s, the largest |epoch| added
   };
   SignatureSettings settings_;
   UtcFromTai utc_;
   BlockEquations radial_;
   BlockEquations helmert_;
+  double largest_ttai_ = 0.0;  // s, the largest |epoch| added
   std::vector<Day> days_;
 };
 

@@ -117,8 +117,9 @@ struct RunSummary {
   double rms_mm = 0.0;                // mm, the value the report's final line prints
   DifferenceEstimates estimates;      // radial and time-tag biases, along- and cross-track spread
   // The product and the orbit as a pair of position sources (the product the
-  // reference): the radial fit, the time offset and the translations.
-  SignatureAccumulator signatures;
+  // reference, its epochs rounded time tags): the radial fit, the time
+  // offset and the translations.
+  SignatureAccumulator signatures{SignatureSettings{.rounded_epochs = true}};
   // Adds a compared epoch's differences to the estimates and the signatures.
   void add(const EpochDifferences& epoch);
 };
