@@ -21,15 +21,13 @@ signatures' two lies more than two binomial standard errors below 95 %
 (2 sqrt(0.95 x 0.05 / n) for the n formed), or a run fails.
 """
 
-import argparse
-import concurrent.futures
 import json
 import math
 import os
-import random
 import subprocess
 import sys
-import tempfile
+
+import coverage_runs
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SP3 = os.path.join(HERE, "..", "tests", "fixtures", "sp3")
@@ -148,19 +146,9 @@ def table(results, key, label):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("build")
-    parser.add_argument("--products", type=int, default=None)
-    parser.add_argument("--seed", type=int, default=31)
-    parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--quick", action="store_true")
-    o = parser.parse_args()
-    count = o.products if o.products is not None else (40 if o.quick else 300)
-    rng = random.Random(o.seed)
-    drawn = [draw(rng, o.quick) for _ in range(count)]
-    with tempfile.TemporaryDirectory(prefix="quelmar-coverage-") as folder:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=o.jobs) as pool:
-            results = list(pool.map(lambda kd: run_one(o.build, folder, kd[0], *kd[1]), enumerate(drawn)))
+    o = coverage_runs.arguments(__doc__, ["build"], "products", (300, 40), 31)
+    results = coverage_runs.run_draws(o, draw, lambda folder, k, *case: run_one(o.build, folder, k, *case),
+                                      "quelmar-coverage-")
 
     table(results, lambda p: "%s %2d Hz" % (p["orbit"], p["rate"]), "orbit, rate")
     table(results, lambda p: "%6.0f s %2d Hz" % (p["arc"], p["rate"]), "arc, rate")

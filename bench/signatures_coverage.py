@@ -27,15 +27,13 @@ of the bias and of the once-per-revolution term are known to be too small
 (doc/outputs.md, "Signatures").
 """
 
-import argparse
-import concurrent.futures
 import json
 import math
 import os
-import random
 import subprocess
 import sys
-import tempfile
+
+import coverage_runs
 
 ARCS = [10800, 21600, 43200, 86400, 172800, 259200]  # s
 QUICK_ARCS = [21600, 43200, 86400]
@@ -147,20 +145,9 @@ def table(results, key_of, label):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("generator")
-    parser.add_argument("pair")
-    parser.add_argument("--pairs", type=int, default=None)
-    parser.add_argument("--seed", type=int, default=35)
-    parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--quick", action="store_true")
-    o = parser.parse_args()
-    count = o.pairs if o.pairs is not None else (400 if o.quick else 1200)
-    rng = random.Random(o.seed)
-    drawn = [draw(rng, o.quick) for _ in range(count)]
-    with tempfile.TemporaryDirectory(prefix="quelmar-signatures-coverage-") as folder:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=o.jobs) as pool:
-            results = list(pool.map(lambda kd: run_one(o.generator, o.pair, folder, kd[0], *kd[1]), enumerate(drawn)))
+    o = coverage_runs.arguments(__doc__, ["generator", "pair"], "pairs", (1200, 400), 35)
+    results = coverage_runs.run_draws(o, draw, lambda folder, k, *case: run_one(o.generator, o.pair, folder, k, *case),
+                                      "quelmar-signatures-coverage-")
 
     table(results, lambda p: "%s %6d s" % (p["family"], p["arc"]), "family, arc")
     table(results, lambda p: "%s, %s" % (p["family"], "white" if p["correlation_s"] == 0.0 else "correlated"),
