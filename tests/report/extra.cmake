@@ -25,4 +25,5 @@ if(TARGET quelmar-samplegen)
   add_test(NAME signatures_coverage
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/bench/signatures_coverage.py
             $<TARGET_FILE:quelmar-samplegen> $<TARGET_FILE:signature_pair> --quick --jobs 2)
+  set_tests_properties(signatures_coverage PROPERTIES COST 10)
 endif()
