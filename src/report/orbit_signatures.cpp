@@ -8,8 +8,6 @@
 #include <limits>
 #include <numbers>
 
-#include "earth/earth_rotation.hpp"
-#include "report/orbit_frame.hpp"
 #include "time/civil_date.hpp"
 #include "time/leap_seconds.hpp"
 
@@ -43,35 +41,6 @@ constexpr std::size_t kRadialTerms = 5;
 constexpr std::size_t kRadialUnknowns = kRadialTerms + 1;
 constexpr std::size_t kTau = kRadialTerms;
 constexpr std::size_t kHelmertMost = 7;
-
-double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void cross(double out[3], const double a[3], const double b[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-// cos u and sin u of the argument of latitude of the Earth-fixed state (r,
-// v): with the inertial angular momentum h = r x (v + w x r), the node's
-// unit vector n = (z x h) / |z x h| = (-h_y, h_x, 0) / |.|, the plane's unit
-// vector m = (h x n) / |h| 90 degrees ahead of it, cos u = r.n / |r| and
-// sin u = r.m / |r|. False when a length is zero or not finite.
-bool latitude_argument(const double r[3], const double v[3], double* cos_u, double* sin_u) {
-  double vi[3], h[3];
-  inertial_velocity(r, v, vi);
-  cross(h, r, vi);
-  const double hl = std::sqrt(dot(h, h));
-  const double nl = std::hypot(h[0], h[1]);
-  const double rl = std::sqrt(dot(r, r));
-  if (!(hl > 0.0) || !(nl > 0.0) || !(rl > 0.0) || !std::isfinite(hl * nl * rl)) return false;
-  const double n[3] = {-h[1] / nl, h[0] / nl, 0.0};
-  double m[3];
-  cross(m, h, n);
-  *cos_u = dot(r, n) / rl;
-  *sin_u = dot(r, m) / (hl * rl);
-  return true;
-}
 
 // Value and standard error of theta_j scaled by `unit`, over `epochs`.
 Estimate scaled(const BlockEquations::Solution& s, std::size_t j, double unit, std::uint64_t epochs) {
@@ -134,58 +103,38 @@ std::string day_text(std::int64_t days) {
 
 }  // namespace
 
-double argument_of_latitude(const double r[3], const double v[3]) {
-  double c = 0.0, s = 0.0;
-  if (!latitude_argument(r, v, &c, &s)) return kNaN;
-  const double u = std::atan2(s, c);
-  return u < 0.0 ? u + kTurn : u;
-}
-
 SignatureAccumulator::SignatureAccumulator(const SignatureSettings& settings)
     : settings_(settings),
       utc_(current_leap_seconds()),
       radial_(kRadialUnknowns),
       helmert_(settings.helmert_parameters == static_cast<int>(kHelmertMost) ? kHelmertMost : 3) {}
 
-void SignatureAccumulator::add(const PairEpoch& e) {
-  const double* r = e.position;
-  const double* v = e.velocity;
-  for (const double x : {e.ttai, r[0], r[1], r[2], v[0], v[1], v[2], e.difference[0], e.difference[1],
-                         e.difference[2], e.radial, e.along_track, e.cross_track}) {
-    if (!std::isfinite(x)) return;
-  }
-  double cos_u = 0.0, sin_u = 0.0;
-  if (!latitude_argument(r, v, &cos_u, &sin_u)) return;
-  double frame_velocity[3] = {v[0], v[1], v[2]};
-  if (settings_.frame == SignatureFrame::kInertial) inertial_velocity(r, v, frame_velocity);
-  const OrbitFrame frame = orbit_frame(r, frame_velocity);
-  if (!frame.exists) return;
-  // The time offset moves the other source by V tau, V the Earth-fixed
-  // velocity whatever the frame: its radial and along-track parts.
-  const double rdot = dot(v, frame.radial) * kSecondsPerMillisecond;   // m/ms
-  const double speed = dot(v, frame.along) * kSecondsPerMillisecond;  // m/ms
+void SignatureAccumulator::add(const PairTerms& t) {
+  if (!t.usable) return;
+  const double rdot = t.radial_rate * kSecondsPerMillisecond;  // m/ms
+  const double speed = t.along_speed * kSecondsPerMillisecond;  // m/ms
 
   // The radial fit's terms: rows f_j (radial - f . beta - rdot tau) for the
   // basis f = (1, cos u, sin u, cos 2u, sin 2u), then v (along - v tau).
-  const double cos_2u = cos_u * cos_u - sin_u * sin_u;
-  const double sin_2u = 2.0 * sin_u * cos_u;
-  const double f[kRadialTerms] = {1.0, cos_u, sin_u, cos_2u, sin_2u};
+  const double cos_2u = t.cos_u * t.cos_u - t.sin_u * t.sin_u;
+  const double sin_2u = 2.0 * t.sin_u * t.cos_u;
+  const double f[kRadialTerms] = {1.0, t.cos_u, t.sin_u, cos_2u, sin_2u};
   std::array<double, kRadialUnknowns> g{};
   std::array<double, kRadialUnknowns * kRadialUnknowns> m{};
   for (std::size_t j = 0; j < kRadialTerms; ++j) {
-    g[j] = f[j] * e.radial;
+    g[j] = f[j] * t.radial;
     for (std::size_t k = 0; k < kRadialTerms; ++k) m[j * kRadialUnknowns + k] = f[j] * f[k];
     m[j * kRadialUnknowns + kTau] = f[j] * rdot;
   }
-  g[kTau] = speed * e.along_track;
+  g[kTau] = speed * t.along_track;
   m[kTau * kRadialUnknowns + kTau] = speed * speed;
-  radial_.add(e.ttai, g.data(), m.data());
-  largest_ttai_ = std::max(largest_ttai_, std::fabs(e.ttai));
+  radial_.add(t.ttai, g.data(), m.data());
+  largest_ttai_ = std::max(largest_ttai_, std::fabs(t.ttai));
 
   // The UTC day; an epoch within a leap second (23:59:60) belongs to the day
   // it ends, an epoch the leap-second table does not cover to none.
   double utc = 0.0;
-  if (utc_.convert(e.ttai, &utc) || utc_.convert(e.ttai - 1.0, &utc)) {
+  if (utc_.convert(t.ttai, &utc) || utc_.convert(t.ttai - 1.0, &utc)) {
     const std::int64_t day = static_cast<std::int64_t>(std::floor(utc / kSecondsPerDay)) + kDaysTo2000;
     Day* current = nullptr;
     for (std::size_t i = days_.size(); i-- > 0;) {
@@ -195,25 +144,27 @@ void SignatureAccumulator::add(const PairEpoch& e) {
       }
     }
     if (current == nullptr) current = &days_.emplace_back(Day{day, BlockEquations(kRadialUnknowns)});
-    current->radial.add(e.ttai, g.data(), m.data());
-    current->largest_ttai = std::max(current->largest_ttai, std::fabs(e.ttai));
+    current->radial.add(t.ttai, g.data(), m.data());
+    current->largest_ttai = std::max(current->largest_ttai, std::fabs(t.ttai));
   }
 
   // The Helmert rows: d = T + s r + R x r, in mm, ppb and mas.
   const std::size_t p = helmert_.unknowns();
+  const double* r = t.position;
   const double x = r[0] * kRadiansPerMas, y = r[1] * kRadiansPerMas, z = r[2] * kRadiansPerMas;
   const double a[3][kHelmertMost] = {
       {kMetresPerMillimetre, 0.0, 0.0, r[0] * kPerPpb, 0.0, z, -y},
       {0.0, kMetresPerMillimetre, 0.0, r[1] * kPerPpb, -z, 0.0, x},
       {0.0, 0.0, kMetresPerMillimetre, r[2] * kPerPpb, y, -x, 0.0},
   };
+  const double* d = t.difference;
   std::array<double, kHelmertMost> hg{};
   std::array<double, kHelmertMost * kHelmertMost> hm{};
   for (std::size_t j = 0; j < p; ++j) {
-    hg[j] = a[0][j] * e.difference[0] + a[1][j] * e.difference[1] + a[2][j] * e.difference[2];
+    hg[j] = a[0][j] * d[0] + a[1][j] * d[1] + a[2][j] * d[2];
     for (std::size_t k = 0; k < p; ++k) hm[j * p + k] = a[0][j] * a[0][k] + a[1][j] * a[1][k] + a[2][j] * a[2][k];
   }
-  helmert_.add(e.ttai, hg.data(), hm.data());
+  helmert_.add(t.ttai, hg.data(), hm.data());
 }
 
 OrbitSignatures SignatureAccumulator::result() const {

@@ -11,26 +11,9 @@
 #include <vector>
 
 #include "report/block_equations.hpp"
-#include "report/difference_estimates.hpp"
+#include "report/estimate.hpp"
+#include "report/pair_epoch.hpp"
 #include "time/utc_from_tai.hpp"
-
-// One common epoch of a pair of sources: the reference (whose epochs and
-// orbit frame the comparison takes) and the other.
-struct PairEpoch {
-  double ttai = 0.0;           // s, TAI since 2000-01-01 00:00:00
-  double position[3] = {};     // m, the reference's Earth-fixed position
-  double velocity[3] = {};     // m/s, the reference's Earth-fixed velocity
-  double difference[3] = {};   // m, other minus reference, Earth-fixed X, Y, Z
-  double radial = 0.0;         // m, the difference along the reference's radial,
-  double along_track = 0.0;    // m, ... along the track,
-  double cross_track = 0.0;    // m, ... and across it, in the frame of SignatureSettings::frame
-};
-
-// Which velocity the orbit frame of the components is made with.
-enum class SignatureFrame {
-  kEarthFixed,  // the Earth-fixed velocity (the -diffs file's frame)
-  kInertial,    // the inertial velocity, v + w x r (earth/earth_rotation.hpp)
-};
 
 struct SignatureSettings {
   SignatureFrame frame = SignatureFrame::kEarthFixed;
@@ -89,14 +72,6 @@ struct OrbitSignatures {
   HelmertFit helmert;
 };
 
-// The argument of latitude of the Earth-fixed state `r` (m), `v` (m/s): the
-// angle in the orbit plane from the ascending node to the position, rad in
-// [0, 2 pi), with the plane and the node of the inertial velocity v + w x r
-// (earth_rotation.hpp). The Earth-fixed axes turn from the inertial ones
-// about z alone, which keeps the node and the angle from it, so that the
-// Earth-fixed axes give the inertial argument of latitude. NaN when r is
-// zero, parallel to the velocity, or the orbit equatorial (no node).
-double argument_of_latitude(const double r[3], const double v[3]);
 
 // The signatures of a pair, fed its common epochs in time order.
 //
@@ -119,7 +94,10 @@ class SignatureAccumulator {
 
   // Adds an epoch whose figures are all finite and whose frame and argument
   // of latitude exist; others are ignored.
-  void add(const PairEpoch& epoch);
+  void add(const PairEpoch& epoch) { add(pair_terms(epoch, settings_.frame)); }
+  // Adds the terms of an epoch (formed with this accumulator's frame); the
+  // unusable are ignored.
+  void add(const PairTerms& terms);
 
   // The estimates; every figure is NaN where it cannot be formed (no epoch,
   // singular equations: an arc too short to tell the terms apart), its
