@@ -14,6 +14,8 @@ constexpr double kShortestBlock = 1.0;
 // longer blocks would number at least kFewestBlocks (see variance below).
 constexpr double kMostCorrelation = 0.3;
 constexpr std::size_t kFewestBlocks = 16;
+// The largest autocorrelation the prewhitening takes: Andrews and Monahan's
+// bound, beyond which 1 / (1 - rho)^2 grows without bound.
 constexpr double kLargestPrewhitening = 0.97;
 
 // The 97.5 % quantile of the standard normal distribution.
@@ -187,6 +189,7 @@ double BlockEquations::Solution::variance(std::span<const double> w) const {
     for (std::size_t j = 0; j < p; ++j) x += w[j] * shares[b * p + j];
     series[b] = x;
   }
+  // 1. Longer blocks while the shares stay correlated.
   std::vector<std::int64_t> merged = index;
   while (adjacent_correlation(merged, series) > kMostCorrelation && merged_count(merged) >= kFewestBlocks) {
     merge_pairs(merged, series);
@@ -194,6 +197,8 @@ double BlockEquations::Solution::variance(std::span<const double> w) const {
   const double g = static_cast<double>(merged.size());
   const double unknowns = static_cast<double>(p);
   if (!(g > unknowns)) return std::nan("");
+  // 2. Prewhitening; Kendall's correction takes out the downward bias of a
+  // lag-one autocorrelation from few terms, some (1 + 3 rho) / G.
   const double rho_hat = adjacent_correlation(merged, series);
   const double rho = std::clamp(rho_hat + (1.0 + 3.0 * rho_hat) / g, 0.0, kLargestPrewhitening);
   std::vector<double> whitened(series.size());
@@ -201,6 +206,7 @@ double BlockEquations::Solution::variance(std::span<const double> w) const {
     const bool follows = i > 0 && merged[i] - merged[i - 1] == 1;
     whitened[i] = series[i] - (follows ? rho * series[i - 1] : 0.0);
   }
+  // 3. The unknowns' degrees of freedom.
   const double widening = student_t_975(g - unknowns) / kNormal975;
   return newey_west_variance(merged, whitened) / ((1.0 - rho) * (1.0 - rho)) * ((g - 1.0) / (g - unknowns)) *
          widening * widening;

@@ -48,9 +48,24 @@ class BlockEquations {
     std::vector<std::int64_t> index;  // the blocks' indices
     std::vector<double> shares;   // block-major: shares[b * p + j], block b's share of theta_j's error
 
-    // The variance of w . theta for the weights `w` (unknowns() values):
-    // newey_west_variance of the blocks' shares w . share_B. NaN when not
-    // solved or with fewer than two blocks.
+    // The variance of w . theta for the weights `w` (unknowns() values),
+    // from the blocks' shares s_B = w . share_B:
+    //  1. the shares summed over blocks twice as long as often as their
+    //     lag-one autocorrelation exceeds 0.3 while 16 blocks or more
+    //     remain (errors correlated over minutes then lie in nearly
+    //     independent blocks, which a Bartlett lag of a few blocks misses);
+    //  2. prewhitened (Andrews and Monahan, Econometrica 60(4):953-966,
+    //     1992): e_B = s_B - rho s_(B-1) over adjacent blocks, rho the
+    //     lag-one autocorrelation with Kendall's small-sample correction
+    //     rho + (1 + 3 rho) / G, in [0, 0.97]; newey_west_variance of e over
+    //     (1 - rho)^2;
+    //  3. times (G - 1) / (G - p), the degrees of freedom the p unknowns
+    //     take from G blocks (newey_west_variance holds G / (G - 1)), and
+    //     times (t_0.975(G - p) / z_0.975)^2, so that two standard errors
+    //     keep 95 % where the blocks are few.
+    // Measured: bench/signatures_coverage.py (doc/outputs.md, "Signatures").
+    // NaN when not solved, or with G <= p blocks after step 1.
+    // Fixed order of every sum: equal inputs give equal bits.
     double variance(std::span<const double> w) const;
   };
   Solution solve() const;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@
 
 struct SignatureSettings {
   SignatureFrame frame = SignatureFrame::kEarthFixed;
-  int helmert_parameters = 3;  // 3: translations; 7: also a scale and three rotations
+  int helmert_parameters = 3;  // 3: translations; 7: also a scale and three rotations (any other: 3)
   // The reference's epochs are doubles rounded from the instants they stand
   // for (a product's time tags, regular in time but not in doubles): the
   // time offset's variance gains the epochs' own step^2 / 12 at the largest
@@ -30,7 +29,7 @@ struct SignatureSettings {
 // revolution, u the argument of latitude.
 struct RadialHarmonic {
   Estimate amplitude_mm;  // A >= 0, mm
-  Estimate phase_deg;     // in [0, 360), deg: the argument of latitude times k where the term peaks
+  Estimate phase_deg;     // in [0, 360), deg: k times the argument of latitude where the term peaks
 };
 
 // The radial difference fitted as
@@ -72,7 +71,6 @@ struct OrbitSignatures {
   HelmertFit helmert;
 };
 
-
 // The signatures of a pair, fed its common epochs in time order.
 //
 // The estimates solve linear equations kept by blocks of time
@@ -100,8 +98,11 @@ class SignatureAccumulator {
   void add(const PairTerms& terms);
 
   // The estimates; every figure is NaN where it cannot be formed (no epoch,
-  // singular equations: an arc too short to tell the terms apart), its
-  // standard error NaN with fewer than two blocks of time.
+  // singular equations: fewer epochs than unknowns, an arc too short to
+  // tell the terms apart), a standard error NaN where its blocks of time,
+  // once merged (block_equations.hpp), are no more than the unknowns. An
+  // epoch within a leap second counts in the UTC day it ends, one the
+  // leap-second table does not cover in the whole span's fit alone.
   OrbitSignatures result() const;
 
  private:
