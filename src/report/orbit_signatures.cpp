@@ -40,7 +40,8 @@ constexpr double kUniformVarianceDivisor = 12.0;
 constexpr std::size_t kRadialTerms = 5;
 constexpr std::size_t kRadialUnknowns = kRadialTerms + 1;
 constexpr std::size_t kTau = kRadialTerms;
-constexpr std::size_t kHelmertMost = 7;
+constexpr std::size_t kHelmertTranslations = 3;  // the Helmert unknowns: T alone ...
+constexpr std::size_t kHelmertMost = 7;          // ... or T, s and R
 
 // Value and standard error of theta_j scaled by `unit`, over `epochs`.
 Estimate scaled(const BlockEquations::Solution& s, std::size_t j, double unit, std::uint64_t epochs) {
@@ -56,7 +57,8 @@ Estimate scaled(const BlockEquations::Solution& s, std::size_t j, double unit, s
 // their standard errors by the delta method: the blocks' shares weighted by
 // the derivatives (C, S) / A and (-S, C) / A^2. The phase's error holds only
 // while it is small against a radian, that is where A is well above its own
-// standard error; at A = 0 the phase is undefined and both are NaN.
+// standard error; at A = 0 the phase is undefined (NaN), and so is the
+// amplitude's error.
 RadialHarmonic harmonic(const BlockEquations::Solution& s, std::size_t c, std::uint64_t epochs) {
   if (!s.solved) return {{kNaN, kNaN, epochs}, {kNaN, kNaN, epochs}};
   const double cc = s.theta[c], ss = s.theta[c + 1];
@@ -105,9 +107,8 @@ std::string day_text(std::int64_t days) {
 
 SignatureAccumulator::SignatureAccumulator(const SignatureSettings& settings)
     : settings_(settings),
-      utc_(current_leap_seconds()),
       radial_(kRadialUnknowns),
-      helmert_(settings.helmert_parameters == static_cast<int>(kHelmertMost) ? kHelmertMost : 3) {}
+      helmert_(settings.helmert_parameters == static_cast<int>(kHelmertMost) ? kHelmertMost : kHelmertTranslations) {}
 
 void SignatureAccumulator::add(const PairTerms& t) {
   if (!t.usable) return;
@@ -133,8 +134,9 @@ void SignatureAccumulator::add(const PairTerms& t) {
 
   // The UTC day; an epoch within a leap second (23:59:60) belongs to the day
   // it ends, an epoch the leap-second table does not cover to none.
+  if (!utc_) utc_.emplace(current_leap_seconds());
   double utc = 0.0;
-  if (utc_.convert(t.ttai, &utc) || utc_.convert(t.ttai - 1.0, &utc)) {
+  if (utc_->convert(t.ttai, &utc) || utc_->convert(t.ttai - 1.0, &utc)) {
     const std::int64_t day = static_cast<std::int64_t>(std::floor(utc / kSecondsPerDay)) + kDaysTo2000;
     Day* current = nullptr;
     for (std::size_t i = days_.size(); i-- > 0;) {
@@ -179,7 +181,7 @@ OrbitSignatures SignatureAccumulator::result() const {
   HelmertFit& h = out.helmert;
   h.parameters = static_cast<int>(helmert_.unknowns());
   h.epochs = n;
-  for (std::size_t c = 0; c < 3; ++c) h.translation_mm[c] = scaled(s, c, 1.0, n);
+  for (std::size_t c = 0; c < kHelmertTranslations; ++c) h.translation_mm[c] = scaled(s, c, 1.0, n);
   if (helmert_.unknowns() == kHelmertMost) {
     h.scale_ppb = scaled(s, 3, 1.0, n);
     for (std::size_t c = 0; c < 3; ++c) h.rotation_mas[c] = scaled(s, 4 + c, 1.0, n);

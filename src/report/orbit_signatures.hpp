@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -112,7 +113,9 @@ class SignatureAccumulator {
     double largest_ttai = 0.0;  // s, the largest |epoch| added
   };
   SignatureSettings settings_;
-  UtcFromTai utc_;
+  // The leap seconds' steps, made at the first epoch added: a run that adds
+  // none (a check without -summary) reads no leap-second table for them.
+  std::optional<UtcFromTai> utc_;
   BlockEquations radial_;
   BlockEquations helmert_;
   double largest_ttai_ = 0.0;  // s, the largest |epoch| added
