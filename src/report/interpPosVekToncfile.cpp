@@ -382,7 +382,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
           stdout_write(slice->report.data(), slice->report.size());
           for (const EpochOutcome& outcome : slice->outcomes) totals.add(outcome);
           for (std::size_t k = 0; k < slice->differences.size(); ++k) {
-            summary->estimates.add(slice->differences[k]);
+            summary->add(slice->differences[k]);
             if (diffs == nullptr) continue;
             if (std::unique_ptr<DiffsChunk> chunk = diffs->add(slice->outcomes[k], slice->differences[k])) {
               slice->diffs_chunks.push_back(std::move(chunk));
