@@ -222,6 +222,9 @@ struct SliceInFlight : EpochSlice {
   void take_over() const { static_cast<void>(handoffs.load(std::memory_order_acquire)); }
 
   std::atomic<unsigned> handoffs = 0;
+  // The product's stored chunks that the slice's epochs lie in, read by
+  // stage 1 and decoded by stage 2.
+  StoredSlice stored;
   // The -diffs file's chunks that this slice's epochs completed, to be
   // compressed and written.
   std::vector<std::unique_ptr<DiffsChunk>> diffs_chunks;
@@ -260,7 +263,8 @@ class SlicePool {
 
 // How the pipeline stopped short of the product's end, if it did.
 struct Stop {
-  int read_status = 0;   // not 0: a slice could not be read, with this library status
+  int read_status = 0;   // not 0: a slice could not be read, with this status of the reader's
+  SliceFault read_fault;  // and what was wrong with it
   int exit_status = -1;  // not -1: an epoch called for the end of the process with this status
 };
 
@@ -356,7 +360,8 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       {
         // The -diffs file may be written meanwhile, on another thread.
         const std::lock_guard<std::mutex> library(netcdf_mutex());
-        slice->read_status = reader.read(next_epoch, count, slice->product.resize(next_epoch, count));
+        slice->read_status =
+            reader.read_stored(next_epoch, count, &slice->stored, slice->product.resize(next_epoch, count));
       }
       read_failed = slice->read_status != 0;
       next_epoch += count;
@@ -365,8 +370,10 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     };
     const auto compare = [&](SliceInFlight* slice) -> SliceInFlight* {
       slice->take_over();
-      if (slice->read_status == 0 && !stopping.load(std::memory_order_relaxed)) {
-        compare_slice(header, orbit, gaps, slice, with_differences);
+      if (!stopping.load(std::memory_order_relaxed)) {
+        // The stored chunks are decoded here, outside the library's lock.
+        slice->read_status = reader.finish(&slice->stored, slice->product.values());
+        if (slice->read_status == 0) compare_slice(header, orbit, gaps, slice, with_differences);
       }
       slice->hand_on();
       return slice;
@@ -377,6 +384,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       if (stop.read_status == 0 && stop.exit_status < 0 && !stopping.load(std::memory_order_relaxed)) {
         if (slice->read_status != 0) {
           stop.read_status = slice->read_status;
+          stop.read_fault = slice->stored.fault;
         } else {
           if (!slice->diagnostics.empty()) std::fwrite(slice->diagnostics.data(), 1, slice->diagnostics.size(), stderr);
           stdout_write(slice->report.data(), slice->report.size());
@@ -453,7 +461,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       const std::lock_guard<std::mutex> write_lock(writing);
       const std::lock_guard<std::mutex> store_lock(storing);
     }
-    if (stop.read_status != 0) reader.fail(stop.read_status);
+    if (stop.read_status != 0) reader.fail(stop.read_status, stop.read_fault);
     if (stop.exit_status >= 0) exit_process(stop.exit_status);
     if (diffs_failed) diffs->fail_written();
     if (totals.compared == 0.0 && header.count > 0) {
