@@ -96,6 +96,15 @@ std::size_t slices_in_flight(std::size_t threads, bool diffs) {
   return threads + 1 + (diffs ? kDiffsExtraSlices : 0);
 }
 
+// The most epochs in flight, over all the slices of a run on several
+// threads, unless a slice length is given for testing: a slice holds some
+// 340 bytes an epoch (its report text, outcomes and values), so that this
+// bounds their memory at some 4 MB whatever the threads. The default slice
+// length keeps to it up to 5 threads; on more, the slices shorten (to 512
+// epochs on 15 threads), and a slice of 512 epochs still takes some 0.3 ms
+// of work against microseconds to pass through the pipeline.
+constexpr std::size_t kEpochsInFlight = 12288;
+
 // One variable of a chunk of the -diffs file, for the task that compresses
 // it. The job reaches its task inside the oneTBB library, which
 // ThreadSanitizer does not see into: the job's own atomic states the order
@@ -327,9 +336,8 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const bool with_differences = summary != nullptr;
     const OrbitGapCheck gaps(orbit.t, orbit.n);
 
-    const std::size_t per_slice =
-        settings.slice_epochs > 0 ? settings.slice_epochs
-                                  : slice_epochs(reader.chunk_epochs(), kDefaultSliceEpochs);
+    std::size_t per_slice = settings.slice_epochs > 0 ? settings.slice_epochs
+                                                      : slice_epochs(reader.chunk_epochs(), kDefaultSliceEpochs);
     // The threads asked for, but no more than one per kMinSlicesPerThread
     // slices of the tool's own length (a small product runs on this thread
     // alone), or one per slice of a length given for testing (so that a
@@ -338,8 +346,12 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const std::size_t slices_per_thread = settings.slice_epochs > 0 ? 1 : kMinSlicesPerThread;
     const std::size_t threads = std::min(static_cast<std::size_t>(std::max(settings.threads, 1)),
                                          std::max<std::size_t>(slices / slices_per_thread, 1));
-    reader.cache_for_slices(per_slice);
     const std::size_t in_flight = slices_in_flight(threads, diffs != nullptr);
+    // The slices shorten as the threads grow, so that the epochs in flight stay within kEpochsInFlight.
+    if (settings.slice_epochs == 0 && in_flight * per_slice > kEpochsInFlight) {
+      per_slice = slice_epochs(reader.chunk_epochs(), std::max<std::size_t>(kEpochsInFlight / in_flight, 1));
+    }
+    reader.cache_for_slices(per_slice);
     SlicePool pool(in_flight, per_slice * kReportBytesPerEpoch);
     std::mutex reading;                  // held by stage 1
     std::size_t next_epoch = 0;          // stage 1 only
