@@ -559,6 +559,12 @@ int ProductReader::read(std::size_t first, std::size_t count, const ProductValue
   return status;
 }
 
+void ProductReader::close() {
+  for (auto& chunk : last_chunk_) chunk.reset();
+  stored_.reset();
+  file_.close();
+}
+
 void ProductReader::fail(int status, const SliceFault& fault) {
   if (status == kChunkDamaged || status == kEpochNotConverted) {
     std::fprintf(stderr, "ERROR: %s\n", fault.text.c_str());

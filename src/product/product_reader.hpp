@@ -195,8 +195,8 @@ class ProductReader {
   // "ERROR: quelmar could not process <path>", status kExitNetcdf.
   [[noreturn]] void fail() { file_.fail(); }
 
-  // Closes the file, its status checked.
-  void close() { file_.close(); }
+  // Closes the file, its status checked (HDF5's own access to it first).
+  void close();
 
  private:
   // The constructor's reading and checking of the header, in this process
