@@ -91,20 +91,8 @@ std::optional<ChunkFilters> filters_of(hid_t plist) {
 }  // namespace
 
 std::size_t stored_type_size(StoredType type) {
-  switch (type) {
-    case StoredType::kInt8:
-    case StoredType::kUint8:
-      return 1;
-    case StoredType::kInt16:
-    case StoredType::kUint16:
-      return 2;
-    case StoredType::kInt32:
-    case StoredType::kUint32:
-    case StoredType::kFloat32:
-      return 4;
-    case StoredType::kInt64:
-    case StoredType::kFloat64:
-      return 8;
+  for (const auto& t : kTypes) {
+    if (t.type == type) return t.size;
   }
   return 0;
 }
