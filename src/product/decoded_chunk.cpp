@@ -62,14 +62,27 @@ DecodedChunk::DecodedChunk(const StoredVariable& variable, std::size_t index, St
     : variable_(variable), index_(index), stored_(std::move(stored)) {}
 
 const std::string& DecodedChunk::decode() {
-  std::call_once(decoded_, [this] {
-    const std::size_t element = stored_type_size(variable_.type);
-    std::vector<unsigned char> scratch;
-    fault_ = undo_chunk_filters(variable_.filters, stored_.skipped, stored_.bytes.data(), stored_.bytes.size(),
-                                variable_.chunk_elements * element, element, &bytes_, &scratch);
-    stored_ = StoredChunk{};
-  });
+  if (!done_.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(decoding_);
+    undo_filters();
+  }
   return fault_;
+}
+
+void DecodedChunk::decode_unless_busy() {
+  if (done_.load(std::memory_order_acquire)) return;
+  const std::unique_lock<std::mutex> lock(decoding_, std::try_to_lock);
+  if (lock.owns_lock()) undo_filters();
+}
+
+void DecodedChunk::undo_filters() {
+  if (done_.load(std::memory_order_relaxed)) return;
+  const std::size_t element = stored_type_size(variable_.type);
+  std::vector<unsigned char> scratch;
+  fault_ = undo_chunk_filters(variable_.filters, stored_.skipped, stored_.bytes.data(), stored_.bytes.size(),
+                              variable_.chunk_elements * element, element, &bytes_, &scratch);
+  stored_ = StoredChunk{};
+  done_.store(true, std::memory_order_release);
 }
 
 void DecodedChunk::copy(std::size_t first, std::size_t count, std::int32_t values[]) const {

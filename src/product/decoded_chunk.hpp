@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -21,9 +22,15 @@ class DecodedChunk {
   std::size_t index() const { return index_; }
 
   // Undoes the chunk's filters, the first time it is called; any later call,
-  // on any thread, waits for the first to end. Returns an empty text, or what
+  // on any thread, waits for the first to end (as do calls while
+  // decode_unless_busy decodes it). Returns an empty text, or what
   // is wrong with the chunk (undo_chunk_filters), the same to every caller.
   const std::string& decode();
+
+  // Decodes the chunk unless it is decoded already or being decoded on
+  // another thread, and returns at once then: for a chunk decoded ahead of
+  // the slices that need it, by a thread that has nothing better to wait for.
+  void decode_unless_busy();
 
   // Once decode() has succeeded: the variable's elements first ... first +
   // count - 1 (in storage order, within this chunk) into `values`,
@@ -34,9 +41,14 @@ class DecodedChunk {
   void copy(std::size_t first, std::size_t count, double values[]) const;
 
  private:
+  // The decoding itself, under decoding_, unless done already.
+  void undo_filters();
+
   const StoredVariable& variable_;
   std::size_t index_;
-  std::once_flag decoded_;
+  // Held while the chunk is decoded; `done` is set, under it, once it is.
+  std::mutex decoding_;
+  std::atomic<bool> done_ = false;
   StoredChunk stored_;               // freed once decoded
   std::vector<unsigned char> bytes_;  // the chunk's elements as stored, filters undone
   std::string fault_;

@@ -423,26 +423,51 @@ int ProductReader::read_variable(std::size_t k, std::size_t first, std::size_t c
   return status;
 }
 
+std::shared_ptr<DecodedChunk> ProductReader::stored_chunk(std::size_t k, std::size_t index) {
+  if (last_chunk_[k] != nullptr && last_chunk_[k]->index() == index) return last_chunk_[k];
+  if (next_chunk_[k] != nullptr && next_chunk_[k]->index() == index) {
+    last_chunk_[k] = std::move(next_chunk_[k]);
+    return last_chunk_[k];
+  }
+  // A chunk the file does not hold is the library's to fill, and one HDF5
+  // cannot read is the library's to report.
+  StoredChunk chunk;
+  if (!stored_->read(*stored_variables_[k], index, &chunk) || !chunk.allocated) return nullptr;
+  last_chunk_[k] = std::make_shared<DecodedChunk>(*stored_variables_[k], index, std::move(chunk));
+  return last_chunk_[k];
+}
+
 template <typename T>
 int ProductReader::take_variable(std::size_t k, std::size_t first, std::size_t count, T* values, std::vector<T>& rows,
-                                 std::vector<std::shared_ptr<DecodedChunk>>* chunks) {
-  chunks->clear();
+                                 StoredSlice* slice) {
+  std::vector<std::shared_ptr<DecodedChunk>>& chunks = slice->chunks[k];
+  chunks.clear();
+  slice->ahead[k].reset();
   if (stored_variables_[k]) {
     const StoredVariable& v = *stored_variables_[k];
     const std::size_t last = (first + count - 1) / v.chunk_elements;
-    bool all = true;
-    for (std::size_t i = first / v.chunk_elements; all && i <= last; ++i) {
-      if (last_chunk_[k] == nullptr || last_chunk_[k]->index() != i) {
-        // A chunk the file does not hold is the library's to fill, and one
-        // HDF5 cannot read is the library's to report.
-        StoredChunk chunk;
-        all = stored_->read(v, i, &chunk) && chunk.allocated;
-        last_chunk_[k] = all ? std::make_shared<DecodedChunk>(v, i, std::move(chunk)) : nullptr;
+    for (std::size_t i = first / v.chunk_elements; i <= last; ++i) {
+      std::shared_ptr<DecodedChunk> chunk = stored_chunk(k, i);
+      if (chunk == nullptr) {
+        chunks.clear();
+        break;
       }
-      if (all) chunks->push_back(last_chunk_[k]);
+      chunks.push_back(std::move(chunk));
     }
-    if (all) return NC_NOERR;
-    chunks->clear();
+    if (!chunks.empty()) {
+      // Halfway through the last chunk, the next one is read.
+      const std::size_t next = (last + 1) * v.chunk_elements;
+      if (next < v.elements && first + count > next - v.chunk_elements / 2) {
+        if (next_chunk_[k] == nullptr || next_chunk_[k]->index() != last + 1) {
+          StoredChunk chunk;
+          if (stored_->read(v, last + 1, &chunk) && chunk.allocated) {
+            next_chunk_[k] = std::make_shared<DecodedChunk>(v, last + 1, std::move(chunk));
+          }
+        }
+        slice->ahead[k] = next_chunk_[k];
+      }
+      return NC_NOERR;
+    }
   }
   return read_variable(k, first, count, values, rows);
 }
@@ -454,6 +479,7 @@ int ProductReader::read_stored(std::size_t first, std::size_t count, StoredSlice
   slice->failed = kVariables;
   slice->fault = {};
   for (auto& chunks : slice->chunks) chunks.clear();
+  for (auto& chunk : slice->ahead) chunk.reset();
   if (count == 0) return NC_NOERR;
   std::int32_t* const packed[kVariables] = {nullptr, into.latitude, into.longitude, into.altitude, into.ssha};
   for (std::size_t k = 0; k < kVariables && slice->status == NC_NOERR; ++k) {
@@ -461,8 +487,8 @@ int ProductReader::read_stored(std::size_t first, std::size_t count, StoredSlice
       std::fill_n(into.ssha, count, kNoSshaFill);
       continue;
     }
-    slice->status = k == kTime ? take_variable(k, first, count, into.time_tai, row_doubles_, &slice->chunks[k])
-                               : take_variable(k, first, count, packed[k], row_ints_, &slice->chunks[k]);
+    slice->status = k == kTime ? take_variable(k, first, count, into.time_tai, row_doubles_, slice)
+                               : take_variable(k, first, count, packed[k], row_ints_, slice);
     if (slice->status != NC_NOERR) slice->failed = k;
   }
   return slice->status;
@@ -502,6 +528,10 @@ int ProductReader::finish(StoredSlice* slice, const ProductValues& into) const {
       at += n;
     }
     slice->chunks[k].clear();
+    if (slice->ahead[k] != nullptr) {
+      slice->ahead[k]->decode_unless_busy();
+      slice->ahead[k].reset();
+    }
     if (k == kTime && utc_) {
       // The conversion keeps the span of its last offset: a copy per slice.
       UtcToTai utc = *utc_;
@@ -561,6 +591,7 @@ int ProductReader::read(std::size_t first, std::size_t count, const ProductValue
 
 void ProductReader::close() {
   for (auto& chunk : last_chunk_) chunk.reset();
+  for (auto& chunk : next_chunk_) chunk.reset();
   stored_.reset();
   file_.close();
 }

@@ -67,6 +67,9 @@ struct StoredSlice {
   std::size_t first = 0;
   std::size_t count = 0;
   std::array<std::vector<std::shared_ptr<DecodedChunk>>, 5> chunks;
+  // The chunk after the slice's last one, for the variables whose next chunk
+  // is read ahead: decoded by finish() if no other thread is at it.
+  std::array<std::shared_ptr<DecodedChunk>, 5> ahead;
   int status = 0;          // the first failing library status of the reading, or 0
   std::size_t failed = 5;  // the variable it failed at (5: none)
   SliceFault fault;        // set by finish when it fails
@@ -230,12 +233,17 @@ class ProductReader {
   // first ... first + count - 1, through the scratch rows when two-dimensional.
   template <typename T>
   int read_variable(std::size_t k, std::size_t first, std::size_t count, T* values, std::vector<T>& rows);
-  // read_stored's part for variable k: its stored chunks into `chunks`
-  // when it is read that way and all are in the file, else its values read
-  // by the library into `values`.
+  // read_stored's part for variable k: its stored chunks into
+  // slice->chunks[k] (and the next one, once read ahead, into
+  // slice->ahead[k]) when it is read that way and all are in the file, else
+  // its values read by the library into `values`.
   template <typename T>
   int take_variable(std::size_t k, std::size_t first, std::size_t count, T* values, std::vector<T>& rows,
-                    std::vector<std::shared_ptr<DecodedChunk>>* chunks);
+                    StoredSlice* slice);
+  // Chunk `index` of stored variable k as read_stored shares it: the last
+  // one read, the one read ahead, or read now; null when it is not in the
+  // file or HDF5 cannot read it.
+  std::shared_ptr<DecodedChunk> stored_chunk(std::size_t k, std::size_t index);
   // Finds which of the five variables can have their chunks read as stored.
   void find_stored_variables(const char* path);
 
@@ -270,4 +278,5 @@ class ProductReader {
   std::unique_ptr<StoredChunks> stored_;
   std::array<std::optional<StoredVariable>, kVariables> stored_variables_;
   std::array<std::shared_ptr<DecodedChunk>, kVariables> last_chunk_;
+  std::array<std::shared_ptr<DecodedChunk>, kVariables> next_chunk_;  // read ahead
 };
