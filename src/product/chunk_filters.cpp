@@ -72,31 +72,43 @@ const char* chunk_filter_name(ChunkFilter filter) {
 
 std::string undo_chunk_filters(const ChunkFilters& filters, unsigned skipped, const unsigned char* stored,
                                std::size_t stored_size, std::size_t bytes, std::size_t element_size,
-                               std::vector<unsigned char>* out, std::vector<unsigned char>* scratch) {
-  // The chunk's bytes as each filter, undone from the last applied to the
-  // first, leaves them: first the stored bytes, then `out` and `scratch` in turn.
+                               std::vector<unsigned char>* out, std::vector<unsigned char>* scratch, bool* shuffled) {
+  // The filters to undo, from the last applied to the first; a shuffle
+  // applied first of all is left to the caller.
+  ChunkFilter undo[kMaxChunkFilters];
+  std::size_t steps = 0;
+  *shuffled = false;
+  for (std::size_t i = filters.count; i-- > 0;) {
+    if ((skipped >> i) & 1U) continue;
+    if (i == 0 && filters.filter[i] == ChunkFilter::kShuffle) {
+      *shuffled = true;
+      break;
+    }
+    undo[steps++] = filters.filter[i];
+  }
+  // The bytes as each step leaves them: the stored ones, then `out` and
+  // `scratch` in turn, so that the last step writes into `out`.
   const unsigned char* data = stored;
   std::size_t size = stored_size;
   const auto wrong_size = [&] { return "it holds " + std::to_string(size) + " bytes, not its " + std::to_string(bytes); };
-  for (std::size_t i = filters.count; i-- > 0;) {
-    if ((skipped >> i) & 1U) continue;
-    switch (filters.filter[i]) {
+  for (std::size_t j = 0; j < steps; ++j) {
+    std::vector<unsigned char>* into = (steps - 1 - j) % 2 == 0 ? out : scratch;
+    switch (undo[j]) {
       case ChunkFilter::kDeflate: {
-        std::string fault = inflate_zlib(data, size, bytes, scratch);
+        std::string fault = inflate_zlib(data, size, bytes, into);
         if (!fault.empty()) return fault;
         break;
       }
       case ChunkFilter::kShuffle:
         if (size != bytes) return wrong_size();
-        scratch->resize(bytes);
-        unshuffle_bytes(data, bytes, element_size, scratch->data());
+        into->resize(bytes);
+        unshuffle_bytes(data, bytes, element_size, into->data());
         break;
     }
-    std::swap(*out, *scratch);
-    data = out->data();
+    data = into->data();
     size = bytes;
   }
   if (size != bytes) return wrong_size();
-  if (data == stored) out->assign(stored, stored + size);
+  if (steps == 0) out->assign(stored, stored + size);
   return {};
 }

@@ -32,11 +32,23 @@ struct ChunkFilters {
 // Undoes `filters` on the `stored_size` bytes of `stored`, a chunk as HDF5
 // stored it (the filters whose bit is set in `skipped`, HDF5's filter mask,
 // were not applied to it), giving the chunk's `bytes` bytes of values of
-// `element_size` bytes into `out` (resized to `bytes`); `scratch` is reused
-// between calls. Returns an empty text, or what is wrong with the chunk
-// ("its deflate stream does not inflate", "it inflates to more than its
-// 262144 bytes", "it holds 100 bytes, not its 262144"): `out` is then
-// unspecified. Safe on any number of threads at once for distinct buffers.
+// `element_size` bytes into `out` (resized to `bytes`); `scratch` is used
+// only when two filters are undone. A shuffle applied first of all (as
+// every shuffled product has it) is not undone: `shuffled` then says that
+// `out` holds the byte planes (unshuffle_element gives a value from them),
+// so that a reader of part of the chunk unshuffles that part alone.
+// Returns an empty text, or what is wrong with the chunk ("its deflate
+// stream does not inflate", "it inflates to more than its 262144 bytes",
+// "it holds 100 bytes, not its 262144"): `out` is then unspecified. Safe on
+// any number of threads at once for distinct buffers.
 std::string undo_chunk_filters(const ChunkFilters& filters, unsigned skipped, const unsigned char* stored,
                                std::size_t stored_size, std::size_t bytes, std::size_t element_size,
-                               std::vector<unsigned char>* out, std::vector<unsigned char>* scratch);
+                               std::vector<unsigned char>* out, std::vector<unsigned char>* scratch, bool* shuffled);
+
+// The bytes of element `i` of the `elements` elements of `Size` bytes whose
+// byte planes (every element's first byte, then every element's second, ...)
+// start at `planes`, into `element`, as HDF5's shuffle took them apart.
+template <std::size_t Size>
+void unshuffle_element(const unsigned char* planes, std::size_t elements, std::size_t i, unsigned char element[Size]) {
+  for (std::size_t b = 0; b < Size; ++b) element[b] = planes[b * elements + i];
+}

@@ -51,5 +51,6 @@ class DecodedChunk {
   std::atomic<bool> done_ = false;
   StoredChunk stored_;               // freed once decoded
   std::vector<unsigned char> bytes_;  // the chunk's elements as stored, filters undone
+  bool shuffled_ = false;             // but for the shuffle: bytes_ holds their byte planes
   std::string fault_;
 };
