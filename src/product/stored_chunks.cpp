@@ -13,6 +13,14 @@ namespace {
 // name is then the dimension's, which holds no values.
 constexpr const char* kNonCoordinatePrefix = "_nc4_non_coord_";
 
+// The most bytes a stored chunk may take, in chunk sizes, and bytes more: a
+// filter that would make a chunk larger than it is (deflate on noise, by at
+// most 0.1 % and a few bytes) is skipped for it (HDF5's optional filters),
+// so that a chunk stored larger is damaged, and its size, read from the
+// file, is not allocated. Such a chunk is left to the library.
+constexpr std::size_t kMostStoredChunks = 2;
+constexpr std::size_t kMostStoredExtraBytes = 4096;
+
 // The stored element types read here: HDF5's class, size and sign of each,
 // and whether it reads into an int32 exactly (every value fits), as the
 // netCDF library's conversion gives it; all read into a double as a C cast
@@ -156,6 +164,8 @@ bool StoredChunks::read(const StoredVariable& variable, std::size_t index, Store
   if (H5Dget_chunk_info_by_coord(variable.dataset, offset, &mask, &address, &size) < 0) return false;
   chunk->allocated = address != HADDR_UNDEF;
   if (!chunk->allocated) return true;
+  const std::size_t bytes = variable.chunk_elements * stored_type_size(variable.type);
+  if (size > kMostStoredChunks * bytes + kMostStoredExtraBytes) return false;
   chunk->bytes.resize(size);
   std::uint32_t skipped = 0;
   if (H5Dread_chunk(variable.dataset, H5P_DEFAULT, offset, &skipped, chunk->bytes.data()) < 0) return false;

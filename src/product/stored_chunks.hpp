@@ -66,7 +66,8 @@ class StoredChunks {
                                          std::size_t cells);
 
   // Reads chunk `index` of `variable` as it is stored into `chunk`. Returns
-  // false when HDF5 fails (the chunk's place in the file is damaged).
+  // false when HDF5 fails, or the chunk is stored far larger than it is
+  // (its place or its size in the file is damaged).
   bool read(const StoredVariable& variable, std::size_t index, StoredChunk* chunk);
 
  private:

@@ -243,6 +243,11 @@ std::string zlib_of_zeros(std::size_t bytes) {
   return out;
 }
 
+// The line that tells of chunk 0 of the product below, damaged as `why` says.
+std::string damaged(const std::string& why) {
+  return "ERROR: Stored chunk 0 (epochs 0 to 11999) is damaged: " + why + "\n";
+}
+
 TEST(StoredChunks, DamagedChunkEndsTheRunNamingItsVariable) {
   const TempDir dir;
   const fs::path product = dir.path() / "product.nc";
@@ -251,13 +256,16 @@ TEST(StoredChunks, DamagedChunkEndsTheRunNamingItsVariable) {
     const char* name;
     std::string bytes;
     std::uint32_t skipped;
-    const char* fault;
+    std::string fault;  // the first line of standard error
   } cases[] = {
-      {"deflate stream damaged", std::string(100, '\xab'), 0, "its deflate stream does not inflate"},
-      {"inflates short", zlib_of_zeros(47996), 0, "it inflates to 47996 bytes, not its 48000"},
-      {"inflates long", zlib_of_zeros(48004), 0, "it inflates to more than its 48000 bytes"},
-      {"filters skipped, short", std::string(100, '\0'), 3, "it holds 100 bytes, not its 48000"},
-      {"shuffled, not deflated, short", std::string(100, '\0'), 2, "it holds 100 bytes, not its 48000"},
+      {"deflate stream damaged", std::string(100, '\xab'), 0, damaged("its deflate stream does not inflate")},
+      {"inflates short", zlib_of_zeros(47996), 0, damaged("it inflates to 47996 bytes, not its 48000")},
+      {"inflates long", zlib_of_zeros(48004), 0, damaged("it inflates to more than its 48000 bytes")},
+      {"filters skipped, short", std::string(100, '\0'), 3, damaged("it holds 100 bytes, not its 48000")},
+      {"shuffled, not deflated, short", std::string(100, '\0'), 2, damaged("it holds 100 bytes, not its 48000")},
+      // Stored far larger than it is: its size is not trusted, and the
+      // library reads it, and fails.
+      {"stored far larger", std::string(2 * 48000 + 4097, '\xab'), 0, "ERROR: NetCDF: HDF error\n"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(run_program(QUELMAR_SAMPLEGEN, {"--rate", "20", "--orbit-duration", "3600", "--product-duration", "600",
@@ -273,9 +281,8 @@ TEST(StoredChunks, DamagedChunkEndsTheRunNamingItsVariable) {
       const auto run = quelmar_test::run_quelmar(
           {"-threads", threads, "-posvek", "orbit.pos", "-netcdf", "product.nc"}, dir.path());
       unsetenv("QUELMAR_SLICE_EPOCHS");
-      EXPECT_EQ(run.err, std::string("ERROR: Stored chunk 0 (epochs 0 to 11999) is damaged: ") + c.fault +
-                             "\nERROR: While reading variable data_01/altitude\n"
-                             "ERROR: quelmar could not process product.nc\n");
+      EXPECT_EQ(run.err, c.fault + "ERROR: While reading variable data_01/altitude\n"
+                                   "ERROR: quelmar could not process product.nc\n");
       EXPECT_EQ(run.status, 2);
       // The chunk lies in the first slice: no row is written.
       EXPECT_EQ(run.out, "*** SUCCESS reading pos-vek file. 361 records\n");
