@@ -5,11 +5,14 @@
 // The slices go through a pipeline of these stages (oneTBB's
 // parallel_pipeline, which bounds the slices in flight and keeps the serial
 // in-order stages in slice order):
-//   1. read, serial: the next slice of the five arrays. Every call into the
+//   1. read, serial: the next slice of the five arrays, or the stored chunks
+//      its epochs lie in (ProductReader::read_stored). Every call into the
 //      netCDF and HDF5 libraries, which are not thread-safe, is made here or
 //      before or after the pipeline, never in two threads at once;
-//   2. compare, parallel: each slice's comparison, report text and per-epoch
-//      outcomes (epoch_comparison.hpp), on as many threads as asked for;
+//   2. compare, parallel: each slice's chunks decoded (ProductReader::finish,
+//      outside the libraries), then its comparison, report text and
+//      per-epoch outcomes (epoch_comparison.hpp), on as many threads as
+//      asked for;
 //   3. write, serial and in slice order: the slice's diagnostics and report
 //      text, and its outcomes added to the totals epoch by epoch, in the
 //      order a single loop over the epochs adds them, so every total is the
