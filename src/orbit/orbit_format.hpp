@@ -44,6 +44,9 @@ struct OrbitRequest {
   // The satellite to read of a file of several ("L27"), or null; ignored by
   // formats of one satellite a file.
   const char* satellite = nullptr;
+  // The time scale of the epochs of a file that does not state it ("utc",
+  // "tai": -doris-time), or null; ignored by formats that state theirs.
+  const char* time_scale = nullptr;
 };
 
 // One orbit format.
@@ -82,7 +85,7 @@ struct OrbitFormat {
 std::span<const OrbitFormat> orbit_formats();
 
 // How many formats there are.
-inline constexpr std::size_t kOrbitFormatCount = 3;
+inline constexpr std::size_t kOrbitFormatCount = 4;
 
 // The format whose content starts as `start` (OrbitFormat::starts_as), in
 // table order; null when none does.

@@ -38,6 +38,8 @@ constexpr Option kLeadingOptions[] = {
 constexpr Option kTrailingOptions[] = {
     {{"-sat"}, "ID", &CommandLine::sat, -1, false, Request::kRun, true,
      "the satellite to take from an SP3 file of several satellites"},
+    {{"-doris-time"}, "SCALE", &CommandLine::doris_time, -1, false, Request::kRun, true,
+     "the time scale (utc or tai) of a -doris CNES orbit bulletin's epochs, which the file does not state"},
     {{"-diffs"}, "FILE", &CommandLine::diffs, -1, false, Request::kRun, true,
      "also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)"},
     {{"-threads"}, "N", &CommandLine::threads, -1, false, Request::kRun, true,
@@ -223,6 +225,8 @@ void help() {
       "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar -eof EOF_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
       "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
+      "       quelmar -doris DORIS_FILE [-doris-time SCALE] -netcdf PRODUCT [-layout NAME]\n"
+      "               [-rate HZ] [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar --describe FILE...\n"
       "       quelmar --batch LIST\n"
       "       quelmar -h | --help | --version\n"
@@ -246,6 +250,13 @@ void help() {
       "SP3 or zipped) takes its epochs from the TAI= times (a UTC= time alone goes through the\n"
       "leap-second table, and one beside TAI= must agree with it); positions in m, frame\n"
       "EARTH_FIXED.\n"
+      "\n"
+      "A DORIS orbit with a PDS header (KEY=value lines, then one record a line; plain or\n"
+      "compressed as SP3) is an Envisat one (DOR_VOR_AX precise, DOR_POR_AX restituted; UTC\n"
+      "dates) or a CNES orbit bulletin of Jason-2 or SARAL (JA2_ or SRL_VOR_AX precise,\n"
+      "_POR_AX restituted; day since 1950 and second of day), told by its PRODUCT; positions\n"
+      "in m, Earth-fixed. A bulletin does not state its time scale: -doris-time utc or tai\n"
+      "gives it. Each data set must hold the NUM_DSR records of DSR_SIZE bytes it announces.\n"
       "\n"
       "Product layouts, found from the file's content in this order (or chosen with -layout):\n"
       "  sentinel3  Sentinel-3 SRAL Level-2 (time_01, lat_01, ...; 20 Hz: *_20_ku), UTC epochs\n"
