@@ -18,7 +18,7 @@ struct DorisHeader {
   std::string product_type;   // the first 10 characters of PRODUCT ("DOR_VOR_AX")
   // PRODUCT, PROC_STAGE, PROC_CENTER, PROC_TIME, SOFTWARE_VER,
   // ACQUISITION_STATION and SPH_DESCRIPTOR as the file writes them (quotes
-  // and trailing blanks removed), in file order; a field whose value is
+  // and the blanks around them removed), in file order; a field whose value is
   // blank is left out. Filled as the header is read.
   std::vector<std::pair<std::string, std::string>> provenance;
 };

@@ -27,6 +27,7 @@ PdsLine parse_pds_line(std::string_view line, PdsField* field) {
     if (close == std::string_view::npos || close + 1 != rest.size()) return PdsLine::kInvalid;
     f.value = rest.substr(1, close - 1);
     while (!f.value.empty() && f.value.back() == ' ') f.value.remove_suffix(1);
+    while (!f.value.empty() && f.value.front() == ' ') f.value.remove_prefix(1);
     f.quoted = true;
   } else {
     const std::size_t open = rest.find('<');

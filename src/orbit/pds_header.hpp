@@ -10,7 +10,7 @@
 // One header field, its texts viewing the line it was parsed from.
 struct PdsField {
   std::string_view key;    // "NUM_DSR"
-  std::string_view value;  // quoted: the text between the quotes, its trailing blanks removed; else as written ("+0000001589")
+  std::string_view value;  // quoted: the text between the quotes, the blanks around it removed; else as written ("+0000001589")
   std::string_view unit;   // the unit in angle brackets after an unquoted value ("bytes"); empty when none
   bool quoted = false;
 };
