@@ -77,14 +77,14 @@ OrbitClass posvek_orbit_class(std::string_view) { return OrbitClass::kPrecise; }
 
 constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
     {"-posvek", "pos_vek", "pos_vek", "a pos_vek", "a pos_vek orbit file", "posvek",
-     "the pos_vek orbit file (one of -posvek, -sp3 and -eof is required)", nullptr, first_posvek_line, false, read_posvek,
+     "the pos_vek orbit file (one of -posvek, -sp3, -eof and -doris is required)", nullptr, first_posvek_line, false, read_posvek,
      posvek_orbit_class, nullptr, nullptr},
     {"-sp3", "SP3", "SP3", "an SP3", "an SP3 orbit file", "sp3", "the orbit as an SP3 file, instead of -posvek",
      starts_as_sp3, nullptr, true, read_sp3, sp3_orbit_class, satellite_of_sp3_id, identity_of_sp3_id},
     {"-eof", "EOF", "Earth Explorer orbit file", "an EOF", "an Earth Explorer orbit file (EOF)", "eof",
      "the orbit as an Earth Explorer orbit file (EOF), instead of -posvek", starts_as_eof, nullptr, false, read_eof,
      eof_orbit_class, satellite_named, identity_of_mission},
-    {"-doris", "DORIS", "DORIS orbit file with a PDS header", "a DORIS", "a DORIS orbit file", "doris",
+    {"-doris", "DORIS", "DORIS orbit file", "a DORIS", "a DORIS orbit file", "doris",
      "the orbit as a DORIS orbit file with a PDS header (Envisat DOR_VOR_AX, CNES bulletin JA2_POR_AX), "
      "instead of -posvek",
      starts_as_doris, nullptr, false, read_doris, doris_orbit_class, satellite_named, identity_of_mission},

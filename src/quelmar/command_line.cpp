@@ -212,8 +212,11 @@ void usage() {
   for (const Option& option : kOptions) {
     if (option.listed_after_usage) print_option("   ", option);
   }
-  std::fputs("-posvek is required only when neither -sp3 nor -eof gives the orbit. Each input file may be\n"
-             "compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n",
+  std::vector<std::string> others;
+  for (std::size_t i = 1; i < kOrbitFormatCount; ++i) others.emplace_back(orbit_formats()[i].option);
+  std::printf("%s is required only when none of %s gives the orbit. Each input file may be\n",
+              orbit_formats().front().option, listed(others, " and ").c_str());
+  std::fputs("compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n",
              stdout);
 }
 
@@ -306,7 +309,7 @@ void help() {
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"
-      "  1  an option is missing, or more than one of -posvek, -sp3 and -eof is given, or\n"
+      "  1  an option is missing, or more than one orbit option (-posvek, -sp3, ...) is given, or\n"
       "     -layout, -rate or -ellipsoid has a value it does not take; the orbit file\n"
       "     cannot be read or holds no valid orbit, or -sat names none of its satellites; a\n"
       "     geodetic conversion did not converge; an output file could not be written;\n"

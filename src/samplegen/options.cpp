@@ -242,6 +242,9 @@ const OptionEntry kOptions[] = {
     {"--sat", "ID", "the satellite of the SP3 file (L27; default: its only one)",
      [](std::string_view text, Options& o) { o.satellite = text; return !text.empty(); }},
     {"--eof", "FILE", "the same along this EOF orbit (XML, compressed or zipped)", real_orbit("eof")},
+    {"--doris", "FILE", "the same along this DORIS orbit (PDS header; Envisat or CNES)", real_orbit("doris")},
+    {"--doris-time", "SCALE", "the time scale (utc or tai) of a --doris CNES bulletin",
+     [](std::string_view text, Options& o) { o.doris_time = text; return !text.empty(); }},
     {"--at-records", "S",
      "along --sp3 or --eof: product epochs at the orbit's records\n"
      "in the product span, each moved by S (0: the records)",
