@@ -29,7 +29,7 @@ HDF5_SIGNATURE_OFFSETS = (0, 512, 1024, 2048)
 PRODUCT_FOLDER_ENDINGS = (".SEN3", ".SEN6")
 
 # Orbit classes, best first; the option that gives quelmar each orbit format.
-FORMAT_OPTION = {"posvek": "-posvek", "sp3": "-sp3", "eof": "-eof"}
+FORMAT_OPTION = {"posvek": "-posvek", "sp3": "-sp3", "eof": "-eof", "doris": "-doris"}
 
 # Files given to one `quelmar --describe` process at most, so that command
 # lines stay far below the system's limit.
@@ -181,7 +181,7 @@ def orbits_left_out(described: Dict[str, dict], paths: List[str]) -> List[Tuple[
         kind = d.get("kind")
         error = str(d.get("error") or "")
         if kind == "error" and "Unknown file format" in error.split(";", 1)[0]:
-            reason = "no orbit of a format quelmar reads (pos_vek, SP3, EOF), nor a product"
+            reason = "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS), nor a product"
         elif kind == "error":
             reason = error.split("; ERROR: ", 1)[0] or "quelmar cannot read it"
         elif kind == "product":

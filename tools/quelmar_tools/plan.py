@@ -28,7 +28,7 @@ NTP_AT_2000 = 3155673600
 PLAN_HEADER = "product\torbit\treason"
 # Orbit classes, best first; the option that gives quelmar each orbit format.
 CLASS_RANK = {"precise": 0, "restituted": 1, "unknown": 2, "predicted": 3}
-FORMAT_TEXT = {"posvek": "pos_vek", "sp3": "SP3", "eof": "EOF"}
+FORMAT_TEXT = {"posvek": "pos_vek", "sp3": "SP3", "eof": "EOF", "doris": "DORIS"}
 
 @dataclasses.dataclass
 class Planned:
