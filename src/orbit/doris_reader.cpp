@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "io/archive_line_reader.hpp"
 #include "orbit/doris_product.hpp"
 #include "orbit/doris_record.hpp"
+#include "orbit/orbit_lines.hpp"
 #include "orbit/pds_header.hpp"
 #include "time/epoch_fault.hpp"
 #include "time/leap_seconds.hpp"
@@ -48,10 +48,14 @@ class DorisReader {
   int read();
 
  private:
-  // Writes "ERROR: <what> at line N of file F" and returns 1.
-  int fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // Writes "ERROR: <what>" as it is (the message names the file itself) and returns 1.
-  int plain_fault(const std::string& message);
+  // Writes "ERROR: <what> at line N of file F" for the current line and returns 1.
+  [[gnu::format(printf, 2, 3)]] int fault(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vline_fault(line_number_, path_, format, args);
+    va_end(args);
+    return 1;
+  }
 
   int header_line(std::string_view line);
   int field(const PdsField& f);
@@ -79,21 +83,6 @@ class DorisReader {
   bool done_ = false;             // every data set read
   double last_epoch_ = 0.0;
 };
-
-int DorisReader::fault(const char* format, ...) {
-  char what[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(what, sizeof what, format, args);
-  va_end(args);
-  std::fprintf(stderr, "ERROR: %s at line %lld of file %s\n", what, line_number_, path_);
-  return 1;
-}
-
-int DorisReader::plain_fault(const std::string& message) {
-  std::fprintf(stderr, "ERROR: %s\n", message.c_str());
-  return 1;
-}
 
 int DorisReader::integer_field(const PdsField& f, std::int64_t* value) {
   if (f.quoted || !parse_pds_integer(f.value, value) || *value < 0)
@@ -244,25 +233,14 @@ int DorisReader::orbit_record(std::string_view line) {
 
 int DorisReader::read() {
   orbit_->clear();
-  ArchiveLineReader reader;
-  if (!reader.open(path_)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path_);
-    return 1;
-  }
-  std::string_view line;
-  for (;;) {
-    const ArchiveLineReader::Status status = reader.next(&line);
-    if (status == ArchiveLineReader::Status::kEnd) break;
-    if (status == ArchiveLineReader::Status::kError) {
-      std::fprintf(stderr, "ERROR: Read error in file %s after %lld lines: %s\n", path_, line_number_,
-                   reader.error().c_str());
-      return 1;
-    }
-    ++line_number_;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CRLF line ends
-    if ((in_header_ ? header_line(line) : record_line(line)) != 0) return 1;
-  }
-  reader.close();
+  const int status = read_orbit_lines(
+      path_,
+      [this](std::string_view line, long long number) {
+        line_number_ = number;
+        return in_header_ ? header_line(line) : record_line(line);
+      },
+      &line_number_);
+  if (status != 0) return 1;
   if (line_number_ == 0) return plain_fault("Empty file " + std::string(path_) + ": no PDS header");
   if (in_header_)
     return plain_fault("File " + std::string(path_) + " ends after line " + std::to_string(line_number_) +

@@ -4,23 +4,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "orbit/fixed_digits.hpp"
 #include "time/civil_date.hpp"
 #include "time/time_constants.hpp"
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The `width` digits of `text` at `at` as a number; false when one is no digit.
-bool digits(std::string_view text, std::size_t at, std::size_t width, std::int32_t* out) {
-  std::int32_t value = 0;
-  for (std::size_t i = at; i < at + width; ++i) {
-    if (!is_digit(text[i])) return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  *out = value;
-  return true;
-}
 
 // A decimal number with an optional sign, digits on at least one side of an
 // optional point, no exponent ("-.231465", "+6923583.014", "1279.71090656"),
@@ -91,14 +81,14 @@ bool pds_date(std::string_view text, CalendarEpoch* e) {
   for (std::size_t m = 0; m < kMonths.size(); ++m) {
     if (text.substr(3, 3) == kMonths[m]) e->month = static_cast<std::int32_t>(m) + 1;
   }
-  return e->month != 0 && digits(text, 0, 2, &e->day) && digits(text, 7, 4, &e->year) && e->year > 0 && e->day >= 1 &&
+  return e->month != 0 && fixed_digits(text, 0, 2, &e->day) && fixed_digits(text, 7, 4, &e->year) && e->year > 0 && e->day >= 1 &&
          e->day <= days_in_month(e->year, e->month);
 }
 
 // "hh:mm:ss[.f...]" into the time of `e`.
 bool pds_time(std::string_view text, CalendarEpoch* e) {
   if (text.size() < 8 || text[2] != ':' || text[5] != ':') return false;
-  return digits(text, 0, 2, &e->hour) && digits(text, 3, 2, &e->minute) && digits(text, 6, 2, &e->second) &&
+  return fixed_digits(text, 0, 2, &e->hour) && fixed_digits(text, 3, 2, &e->minute) && fixed_digits(text, 6, 2, &e->second) &&
          e->hour <= 23 && e->minute <= 59 && e->second <= 60 && second_fraction(text.substr(8), &e->fraction);
 }
 
@@ -183,7 +173,7 @@ DorisFieldFault parse_cnes_bulletin_record(std::string_view line, DorisRecord* r
   const std::string_view whole = second.substr(0, point);
   std::int32_t whole_second = 0;
   DorisRecord r;
-  if (whole.empty() || whole.size() > 5 || !digits(whole, 0, whole.size(), &whole_second) ||
+  if (whole.empty() || whole.size() > 5 || !fixed_digits(whole, 0, whole.size(), &whole_second) ||
       whole_second > kSecondsPerDay || !second_fraction(second.substr(whole.size()), &r.epoch.fraction))
     return fault(1);
   const CivilDate date = civil_from_days(day + kBulletinDayOriginAfter1970);

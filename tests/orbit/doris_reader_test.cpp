@@ -175,18 +175,22 @@ TEST(PdsHeader, ParsesFieldsSpacersAndUnits) {
   }
 }
 
+// The calendar fields of `e`, in order, and its fraction.
+std::vector<double> fields(const CalendarEpoch& e) {
+  return {double(e.year), double(e.month), double(e.day), double(e.hour), double(e.minute), double(e.second),
+          e.fraction};
+}
+
 TEST(DorisRecords, ParseEveryField) {
+  // A leap second, a position without digits before its point, and the
+  // fraction of the second kept apart.
   DorisRecord r;
   DorisFieldFault f = parse_envisat_doris_record(
       "31-DEC-2016 23:59:60.250000 -.231465 +01479 +6923583.014 -0411887.081 .5 +1946.128185 -1537.882643 "
       "+7132.623584      3",
       &r);
   ASSERT_EQ(f.field, nullptr);
-  EXPECT_EQ(r.epoch.year, 2016);
-  EXPECT_EQ(r.epoch.month, 12);
-  EXPECT_EQ(r.epoch.day, 31);
-  EXPECT_EQ(r.epoch.second, 60);
-  EXPECT_EQ(r.epoch.fraction, 0.25);
+  EXPECT_EQ(fields(r.epoch), (std::vector<double>{2016, 12, 31, 23, 59, 60, 0.25}));
   EXPECT_EQ(r.y, -411887.081);
   EXPECT_EQ(r.z, 0.5);
   f = parse_envisat_doris_record("22-JUL-2002 21:55:28.000000 -.231465 +01479 +1 +2 +3 +4 +5 +6 3 7", &r);
@@ -198,29 +202,23 @@ TEST(DorisRecords, ParseEveryField) {
   f = parse_envisat_doris_record("22-JUL-2002 21:55:28.000000 -.231465 +01479 +1 +2 +3e2 +4 +5 +6 3", &r);
   EXPECT_STREQ(f.field, "Z");
 
-  // The first day of the count, the last second of a leap-second day, and
-  // the fraction kept apart.
-  f = parse_cnes_bulletin_record(
-      "    0    0.000001 2744429.1178 4956211.5894-5227028.5774-5084.3311761-1828.7745637-4402.30106553", &r);
-  ASSERT_EQ(f.field, nullptr);
-  EXPECT_EQ(r.epoch.year, 1950);
-  EXPECT_EQ(r.epoch.month, 1);
-  EXPECT_EQ(r.epoch.day, 1);
-  EXPECT_EQ(r.epoch.hour, 0);
-  EXPECT_EQ(r.epoch.second, 0);
-  EXPECT_EQ(r.epoch.fraction, 0.000001);
-  EXPECT_EQ(r.z, -5227028.5774);
-  f = parse_cnes_bulletin_record(
-      "2447186400.500000-1307360.8082 3161785.5842-6907310.1092-6840.2741367  -29.5178477 1279.71090656", &r);
-  ASSERT_EQ(f.field, nullptr);
-  EXPECT_EQ(r.epoch.year, 2016);
-  EXPECT_EQ(r.epoch.month, 12);
-  EXPECT_EQ(r.epoch.day, 31);
-  EXPECT_EQ(r.epoch.hour, 23);
-  EXPECT_EQ(r.epoch.minute, 59);
-  EXPECT_EQ(r.epoch.second, 60);
-  EXPECT_EQ(r.epoch.fraction, 0.5);
-  EXPECT_EQ(r.x, -1307360.8082);
+  // The first day of the count, and the last second of a leap-second day.
+  const struct {
+    const char* line;
+    std::vector<double> epoch;
+    double x;
+  } bulletins[] = {
+      {"    0    0.000001 2744429.1178 4956211.5894-5227028.5774-5084.3311761-1828.7745637-4402.30106553",
+       {1950, 1, 1, 0, 0, 0, 0.000001}, 2744429.1178},
+      {"2447186400.500000-1307360.8082 3161785.5842-6907310.1092-6840.2741367  -29.5178477 1279.71090656",
+       {2016, 12, 31, 23, 59, 60, 0.5}, -1307360.8082},
+  };
+  for (const auto& b : bulletins) {
+    SCOPED_TRACE(b.line);
+    ASSERT_EQ(parse_cnes_bulletin_record(b.line, &r).field, nullptr);
+    EXPECT_EQ(fields(r.epoch), b.epoch);
+    EXPECT_EQ(r.x, b.x);
+  }
 }
 
 }  // namespace
