@@ -174,6 +174,7 @@ int DorisReader::choose_time_scale() {
       time_system_ = TimeSystem::kUtc;
       break;
     case DorisRecords::kCnesBulletin:
+      if (time_scale_ == nullptr && header_ != nullptr) header_->time_scale_missing = true;
       if (time_scale_ == nullptr)
         return plain_fault("File " + std::string(path_) + " is " + product_->kind_name + " (" + product_->type +
                            "), which does not state the time scale of its epochs: give it with -doris-time utc "

@@ -21,6 +21,8 @@ struct DorisHeader {
   // and the blanks around them removed), in file order; a field whose value is
   // blank is left out. Filled as the header is read.
   std::vector<std::pair<std::string, std::string>> provenance;
+  // The file was refused only for want of `time_scale` (a CNES bulletin).
+  bool time_scale_missing = false;
 };
 
 // The time scale `text` names for the epochs of a file that does not state

@@ -69,6 +69,7 @@ int read_doris(OrbitTable* orbit, const char* path, const OrbitRequest& request,
   if (!header.satellite.empty()) facts->satellites.push_back(std::move(header.satellite));
   facts->stated_class = std::move(header.product_type);
   facts->provenance = std::move(header.provenance);
+  if (header.time_scale_missing) facts->missing_option = "-doris-time";
   return status;
 }
 

@@ -37,6 +37,10 @@ struct OrbitFacts {
   // "comment"); a key may recur (one "comment" a comment line). Empty for a
   // format that says nothing of it.
   std::vector<std::pair<std::string, std::string>> provenance;
+  // The option a file needs that the request did not give, when that is all
+  // that kept the reader from it ("-doris-time" for a CNES orbit bulletin
+  // without a time scale); null otherwise.
+  const char* missing_option = nullptr;
 };
 
 // What a run asks of an orbit reader besides the file.

@@ -42,6 +42,9 @@ struct FileDescription {
 
   // An error: the messages about the file, "ERROR: ..." lines joined by "; ".
   std::string error;
+  // An orbit file refused only for want of an option (OrbitFacts::
+  // missing_option), kept with the error; null otherwise. Not in the JSON.
+  const char* missing_option = nullptr;
 };
 
 // The JSON line of `d`, with its line end, keys in this order:

@@ -63,6 +63,7 @@ class Files {
     dir_.write("orbit.EOF", eof);
     dir_.write("orbit.EOF.gz", gzip(eof));
     dir_.write("no_records.EOF", kEofText);
+    dir_.write("bulletin.gz", gzip(read_fixture("doris/ja2_por_12.txt")));
     // Orbits the pos_vek reader reads that a few kilobytes do not show:
     // lone CR line ends, and a first line longer than that.
     std::string cr = straight_orbit(first_records(100));
@@ -124,6 +125,12 @@ TEST(InputHints, EachFailureEndsWithItsHint) {
       {"compressed EOF as -posvek", {"-posvek", "orbit.EOF.gz", "-netcdf", "product.nc"},
        orbit_refused("Invalid record at line 1 of file orbit.EOF.gz", "orbit.EOF.gz") +
            "HINT: orbit.EOF.gz is an Earth Explorer orbit file (EOF): give it with -eof, not -posvek\n",
+       1},
+      // A CNES bulletin needs -doris-time besides -doris: its option is named,
+      // and the reader's message then asks for the time scale.
+      {"CNES bulletin as -posvek", {"-posvek", "bulletin.gz", "-netcdf", "product.nc"},
+       orbit_refused("Invalid record at line 1 of file bulletin.gz", "bulletin.gz") +
+           "HINT: bulletin.gz is a DORIS orbit file: give it with -doris, not -posvek\n",
        1},
       {"pos_vek as -sp3", {"-sp3", "orbit.pos", "-netcdf", "product.nc"},
        orbit_refused(kNotSp3 + "orbit.pos", "orbit.pos") +
