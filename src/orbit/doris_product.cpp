@@ -17,12 +17,19 @@ namespace {
 //     DOR_VOR_AX)"); POR the medium-accuracy (restituted) one, as the
 //     Jason-2 file's SPH_DESCRIPTOR says (MOE) and as the interim products
 //     that name an SRL_POR orbit are made with the medium-accuracy orbit.
-//   records: the two real files, read byte by byte.
-constexpr std::array<DorisProduct, 6> kProducts = {{
+//     The public archive the real files come from files the Jason-2 ones
+//     the same way: JA2_VOR_AX... under JASON2/POE, JA2_POR_AX... under
+//     JASON2/MOE, and JA2_PRE_AX... under JASON2/MOE_EXTRA_7J, the
+//     medium-accuracy orbit extrapolated seven days: a prediction.
+//   records: the two real files, read byte by byte; JA2_PRE_AX's as the
+//     bulletins of the same ground segment (no such file was read: one of
+//     other records is refused at its first record).
+constexpr std::array<DorisProduct, 7> kProducts = {{
     {"DOR_VOR_AX", "Envisat", DorisRecords::kEnvisat, OrbitClass::kPrecise, "an Envisat DORIS orbit"},
     {"DOR_POR_AX", "Envisat", DorisRecords::kEnvisat, OrbitClass::kRestituted, "an Envisat DORIS orbit"},
     {"JA2_VOR_AX", "Jason-2", DorisRecords::kCnesBulletin, OrbitClass::kPrecise, "a CNES orbit bulletin"},
     {"JA2_POR_AX", "Jason-2", DorisRecords::kCnesBulletin, OrbitClass::kRestituted, "a CNES orbit bulletin"},
+    {"JA2_PRE_AX", "Jason-2", DorisRecords::kCnesBulletin, OrbitClass::kPredicted, "a CNES orbit bulletin"},
     {"SRL_VOR_AX", "SARAL", DorisRecords::kCnesBulletin, OrbitClass::kPrecise, "a CNES orbit bulletin"},
     {"SRL_POR_AX", "SARAL", DorisRecords::kCnesBulletin, OrbitClass::kRestituted, "a CNES orbit bulletin"},
 }};

@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     with_line(envisat(), 1, "PRODUCT=\"ASA_IMS_1PNUPA20030101_000000_000000000000_00000_00000_0000.N1\""),
                     "", {},
                     "Product \"ASA_IMS_1PNUPA20030101_000000_000000000000_00000_00000_0000.N1\" is of no DORIS orbit "
-                    "product type quelmar reads (DOR_VOR_AX DOR_POR_AX JA2_VOR_AX JA2_POR_AX SRL_VOR_AX SRL_POR_AX)" +
+                    "product type quelmar reads (DOR_VOR_AX DOR_POR_AX JA2_VOR_AX JA2_POR_AX JA2_PRE_AX SRL_VOR_AX "
+                    "SRL_POR_AX)" +
                         at_line(1)},
         // The header.
         BrokenOrbit{"unclosed_unit", edited(envisat(), 20, "<m>", "<m"), "", {},
