@@ -9,6 +9,7 @@
 
 #include "orbit/doris_product.hpp"
 #include "orbit/doris_record.hpp"
+#include "orbit/orbit_fault.hpp"
 #include "orbit/orbit_lines.hpp"
 #include "orbit/pds_header.hpp"
 #include "time/epoch_fault.hpp"
@@ -52,7 +53,7 @@ class DorisReader {
   [[gnu::format(printf, 2, 3)]] int fault(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vline_fault(line_number_, path_, format, args);
+    write_orbit_fault(path_, line_number_, -1, format, args);
     va_end(args);
     return 1;
   }

@@ -14,6 +14,7 @@
 
 #include "io/archive_block_reader.hpp"
 #include "orbit/eof_record.hpp"
+#include "orbit/orbit_fault.hpp"
 #include "time/civil_date.hpp"
 #include "time/epoch_fault.hpp"
 #include "time/leap_seconds.hpp"
@@ -187,23 +188,18 @@ void EofReader::stop() {
 }
 
 void EofReader::fault(const char* format, ...) {
-  char what[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(what, sizeof what, format, args);
+  write_orbit_fault(path_, line(), -1, format, args);
   va_end(args);
-  std::fprintf(stderr, "ERROR: %s at line %lld of file %s\n", what, line(), path_);
   stop();
 }
 
 void EofReader::record_fault(long long at_line, const char* format, ...) {
-  char what[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(what, sizeof what, format, args);
+  write_orbit_fault(path_, at_line, static_cast<long long>(records_), format, args);
   va_end(args);
-  std::fprintf(stderr, "ERROR: %s in record %lld at line %lld of file %s\n", what, static_cast<long long>(records_),
-               at_line, path_);
   stop();
 }
 
@@ -361,10 +357,7 @@ void EofReader::end_list() {
 int EofReader::read() {
   orbit_->clear();
   ArchiveBlockReader reader;
-  if (!reader.open(path_)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path_);
-    return 1;
-  }
+  if (!open_orbit_file(&reader, path_)) return 1;
   // The parser is expat, which fetches nothing: it resolves no external
   // entity unless given a handler for them (none is), and reads no external
   // DTD subset or parameter entity (parsing of them is left off). The

@@ -78,21 +78,42 @@ OrbitClass posvek_orbit_class(std::string_view) { return OrbitClass::kPrecise; }
 
 constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
     {"-posvek", "pos_vek", "pos_vek", "a pos_vek", "a pos_vek orbit file", "posvek",
-     "the pos_vek orbit file (one of -posvek, -sp3, -eof and -doris is required)", nullptr, first_posvek_line, false, read_posvek,
-     posvek_orbit_class, nullptr, nullptr},
+     "the pos_vek orbit file", nullptr, first_posvek_line, false, read_posvek,
+     posvek_orbit_class, nullptr, nullptr, "ORBIT_FILE", nullptr, nullptr},
     {"-sp3", "SP3", "SP3", "an SP3", "an SP3 orbit file", "sp3", "the orbit as an SP3 file, instead of -posvek",
-     starts_as_sp3, nullptr, true, read_sp3, sp3_orbit_class, satellite_of_sp3_id, identity_of_sp3_id},
+     starts_as_sp3, nullptr, true, read_sp3, sp3_orbit_class, satellite_of_sp3_id, identity_of_sp3_id,
+     "SP3_FILE [-sat ID]",
+     "An SP3 orbit (SP3-c or SP3-d; plain, gzip, compress, bzip2 or xz) may keep its epochs\n"
+     "in GPS, QZS, GAL, IRN, TAI, BDT, UTC or GLO time; UTC and GLO take their leap seconds\n"
+     "from /usr/share/zoneinfo/leap-seconds.list (or a built-in copy), and a UTC epoch past\n"
+     "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n",
+     "an SP3 file's satellite"},
     {"-eof", "EOF", "Earth Explorer orbit file", "an EOF", "an Earth Explorer orbit file (EOF)", "eof",
      "the orbit as an Earth Explorer orbit file (EOF), instead of -posvek", starts_as_eof, nullptr, false, read_eof,
-     eof_orbit_class, satellite_named, identity_of_mission},
+     eof_orbit_class, satellite_named, identity_of_mission, "EOF_FILE",
+     "An EOF orbit (Earth Explorer XML, e.g. AUX_POEORB or AUX_RESORB; plain, compressed as\n"
+     "SP3 or zipped) takes its epochs from the TAI= times (a UTC= time alone goes through the\n"
+     "leap-second table, and one beside TAI= must agree with it); positions in m, frame\n"
+     "EARTH_FIXED.\n",
+     "an EOF file's Mission"},
     {"-doris", "DORIS", "DORIS orbit file", "a DORIS", "a DORIS orbit file", "doris",
      "the orbit as a DORIS orbit file with a PDS header (Envisat DOR_VOR_AX, CNES bulletin JA2_POR_AX), "
      "instead of -posvek",
-     starts_as_doris, nullptr, false, read_doris, doris_orbit_class, satellite_named, identity_of_mission},
+     starts_as_doris, nullptr, false, read_doris, doris_orbit_class, satellite_named, identity_of_mission,
+     "FILE [-doris-time SCALE]",
+     "A DORIS orbit with a PDS header (KEY=value lines, then one record a line; plain or\n"
+     "compressed as SP3), told by its PRODUCT, is an Envisat one (DOR_VOR_AX precise,\n"
+     "DOR_POR_AX restituted; UTC dates) or a CNES orbit bulletin of Jason-2 or SARAL\n"
+     "(JA2_VOR_AX, SRL_VOR_AX precise; JA2_POR_AX, SRL_POR_AX restituted; JA2_PRE_AX\n"
+     "predicted; day since 1950 and second of day); positions in m, Earth-fixed. A bulletin\n"
+     "does not state its time scale: -doris-time utc or tai gives it. Each data set must\n"
+     "hold the NUM_DSR records of DSR_SIZE bytes it announces.\n",
+     "a DORIS file's product type"},
 }};
-// kOrbitFormatCount rows, every one of them given: a row too few would be
-// left empty by the array's own initialisation, and found only at run time.
-static_assert(std::all_of(kFormats.begin(), kFormats.end(), [](const OrbitFormat& f) { return f.option != nullptr; }),
+// kOrbitFormatCount rows, every one of them given down to its synopsis: a
+// row too few, or a field too few, would be left empty by the array's own initialisation, and found only at run time.
+static_assert(std::all_of(kFormats.begin(), kFormats.end(),
+                          [](const OrbitFormat& f) { return f.option != nullptr && f.synopsis_operand != nullptr; }),
               "kOrbitFormatCount is not the number of rows of kFormats");
 
 }  // namespace

@@ -61,7 +61,7 @@ struct OrbitFormat {
   const char* a_name;      // `name` with its article ("an SP3")
   const char* kind_noun;   // what a hint calls a file of it ("an SP3 orbit file")
   const char* json_name;   // --describe's "format" ("sp3")
-  const char* help;        // the option's line in the help texts
+  const char* help;        // the option's line in the help texts (the first one's gains which options are required)
   // How its content is recognised, one of the two non-null: by the start of
   // the (uncompressed) content, or, tried after every other kind of file, by
   // what its reader makes of the first line that is not blank.
@@ -82,6 +82,14 @@ struct OrbitFormat {
   // The identity a name of OrbitFacts::satellites gives the orbit (kNone
   // when empty); null for a format naming none.
   SatelliteIdentity (*identity_of)(std::string_view named);
+  // What follows the option in the help's synopsis ("SP3_FILE [-sat ID]").
+  const char* synopsis_operand;
+  // The help's paragraph on the format, lines of at most 88 characters each
+  // ending in a newline; null for a format the help has none of.
+  const char* help_paragraph;
+  // What the help calls the satellite a file of it names ("an SP3 file's
+  // satellite"); null for a format naming none.
+  const char* satellite_in_help;
 };
 
 // The formats, in the order of their options on the command line; the

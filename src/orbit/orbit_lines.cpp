@@ -1,17 +1,14 @@
 #include "orbit/orbit_lines.hpp"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "io/archive_line_reader.hpp"
+#include "orbit/orbit_fault.hpp"
 
 int read_orbit_lines(const char* path, const std::function<int(std::string_view, long long)>& line, long long* lines) {
   *lines = 0;
   ArchiveLineReader reader;
-  if (!reader.open(path)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path);
-    return 1;
-  }
+  if (!open_orbit_file(&reader, path)) return 1;
   std::string_view text;
   for (;;) {
     const ArchiveLineReader::Status status = reader.next(&text);
@@ -25,21 +22,6 @@ int read_orbit_lines(const char* path, const std::function<int(std::string_view,
   }
   reader.close();
   return 0;
-}
-
-int vline_fault(long long line, const char* path, const char* format, va_list args) {
-  char what[512];
-  std::vsnprintf(what, sizeof what, format, args);
-  std::fprintf(stderr, "ERROR: %s at line %lld of file %s\n", what, line, path);
-  return 1;
-}
-
-int line_fault(long long line, const char* path, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  vline_fault(line, path, format, args);
-  va_end(args);
-  return 1;
 }
 
 int plain_fault(const std::string& message) {

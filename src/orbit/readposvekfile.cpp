@@ -6,6 +6,7 @@
 #include "io/archive_filters.hpp"
 #include "io/archive_line_reader.hpp"
 #include "io/text_line_reader.hpp"
+#include "orbit/orbit_fault.hpp"
 #include "orbit/posvek_record.hpp"
 
 namespace {
@@ -77,8 +78,7 @@ int read_records(Reader& reader, OrbitTable* orbit, const char* path, std::int32
 template <typename Reader>
 int open_and_read(OrbitTable* orbit, const char* path, std::int32_t maxrecords, PosvekFault* fault) {
   Reader reader;
-  if (!reader.open(path)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path);
+  if (!open_orbit_file(&reader, path)) {
     *fault = PosvekFault::kOpen;
     return 1;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/archive_line_reader.hpp"
+#include "orbit/orbit_fault.hpp"
 #include "orbit/sp3_record.hpp"
 #include "time/epoch_fault.hpp"
 #include "time/leap_seconds.hpp"
@@ -72,12 +73,10 @@ class Sp3Reader {
 };
 
 int Sp3Reader::fault(const char* format, ...) {
-  char what[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(what, sizeof what, format, args);
+  write_orbit_fault(path_, line_number_, -1, format, args);
   va_end(args);
-  std::fprintf(stderr, "ERROR: %s at line %lld of file %s\n", what, line_number_, path_);
   return 1;
 }
 
@@ -230,10 +229,7 @@ int Sp3Reader::end_of_file() {
 int Sp3Reader::read() {
   orbit_->clear();
   ArchiveLineReader reader;
-  if (!reader.open(path_)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path_);
-    return 1;
-  }
+  if (!open_orbit_file(&reader, path_)) return 1;
   listed_.assign(kSp3SatelliteIds, -1);
   last_record_epoch_.assign(kSp3SatelliteIds, 0);
 

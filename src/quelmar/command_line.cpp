@@ -62,14 +62,33 @@ constexpr Option kTrailingOptions[] = {
      "describe each FILE (product, product folder or orbit) as one line of JSON"},
     {{"--batch"}, "LIST", &CommandLine::batch, -1, false, Request::kBatch, true,
      "run each line of LIST (- for standard input) as a run of its own, in this process"},
+    {{"--formats"}, nullptr, nullptr, -1, false, Request::kFormats, true,
+     "list the orbit formats quelmar reads, one line of JSON each"},
 };
+
+// The orbit formats' options, in table order ("-posvek", "-sp3", ...), from
+// the one at `first` on.
+std::vector<std::string> orbit_options(std::size_t first = 0) {
+  std::vector<std::string> options;
+  for (std::size_t i = first; i < orbit_formats().size(); ++i) options.emplace_back(orbit_formats()[i].option);
+  return options;
+}
+
+// The first orbit option's help line: its format's, and that one orbit
+// option is required.
+const std::string& first_orbit_help() {
+  static const std::string text =
+      std::string(orbit_formats()[0].help) + " (one of " + listed(orbit_options(), " and ") + " is required)";
+  return text;
+}
 
 // The option of the orbit format at `index` of orbit_formats(): the first
 // one's is in the usage text, and its value also examined as a word, as
 // -posvek's always was.
 Option orbit_option(int index) {
   const OrbitFormat& format = orbit_formats()[index];
-  return {{format.option}, "FILE", nullptr, index, index == 0, Request::kRun, index != 0, format.help};
+  return {{format.option}, "FILE", nullptr, index, index == 0, Request::kRun, index != 0,
+          index == 0 ? first_orbit_help().c_str() : format.help};
 }
 
 // Every option, as the scan matches them against each word and the help
@@ -85,6 +104,33 @@ std::vector<Option> all_options() {
 }
 
 const std::vector<Option> kOptions = all_options();
+
+// Width of the help's paragraph on the satellites the files name, whose
+// list of formats the table gives: the width its lines always had.
+constexpr std::size_t kSatelliteParagraphWidth = 79;
+
+// `text`, words separated by single blanks, broken into lines of at most
+// `width` characters (a longer word alone on its line), each ending in a
+// line end.
+std::string wrapped(const std::string& text, std::size_t width) {
+  std::string out;
+  std::size_t line_start = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t line_length = out.size() - line_start;
+    if (line_length > 0 && line_length + 1 + (end - at) > width) {
+      out += '\n';
+      line_start = out.size();
+    } else if (line_length > 0) {
+      out += ' ';
+    }
+    out.append(text, at, end - at);
+    at = end + 1;
+  }
+  return out + "\n";
+}
 
 // Width of the option column of both help texts, characters.
 constexpr int kHelpColumn = 16;
@@ -212,24 +258,23 @@ void usage() {
   for (const Option& option : kOptions) {
     if (option.listed_after_usage) print_option("   ", option);
   }
-  std::vector<std::string> others;
-  for (std::size_t i = 1; i < kOrbitFormatCount; ++i) others.emplace_back(orbit_formats()[i].option);
-  std::printf("%s is required only when none of %s gives the orbit. Each input file may be\n",
-              orbit_formats().front().option, listed(others, " and ").c_str());
-  std::fputs("compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n",
-             stdout);
+  const std::vector<std::string> others = orbit_options(1);
+  const std::string none = others.size() == 2 ? "neither " + others[0] + " nor " + others[1]
+                                               : "none of " + listed(others, " and ");
+  std::printf("%s is required only when %s gives the orbit. Each input file may be\n"
+              "compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n",
+              orbit_formats()[0].option, none.c_str());
 }
 
 void help() {
+  const char* lead = "Usage:";
+  for (const OrbitFormat& format : orbit_formats()) {
+    std::printf("%-6s quelmar %s %s -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
+                "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n",
+                lead, format.option, format.synopsis_operand);
+    lead = "";
+  }
   std::fputs(
-      "Usage: quelmar -posvek ORBIT_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
-      "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
-      "       quelmar -sp3 SP3_FILE [-sat ID] -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
-      "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
-      "       quelmar -eof EOF_FILE -netcdf PRODUCT [-layout NAME] [-rate HZ]\n"
-      "               [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
-      "       quelmar -doris DORIS_FILE [-doris-time SCALE] -netcdf PRODUCT [-layout NAME]\n"
-      "               [-rate HZ] [-ellipsoid NAME] [-summary FILE] [-diffs FILE] [-threads N]\n"
       "       quelmar --describe FILE...\n"
       "       quelmar --batch LIST\n"
       "       quelmar -h | --help | --version\n"
@@ -242,25 +287,12 @@ void help() {
       "units, must be in seconds since 2000-01-01 00:00:00.\n"
       "\n"
       "Every input file may be plain, compressed (gzip, compress, bzip2 or xz, told by its\n"
-      "content) or a zip archive of that one file.\n"
-      "\n"
-      "An SP3 orbit (SP3-c or SP3-d; plain, gzip, compress, bzip2 or xz) may keep its epochs\n"
-      "in GPS, QZS, GAL, IRN, TAI, BDT, UTC or GLO time; UTC and GLO take their leap seconds\n"
-      "from /usr/share/zoneinfo/leap-seconds.list (or a built-in copy), and a UTC epoch past\n"
-      "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n"
-      "\n"
-      "An EOF orbit (Earth Explorer XML, e.g. AUX_POEORB or AUX_RESORB; plain, compressed as\n"
-      "SP3 or zipped) takes its epochs from the TAI= times (a UTC= time alone goes through the\n"
-      "leap-second table, and one beside TAI= must agree with it); positions in m, frame\n"
-      "EARTH_FIXED.\n"
-      "\n"
-      "A DORIS orbit with a PDS header (KEY=value lines, then one record a line; plain or\n"
-      "compressed as SP3), told by its PRODUCT, is an Envisat one (DOR_VOR_AX precise,\n"
-      "DOR_POR_AX restituted; UTC dates) or a CNES orbit bulletin of Jason-2 or SARAL\n"
-      "(JA2_VOR_AX, SRL_VOR_AX precise; JA2_POR_AX, SRL_POR_AX restituted; day since 1950\n"
-      "and second of day); positions in m, Earth-fixed. A bulletin does not state its time\n"
-      "scale: -doris-time utc or tai gives it. Each data set must hold the NUM_DSR records\n"
-      "of DSR_SIZE bytes it announces.\n"
+      "content) or a zip archive of that one file.\n",
+      stdout);
+  for (const OrbitFormat& format : orbit_formats()) {
+    if (format.help_paragraph != nullptr) std::printf("\n%s", format.help_paragraph);
+  }
+  std::fputs(
       "\n"
       "Product layouts, found from the file's content in this order (or chosen with -layout):\n"
       "  sentinel3  Sentinel-3 SRAL Level-2 (time_01, lat_01, ...; 20 Hz: *_20_ku), UTC epochs\n"
@@ -281,11 +313,20 @@ void help() {
       "1/f 298.257222101), topex (6378136.3 m, 1/f 298.257), or A,INVF (e.g.\n"
       "6378136.3,298.257; INVF 0 for a sphere). -ellipsoid also replaces a stated one,\n"
       "with a warning when they differ. The summary and the -diffs file say which was used.\n"
-      "\n"
-      "A product and an orbit that both name their satellite (the product's mission\n"
-      "attribute; an SP3 file's satellite, an EOF file's Mission, a DORIS file's product\n"
-      "type) and name different ones are refused before the comparison, unless\n"
-      "-any-satellite is given; the summary says which satellites the two named.\n"
+      "\n",
+      stdout);
+  std::vector<std::string> named;
+  for (const OrbitFormat& format : orbit_formats()) {
+    if (format.satellite_in_help != nullptr) named.emplace_back(format.satellite_in_help);
+  }
+  std::fputs(wrapped("A product and an orbit that both name their satellite (the product's mission attribute; " +
+                         listed(named, ", ") +
+                         ") and name different ones are refused before the comparison, unless -any-satellite is "
+                         "given; the summary says which satellites the two named.",
+                     kSatelliteParagraphWidth)
+                 .c_str(),
+             stdout);
+  std::fputs(
       "\n"
       "Options:\n",
       stdout);
@@ -310,7 +351,10 @@ void help() {
       "\n"
       "Exit status:\n"
       "  0  the report is complete (and the summary written), or a help text was asked for\n"
-      "  1  an option is missing, or more than one orbit option (-posvek, -sp3, ...) is given, or\n"
+      "  1  an option is missing, or more than one of ",
+      stdout);
+  std::printf("%s is given, or\n", listed(orbit_options(), " and ").c_str());
+  std::fputs(
       "     -layout, -rate or -ellipsoid has a value it does not take; the orbit file\n"
       "     cannot be read or holds no valid orbit, or -sat names none of its satellites; a\n"
       "     geodetic conversion did not converge; an output file could not be written;\n"

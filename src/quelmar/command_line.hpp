@@ -20,6 +20,7 @@ struct CommandLine {
     kVersion,  // "--version": "quelmar VERSION"
     kDescribe, // "--describe FILE...": describe the files (describe_files)
     kBatch,    // "--batch LIST": the runs listed in LIST (batch.hpp)
+    kFormats,  // "--formats": the orbit formats, one line of JSON each (format_list.hpp)
   };
 
   // The orbit files by format, in the order of orbit_formats() ("-posvek

@@ -23,6 +23,7 @@
 #include "quelmar/batch.hpp"
 #include "quelmar/command_line.hpp"
 #include "quelmar/describe.hpp"
+#include "quelmar/format_list.hpp"
 #include "quelmar/input_hints.hpp"
 #include "quelmar/testing_variables.hpp"
 #include "report/diffs_file.hpp"
@@ -60,6 +61,9 @@ int run_quelmar(int argc, const char* const argv[]) {
       return describe_files(options.describe_files);
     case CommandLine::Request::kBatch:
       return run_batch(argc, argv);
+    case CommandLine::Request::kFormats:
+      list_orbit_formats();
+      exit_process(kExitSuccess);
   }
   ComparisonSettings settings;
   settings.threads = available_cpus();

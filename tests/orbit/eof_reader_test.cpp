@@ -18,6 +18,7 @@
 namespace {
 
 using quelmar_test::fixture_path;
+using quelmar_test::read_orbit_fixture;
 using quelmar_test::k20170101;
 using quelmar_test::k20220828;
 using quelmar_test::k20230823;
@@ -31,10 +32,8 @@ ReadResult read_eof(const std::string& path) {
   return quelmar_test::captured_format_read(quelmar_test::orbit_format_named("eof"), path);
 }
 
-ReadResult read_fixture_eof(const std::string& name) { return read_eof(fixture_path("eof/" + name).string()); }
-
 TEST(ReadEof, RealRestitutedOrbitGivesGpsEpochsAndMetres) {
-  const ReadResult r = read_fixture_eof("s1a_resorb_10min.EOF");
+  const ReadResult r = read_orbit_fixture("eof", "s1a_resorb_10min.EOF");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "*** SUCCESS reading EOF file. 60 records\n");
   EXPECT_EQ(r.err, "");
@@ -50,7 +49,7 @@ TEST(ReadEof, RealRestitutedOrbitGivesGpsEpochsAndMetres) {
 }
 
 TEST(ReadEof, RealPreciseOrbitAcrossAnOrbitNumberChange) {
-  const ReadResult r = read_fixture_eof("s1a_poeorb_orbit_change.EOF");
+  const ReadResult r = read_orbit_fixture("eof", "s1a_poeorb_orbit_change.EOF");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "*** SUCCESS reading EOF file. 6 records\n");
   ASSERT_EQ(r.orbit.size(), 6);
@@ -61,10 +60,10 @@ TEST(ReadEof, RealPreciseOrbitAcrossAnOrbitNumberChange) {
 }
 
 TEST(ReadEof, UtcAloneGoesThroughTheLeapSecondTable) {
-  const ReadResult both = read_fixture_eof("s1a_resorb_10min.EOF");
+  const ReadResult both = read_orbit_fixture("eof", "s1a_resorb_10min.EOF");
   ASSERT_EQ(both.status, 0) << both.err;
   ASSERT_GE(both.orbit.size(), 4);
-  const ReadResult utc = read_fixture_eof("utc_only.EOF");
+  const ReadResult utc = read_orbit_fixture("eof", "utc_only.EOF");
   ASSERT_EQ(utc.status, 0) << utc.err;
   EXPECT_EQ(utc.out, "*** SUCCESS reading EOF file. 4 records\n");
   ASSERT_EQ(utc.orbit.size(), 4);
@@ -79,7 +78,7 @@ TEST(ReadEof, LeapSecondInsideTheFile) {
   // the end of 2016: one second apart in GPS time, with TAI= or without.
   for (const char* name : {"leap_second.EOF", "leap_second_utc_only.EOF"}) {
     SCOPED_TRACE(name);
-    const ReadResult r = read_fixture_eof(name);
+    const ReadResult r = read_orbit_fixture("eof", name);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.orbit.size(), 5);
     // TAI=2017-01-01T00:00:34.5 is GPS 00:00:15.5.
@@ -95,7 +94,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 TEST(ReadEof, EveryFormOfTheFileReadsAlike) {
-  const ReadResult plain = read_fixture_eof("s1a_poeorb_orbit_change.EOF");
+  const ReadResult plain = read_orbit_fixture("eof", "s1a_poeorb_orbit_change.EOF");
   ASSERT_EQ(plain.status, 0);
   const std::string text = read_fixture("eof/s1a_poeorb_orbit_change.EOF");
   const std::string bare = "<?xml version=\"1.0\" ?>\n";

@@ -18,6 +18,7 @@
 namespace {
 
 using quelmar_test::fixture_path;
+using quelmar_test::read_orbit_fixture;
 using quelmar_test::k20080830;
 using quelmar_test::k20160516;
 using quelmar_test::k20170101;
@@ -30,12 +31,8 @@ ReadResult read_sp3(const std::string& path, const char* satellite = nullptr) {
   return quelmar_test::captured_format_read(quelmar_test::orbit_format_named("sp3"), path, satellite);
 }
 
-ReadResult read_fixture_sp3(const std::string& name, const char* satellite = nullptr) {
-  return read_sp3(fixture_path("sp3/" + name).string(), satellite);
-}
-
 TEST(ReadSp3, RealTaiFilesGiveGpsEpochsAndMetres) {
-  const ReadResult r = read_fixture_sp3("ja2_tai_20min.sp3");
+  const ReadResult r = read_orbit_fixture("sp3", "ja2_tai_20min.sp3");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "*** SUCCESS reading SP3 file. 20 records\n");
   EXPECT_EQ(r.err, "");
@@ -49,7 +46,7 @@ TEST(ReadSp3, RealTaiFilesGiveGpsEpochsAndMetres) {
   EXPECT_EQ(r.orbit.z[0], -6092.098073 * 1000);
 
   for (const char* name : {"topex_tai_20min.sp3", "s3a_tai_20min.sp3"}) {
-    const ReadResult s = read_fixture_sp3(name);
+    const ReadResult s = read_orbit_fixture("sp3", name);
     EXPECT_EQ(s.status, 0) << name << s.err;
     EXPECT_EQ(s.out, "*** SUCCESS reading SP3 file. " + std::to_string(s.orbit.size()) + " records\n");
     EXPECT_GE(s.orbit.size(), 20);
@@ -58,32 +55,32 @@ TEST(ReadSp3, RealTaiFilesGiveGpsEpochsAndMetres) {
 
 TEST(ReadSp3, SatelliteChoiceAndMissingPositions) {
   // L27 has no position at the fourth epoch, L39 none at the third.
-  const ReadResult l27 = read_fixture_sp3("gps_three_sats.sp3", "L27");
+  const ReadResult l27 = read_orbit_fixture("sp3", "gps_three_sats.sp3", "L27");
   ASSERT_EQ(l27.status, 0) << l27.err;
   EXPECT_EQ(l27.out, "*** SUCCESS reading SP3 file. 4 records\n");
   EXPECT_EQ(l27.orbit.t, (std::vector<double>{k20160516, k20160516 + 30, k20160516 + 60, k20160516 + 120}));
-  const ReadResult l39 = read_fixture_sp3("gps_three_sats.sp3", "L39");
+  const ReadResult l39 = read_orbit_fixture("sp3", "gps_three_sats.sp3", "L39");
   ASSERT_EQ(l39.status, 0) << l39.err;
   EXPECT_EQ(l39.orbit.t, (std::vector<double>{k20160516, k20160516 + 30, k20160516 + 90, k20160516 + 120}));
   EXPECT_EQ(l39.orbit.x[0], -4568.999996 * 1000);
-  const ReadResult g05 = read_fixture_sp3("gps_three_sats.sp3", "G05");
+  const ReadResult g05 = read_orbit_fixture("sp3", "gps_three_sats.sp3", "G05");
   ASSERT_EQ(g05.status, 0) << g05.err;
   EXPECT_EQ(g05.orbit.size(), 5);
   EXPECT_EQ(g05.orbit.x[0], -1248.011684 * 1000);
   // Old-style identifiers: a blank system letter is GPS.
-  EXPECT_EQ(read_fixture_sp3("gps_three_sats.sp3", "  5").orbit.size(), 5);
-  EXPECT_EQ(read_fixture_sp3("gps_three_sats.sp3", " 05").orbit.size(), 5);
+  EXPECT_EQ(read_orbit_fixture("sp3", "gps_three_sats.sp3", "  5").orbit.size(), 5);
+  EXPECT_EQ(read_orbit_fixture("sp3", "gps_three_sats.sp3", " 05").orbit.size(), 5);
 
   // A one-satellite file needs no choice, but a wrong one is refused.
-  EXPECT_EQ(read_fixture_sp3("ja2_tai_20min.sp3", "L27").status, 0);
-  const ReadResult wrong = read_fixture_sp3("ja2_tai_20min.sp3", "L74");
+  EXPECT_EQ(read_orbit_fixture("sp3", "ja2_tai_20min.sp3", "L27").status, 0);
+  const ReadResult wrong = read_orbit_fixture("sp3", "ja2_tai_20min.sp3", "L74");
   EXPECT_EQ(wrong.status, 1);
   EXPECT_EQ(wrong.out, "");
 }
 
 TEST(ReadSp3, UtcAcrossALeapSecond) {
   // 23:59:00, 23:59:30, 23:59:60, 00:00:00, 00:00:30 UTC on 2016-12-31/2017-01-01.
-  const ReadResult r = read_fixture_sp3("utc_leap_second.sp3");
+  const ReadResult r = read_orbit_fixture("sp3", "utc_leap_second.sp3");
   ASSERT_EQ(r.status, 0) << r.err;
   const double last_utc_minute = k20170101 - 60 + 36 - 19;  // 23:59:00 UTC, TAI - UTC = 36 s
   EXPECT_EQ(r.orbit.t, (std::vector<double>{last_utc_minute, last_utc_minute + 30, last_utc_minute + 60,
@@ -91,28 +88,28 @@ TEST(ReadSp3, UtcAcrossALeapSecond) {
 }
 
 TEST(ReadSp3, BeidouTimeWithFractionalSeconds) {
-  const ReadResult r = read_fixture_sp3("bdt_fraction.sp3");
+  const ReadResult r = read_orbit_fixture("sp3", "bdt_fraction.sp3");
   ASSERT_EQ(r.status, 0) << r.err;
   const double noon = k20200601 + 12 * 3600 + 14;  // BDT + 14 s
   EXPECT_EQ(r.orbit.t, (std::vector<double>{noon + 0.5, noon + 30.5, noon + 60.5}));
 }
 
 TEST(ReadSp3, Sp3dWithLongSatelliteListAndComments) {
-  const ReadResult several = read_fixture_sp3("sp3d_long_header.sp3");
+  const ReadResult several = read_orbit_fixture("sp3", "sp3d_long_header.sp3");
   EXPECT_EQ(several.status, 1);
   EXPECT_EQ(several.err.substr(0, 7), "ERROR: ");
   EXPECT_NE(several.err.find("holds several satellites (G01 G02 "), std::string::npos);
   EXPECT_NE(several.err.find(" C26 L40): choose one with -sat\n"), std::string::npos);
 
-  const ReadResult l40 = read_fixture_sp3("sp3d_long_header.sp3", "L40");
+  const ReadResult l40 = read_orbit_fixture("sp3", "sp3d_long_header.sp3", "L40");
   ASSERT_EQ(l40.status, 0) << l40.err;
   EXPECT_EQ(l40.orbit.t, (std::vector<double>{k20220101, k20220101 + 30, k20220101 + 60, k20220101 + 90}));
   EXPECT_EQ(l40.orbit.x[0], 4568.999996 * 1000);
-  const ReadResult e36 = read_fixture_sp3("sp3d_long_header.sp3", "E36");
+  const ReadResult e36 = read_orbit_fixture("sp3", "sp3d_long_header.sp3", "E36");
   ASSERT_EQ(e36.status, 0) << e36.err;
   EXPECT_EQ(e36.orbit.x[0], -4568.999996 * 1000);
   // Listed but without records: an empty table, which the comparison then reports.
-  const ReadResult r12 = read_fixture_sp3("sp3d_long_header.sp3", "R12");
+  const ReadResult r12 = read_orbit_fixture("sp3", "sp3d_long_header.sp3", "R12");
   EXPECT_EQ(r12.status, 0);
   EXPECT_EQ(r12.out, "*** SUCCESS reading SP3 file. 0 records\n");
 }

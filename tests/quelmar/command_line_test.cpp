@@ -54,6 +54,7 @@ const std::string kUsage =
     "   -any-satellite   compare even when the product and the orbit name different satellites\n"
     "   --describe FILE... describe each FILE (product, product folder or orbit) as one line of JSON\n"
     "   --batch LIST     run each line of LIST (- for standard input) as a run of its own, in this process\n"
+    "   --formats        list the orbit formats quelmar reads, one line of JSON each\n"
     "-posvek is required only when none of -sp3, -eof and -doris gives the orbit. Each input file may be\n"
     "compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n";
 
@@ -278,6 +279,16 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(later.out, help.out);
   EXPECT_EQ(later.err, unknown("-x"));
   EXPECT_EQ(later.status, 0);
+
+  // The orbit formats, as the archive check learns them: one JSON line each.
+  const ToolRun formats = run_quelmar({"--formats", "-posvek"}, dir.path());
+  EXPECT_EQ(formats.out,
+            "{\"format\":\"posvek\",\"option\":\"-posvek\",\"name\":\"pos_vek\",\"several_satellites\":false}\n"
+            "{\"format\":\"sp3\",\"option\":\"-sp3\",\"name\":\"SP3\",\"several_satellites\":true}\n"
+            "{\"format\":\"eof\",\"option\":\"-eof\",\"name\":\"EOF\",\"several_satellites\":false}\n"
+            "{\"format\":\"doris\",\"option\":\"-doris\",\"name\":\"DORIS\",\"several_satellites\":false}\n");
+  EXPECT_EQ(formats.err, "");
+  EXPECT_EQ(formats.status, 0);
 
   const ToolRun version = run_quelmar({"--version", "-posvek"}, dir.path());
   EXPECT_EQ(version.out, std::string("quelmar ") + kQuelmarVersion + "\n");

@@ -44,4 +44,9 @@ inline CapturedRead captured_format_read(const OrbitFormat& format, const std::s
   });
 }
 
+// The fixture tests/fixtures/FORMAT/`name`, FORMAT being the json_name of
+// the format whose reader reads it (orbit_format_named), read as
+// captured_format_read reads a path.
+CapturedRead read_orbit_fixture(const char* json_name, const std::string& name, const char* satellite = nullptr);
+
 }  // namespace quelmar_test

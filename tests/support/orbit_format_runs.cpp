@@ -1,5 +1,7 @@
 #include "orbit_format_runs.hpp"
 
+#include "captured_read.hpp"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -14,6 +16,11 @@ const OrbitFormat& orbit_format_named(const char* json_name) {
     throw std::invalid_argument(json_name);
   }
   return *format;
+}
+
+CapturedRead read_orbit_fixture(const char* json_name, const std::string& name, const char* satellite) {
+  return captured_format_read(orbit_format_named(json_name), fixture_path(std::string(json_name) + "/" + name).string(),
+                              satellite);
 }
 
 void generate_orbit_with_hole(const std::string& samplegen, const TempDir& dir, const std::string& orbit_name) {

@@ -11,6 +11,7 @@ import sys
 import zlib
 from typing import Dict, List, Optional, Tuple
 
+from . import formats
 from .faults import UsageError
 from .table import first_line, tsv_escape, write_atomic
 from .table import LEFT_OUT_FILE, LEFT_OUT_SHOWN
@@ -27,9 +28,6 @@ NETCDF3_SIGNATURES = (b"CDF\x01", b"CDF\x02", b"CDF\x05")
 HDF5_SIGNATURE = b"\x89HDF\r\n\x1a\n"
 HDF5_SIGNATURE_OFFSETS = (0, 512, 1024, 2048)
 PRODUCT_FOLDER_ENDINGS = (".SEN3", ".SEN6")
-
-# Orbit classes, best first; the option that gives quelmar each orbit format.
-FORMAT_OPTION = {"posvek": "-posvek", "sp3": "-sp3", "eof": "-eof", "doris": "-doris"}
 
 # Files given to one `quelmar --describe` process at most, so that command
 # lines stay far below the system's limit.
@@ -105,7 +103,8 @@ def quelmar_program() -> str:
 
 
 def require_quelmar() -> str:
-    """The program's path; UsageError unless it runs (without arguments it prints its usage, status 0)."""
+    """The program's path; UsageError unless it runs. Its list of orbit formats (`--formats`) is learnt on
+    the way (formats.KNOWN)."""
     program = quelmar_program()
     found = shutil.which(program)
     if not found:
@@ -113,7 +112,7 @@ def require_quelmar() -> str:
             raise UsageError("Cannot run %s (from QUELMAR): no such executable file" % program)
         raise UsageError("Cannot find %s on the PATH: install it, or set QUELMAR to the program's path" % program)
     try:
-        result = subprocess.run([found], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        result = subprocess.run([found, "--formats"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
     except OSError as error:
         raise UsageError("%s does not run: %s" % (program, error.strerror))
@@ -121,6 +120,7 @@ def require_quelmar() -> str:
         line = first_line(result.stderr.decode("utf-8", "replace").strip("\n"))
         raise UsageError("%s does not run (exit status %d)%s" % (program, result.returncode,
                                                                  ": " + line if line else ""))
+    formats.learn(result.stdout.decode("utf-8", "replace"))
     return found
 
 
@@ -160,7 +160,7 @@ def orbits_of(described: Dict[str, dict], paths: List[str]) -> List[Orbit]:
     orbits = []
     for path in paths:
         d = described.get(path, {})
-        if d.get("kind") != "orbit" or d.get("format") not in FORMAT_OPTION:
+        if d.get("kind") != "orbit" or d.get("format") not in formats.KNOWN:
             continue
         if not isinstance(d.get("first_tai"), (int, float)) or not isinstance(d.get("last_tai"), (int, float)):
             continue
@@ -181,12 +181,12 @@ def orbits_left_out(described: Dict[str, dict], paths: List[str]) -> List[Tuple[
         kind = d.get("kind")
         error = str(d.get("error") or "")
         if kind == "error" and "Unknown file format" in error.split(";", 1)[0]:
-            reason = "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS), nor a product"
+            reason = "no orbit of a format quelmar reads (%s), nor a product" % ", ".join(formats.names())
         elif kind == "error":
             reason = error.split("; ERROR: ", 1)[0] or "quelmar cannot read it"
         elif kind == "product":
             reason = "a product, not an orbit"
-        elif kind == "orbit" and d.get("format") in FORMAT_OPTION:
+        elif kind == "orbit" and d.get("format") in formats.KNOWN:
             reason = "an orbit without records"
         else:
             reason = "quelmar describes it as %s %s" % (kind, d.get("format") or "")

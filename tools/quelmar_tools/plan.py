@@ -9,7 +9,8 @@ import os
 import sys
 from typing import Dict, List, Optional, Tuple
 
-from .describe import FORMAT_OPTION, Orbit
+from . import formats
+from .describe import Orbit
 from .table import POSVEK_TO_TAI_S, STATUS_NOT_PLANNED, STATUS_UNREADABLE, product_name, tsv_escape, write_atomic
 from .table import PLAN_FILE, PLAN_STATE, PRODUCT_LIST
 
@@ -26,9 +27,9 @@ LEAP_SECONDS_LIST = "/usr/share/zoneinfo/leap-seconds.list"
 NTP_AT_2000 = 3155673600
 
 PLAN_HEADER = "product\torbit\treason"
-# Orbit classes, best first; the option that gives quelmar each orbit format.
+# Orbit classes, best first.
 CLASS_RANK = {"precise": 0, "restituted": 1, "unknown": 2, "predicted": 3}
-FORMAT_TEXT = {"posvek": "pos_vek", "sp3": "SP3", "eof": "EOF", "doris": "DORIS"}
+
 
 @dataclasses.dataclass
 class Planned:
@@ -231,7 +232,7 @@ def plan_product(path: str, description: dict, orbits, orbit_dir: str) -> Planne
                 others.append("%s (%s)" % (os.path.basename(orbit.path), ", ".join(theirs)))
             continue
         candidates.append(Candidate(orbit.first, orbit.last, orbit.orbit_class, orbit.format,
-                                    os.path.basename(orbit.path), FORMAT_OPTION[orbit.format], orbit.path, None,
+                                    os.path.basename(orbit.path), formats.named(orbit.format).option, orbit.path, None,
                                     order + 1))
     candidates = [c for c in candidates if c.overlaps(first, last)]
     if not candidates and others:
@@ -255,7 +256,7 @@ def plan_product(path: str, description: dict, orbits, orbit_dir: str) -> Planne
     tier, names, option, orbit_path, parts = best.tier(first, last), best.names, best.option, best.path, best.parts
     orbit_class, fmt, start, end = best.orbit_class, best.format, best.start, best.end
     planned.orbit_names = names
-    kind = "%s %s" % (orbit_class, FORMAT_TEXT[fmt])
+    kind = "%s %s" % (orbit_class, formats.named(fmt).name)
     if parts and len(parts) > 1:
         kind += ", %d files joined" % len(parts)
     if tier == 2:
@@ -273,9 +274,9 @@ def plan_product(path: str, description: dict, orbits, orbit_dir: str) -> Planne
         planned.join = parts
     args = [option, orbit_path]
     chosen = next((o for o in orbits if o.path == orbit_path), None)
-    sats = chosen.satellites if fmt == "sp3" and chosen else []
+    sats = chosen.satellites if chosen and formats.named(fmt).several_satellites else []
     if len(sats) > 1 and satellite is not None and satellite in chosen.satellite_names:
-        # The product's satellite among several: its SP3 id.
+        # The product's satellite among several: its id in the file.
         args += ["-sat", sats[chosen.satellite_names.index(satellite)]]
     elif len(sats) > 1 and isinstance(mission, str) and mission in sats:
         args += ["-sat", mission]
