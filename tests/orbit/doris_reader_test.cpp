@@ -127,6 +127,33 @@ TEST(DorisFormat, TellsSatelliteClassAndProvenance) {
   EXPECT_EQ(orbit_format_starting("PRODUCT=\"ASA_IMS_1PNUPA20030101_000000\"\n"), nullptr);
 }
 
+// Written on Windows or packed, a file reads as the plain one.
+TEST(DorisFormat, ReadsCrLfAndPackedFilesAsThePlainOne) {
+  const OrbitFormat& format = orbit_format_named("doris");
+  const std::string text = read_fixture("doris/envisat_vor_12.txt");
+  std::string crlf;
+  for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  TempDir dir;
+  dir.write("plain.txt", text);
+  dir.write("crlf.txt", crlf);
+  for (const char* packer : {"gzip", "bzip2", "xz", "compress"}) {
+    ASSERT_EQ(run_program("/bin/sh", {"-c", std::string(packer) + " -c plain.txt > plain." + packer}, dir.path()).status,
+              0)
+        << packer;
+  }
+  const CapturedRead plain = captured_format_read(format, (dir.path() / "plain.txt").string());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* name : {"crlf.txt", "plain.gzip", "plain.bzip2", "plain.xz", "plain.compress"}) {
+    SCOPED_TRACE(name);
+    const CapturedRead r = captured_format_read(format, (dir.path() / name).string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_EQ(r.orbit.t, plain.orbit.t);
+    EXPECT_EQ(r.orbit.x, plain.orbit.x);
+    EXPECT_EQ(r.orbit.z, plain.orbit.z);
+  }
+}
+
 TEST(PdsHeader, ParsesFieldsSpacersAndUnits) {
   struct Case {
     const char* line;
