@@ -38,6 +38,8 @@ constexpr Option kLeadingOptions[] = {
 constexpr Option kTrailingOptions[] = {
     {{"-sat"}, "ID", &CommandLine::sat, -1, false, Request::kRun, true,
      "the satellite to take from an SP3 file of several satellites"},
+    {{"-eop"}, "FILE", &CommandLine::eop, -1, false, Request::kRun, true,
+     "the Earth's orientation (IERS EOP 14 or 20 C04, or finals2000A), for an orbit in an inertial frame"},
     {{"-diffs"}, "FILE", &CommandLine::diffs, -1, false, Request::kRun, true,
      "also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)"},
     {{"-threads"}, "N", &CommandLine::threads, -1, false, Request::kRun, true,
@@ -261,6 +263,14 @@ void help() {
   for (const OrbitFormat& format : orbit_formats()) {
     if (format.help_paragraph != nullptr) std::printf("\n%s", format.help_paragraph);
   }
+  std::fputs(
+      "\n"
+      "An orbit given in an inertial frame (EME2000, GCRF) is turned Earth-fixed with the\n"
+      "Earth's orientation of -eop FILE: an IERS EOP 14 or 20 C04 series or a finals2000A\n"
+      "file (plain or compressed, told by its content), interpolated to each orbit epoch, by\n"
+      "the IERS 2010 conventions (IAU 2006/2000A, CIO based). Without -eop such an orbit is\n"
+      "refused, and an orbit epoch outside the file's days too.\n",
+      stdout);
   std::fputs(
       "\n"
       "Product layouts, found from the file's content in this order (or chosen with -layout):\n"

@@ -1,0 +1,47 @@
+// The rotation between the celestial frames an orbit may be given in and the
+// terrestrial frame of every comparison.
+#pragma once
+
+#include "earth/earth_orientation.hpp"
+#include "earth/reference_frame.hpp"
+
+// A rotation matrix, v' = m v.
+struct Rotation {
+  double m[3][3];
+};
+
+// The rotation from the GCRS to the ITRS at `epoch` (GPS s since 2000-01-01
+// 12:00:00) with the Earth's orientation `eo` there, by the IERS 2010
+// conventions (chapter 5), CIO based, with the IAU 2006/2000A precession and
+// nutation, through ERFA:
+//   X, Y of the celestial intermediate pole by the IAU 2006/2000A series
+//     (eraXy06), plus the observed offsets dX, dY; s by eraS06 from them;
+//     the celestial-to-intermediate matrix by eraC2ixys;
+//   the Earth rotation angle (eraEra00) at UT1 = TAI + (UT1 - TAI);
+//   the polar motion matrix (eraPom00) of x_p, y_p and s' (eraSp00);
+//   the three composed by eraC2tcio.
+// TT = TAI + 32.184 s, TAI = GPS + 19 s; both dates are passed to ERFA as
+// J2000.0 plus the days since, the split that keeps their precision.
+//
+// Accuracy: the IAU 2006/2000A series is good to some 0.1 mas against VLBI
+// once dX, dY are applied, well below the 1 mm at 7000 km that 0.03 mas
+// makes; a conversion through the other route of ERFA (the classical
+// nutation-precession matrix eraPnm06a, X, Y from it, the three rotations
+// multiplied in Python) agrees to 0.01 mm (tests/support/inertial_positions.py).
+// The daily values of UT1 and the pole hold no diurnal and semidiurnal
+// variations of the ocean tides and libration (IERS 2010, section 5.5.1):
+// they are not modelled here, as an orbit converted without them is
+// converted back exactly.
+Rotation celestial_to_terrestrial(double epoch, const EarthOrientation& eo);
+
+// The rotation from `frame` to the GCRS: the identity for kGcrf, the frame
+// bias transposed for kEme2000 (eraBp06's rb turns GCRS into the mean J2000
+// frame, v_J2000 = rb v_GCRS, so v_GCRS = rb^T v_J2000); for kEarthFixed,
+// no celestial frame, the identity.
+Rotation celestial_frame_to_gcrs(ReferenceFrame frame);
+
+// m a (a rotation applied after `b`: the product m = a b).
+Rotation composed(const Rotation& a, const Rotation& b);
+
+// `r` applied to the position `p` (m), into `out`.
+void rotate(const Rotation& r, const double p[3], double out[3]);

@@ -1,0 +1,50 @@
+// The files of the Earth's orientation quelmar reads, as one table of series,
+// and their reader.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "earth/earth_orientation.hpp"
+#include "time/leap_seconds.hpp"
+
+// One series of Earth orientation parameters the IERS publishes.
+struct EarthOrientationSeries {
+  const char* name;       // what messages call it ("IERS EOP 20 C04")
+  const char* json_name;  // --describe's "format" ("iers_c04_20")
+  // Whether `start`, the first kilobytes of a file's (uncompressed)
+  // content, is a file of this series.
+  bool (*starts_as)(std::string_view start);
+};
+
+// The series quelmar reads, each told by its content, never by its name:
+//   IERS EOP 14 C04 (IAU 2000, the "eopc04_IAU2000.62-now" of 16 columns),
+//   IERS EOP 20 C04 (the "eopc04.1962-now" of 21 columns, 0h or 12h UTC),
+//   IERS finals2000A (finals2000A.all, .data, .daily: the Bulletin A values).
+// Null when `start` is none of them.
+const EarthOrientationSeries* earth_orientation_series_starting(std::string_view start);
+
+// Reads the Earth orientation file `path` (plain, or compressed as an orbit
+// file may be) of one of the series above, told by its content, into `table`
+// (emptied first; path and series set), with `leaps` placing its UTC dates
+// on the orbit table's scale.
+//
+// Each line of values gives a UTC date and its MJD (which must agree), x_p,
+// y_p, UT1 - UTC and the celestial pole offsets dX, dY (finals2000A: in mas,
+// turned into arcsec). Days before the leap-second table's first step
+// (1972-01-01) or at or after its expiry cannot be placed in TAI and are left
+// out of the table; the series' header, and a finals2000A file's days after
+// the first one that lacks any of the five values (the end of its
+// predictions), are not values. A C04 series must name the columns dX and dY
+// in its header: one of dPsi, dEps (the IAU 1980 nutation) is refused.
+//
+// Returns true on success. Returns false, `table` then holding the values
+// read before the fault, with `fault` (not null) the whole message without
+// "ERROR: ": "Not an Earth orientation file quelmar reads (an IERS EOP 14 or
+// 20 C04 series, or a finals2000A file): FILE", or "WHAT at line N of the
+// Earth orientation file FILE" for a line whose fields do not parse, whose
+// date and MJD disagree, whose MJD does not follow the one before by at most
+// one day, and for a file that cannot be read or leaves fewer than
+// kEarthOrientationPoints values in the table.
+bool read_earth_orientation_file(const char* path, const LeapSecondTable& leaps, EarthOrientationTable* table,
+                                 std::string* fault);
