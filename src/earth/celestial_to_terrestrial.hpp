@@ -27,7 +27,8 @@ struct Rotation {
 // once dX, dY are applied, well below the 1 mm at 7000 km that 0.03 mas
 // makes; a conversion through the other route of ERFA (the classical
 // nutation-precession matrix eraPnm06a, X, Y from it, the three rotations
-// multiplied in Python) agrees to 0.01 mm (tests/support/inertial_positions.py).
+// multiplied in Python, ERFA's own leap seconds, tests/support/inertial_positions.py)
+// agrees to 0.03 mm on the positions of tests/fixtures/earth/inertial_*.txt.
 // The daily values of UT1 and the pole hold no diurnal and semidiurnal
 // variations of the ocean tides and libration (IERS 2010, section 5.5.1):
 // they are not modelled here, as an orbit converted without them is

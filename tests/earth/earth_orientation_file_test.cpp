@@ -48,6 +48,8 @@ struct SeriesCase {
   const char* series;
 };
 
+void PrintTo(const SeriesCase& c, std::ostream* os) { *os << c.fixture; }
+
 class EveryEarthOrientationSeries : public ::testing::TestWithParam<SeriesCase> {};
 
 TEST_P(EveryEarthOrientationSeries, ReadsTheSameDaysAsTheC04Series) {
