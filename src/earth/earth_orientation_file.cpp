@@ -95,6 +95,9 @@ std::vector<std::string_view> fields_of(std::string_view line) {
   return fields;
 }
 
+// What the title line of a C04 series' header holds, before its version.
+constexpr std::string_view kC04Title = "EOP (IERS)";
+
 // Where a C04 series keeps its values: the number of fields of a line and
 // the place (from 0) of each one read; `hour` -1 for a series without it.
 struct C04Columns {
@@ -236,22 +239,31 @@ std::string_view first_line(std::string_view start) {
   return {};
 }
 
-// Whether the header of a C04 series (the text before its first line of
-// values) names it by `columns.marker`.
+// Whether `start` is the beginning of a C04 series laid out as `columns`:
+// a header that names it ("EOP (IERS) 14 C04"), then a whole line of values.
 bool c04_header_names(const C04Columns& columns, std::string_view start) {
-  const std::size_t marker = start.find(columns.marker);
-  if (marker == std::string_view::npos) return false;
-  // The marker must lie in the header, before any line of values.
-  std::string_view before = start.substr(0, marker);
-  while (!before.empty()) {
-    const std::size_t end = before.find('\n');
+  bool named = false;
+  while (!start.empty()) {
+    const std::size_t end = start.find('\n');
+    if (end == std::string_view::npos) return false;  // the line may be cut: no whole line of values
+    std::string_view line = start.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     DayValues v;
     std::string what;
-    if (read_c04_line(columns, before.substr(0, end), &v, &what) != LineRead::kNoValues) return false;
-    if (end == std::string_view::npos) break;
-    before.remove_prefix(end + 1);
+    switch (read_c04_line(columns, line, &v, &what)) {
+      case LineRead::kValues:
+        return named;
+      case LineRead::kFault:
+        return false;
+      case LineRead::kNoValues:
+        if (line.find(kC04Title) != std::string_view::npos && line.find(columns.marker) != std::string_view::npos) {
+          named = true;
+        }
+        break;
+    }
+    start.remove_prefix(end + 1);
   }
-  return true;
+  return false;
 }
 
 bool starts_as_c04_14(std::string_view start) { return c04_header_names(kC04Of14, start); }
