@@ -10,13 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "earth/earth_orientation.hpp"
-#include "earth/earth_orientation_file.hpp"
-#include "earth/reference_frame.hpp"
 #include "io/available_cpus.hpp"
 #include "io/process_exit.hpp"
 #include "numerics/reference_ellipsoid.hpp"
-#include "orbit/earth_fixed_orbit.hpp"
 #include "orbit/orbit_format.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/satellites.hpp"
@@ -26,6 +22,7 @@
 #include "quelmar/batch.hpp"
 #include "quelmar/command_line.hpp"
 #include "quelmar/describe.hpp"
+#include "quelmar/earth_fixed_run.hpp"
 #include "quelmar/input_hints.hpp"
 #include "quelmar/testing_variables.hpp"
 #include "report/diffs_file.hpp"
@@ -33,7 +30,6 @@
 #include "report/run_summary.hpp"
 #include "report/summary_file.hpp"
 #include "report/summary_json.hpp"
-#include "time/leap_seconds.hpp"
 
 namespace {
 
@@ -42,36 +38,6 @@ namespace {
 struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-// Turns the orbit of `orbit_file`, read into `orbit` in `frame`, Earth-fixed
-// with the Earth's orientation of `eop_file` (-eop; null when not given). An
-// inertial orbit without -eop, an Earth orientation file that cannot be read,
-// and an orbit epoch outside it end the run with status 1; -eop with an
-// Earth-fixed orbit is not read, with a warning.
-void make_earth_fixed(OrbitTable* orbit, ReferenceFrame frame, const char* orbit_file, const char* eop_file) {
-  if (frame == ReferenceFrame::kEarthFixed) {
-    if (eop_file != nullptr) {
-      std::fprintf(stderr, "WARNING: The orbit file %s is Earth-fixed: the Earth orientation file %s is not read\n",
-                   orbit_file, eop_file);
-    }
-    return;
-  }
-  if (eop_file == nullptr) {
-    std::fprintf(stderr,
-                 "ERROR: The orbit file %s gives its positions in the inertial frame %s: give the Earth's "
-                 "orientation with -eop FILE (an IERS EOP 14 or 20 C04 series, or a finals2000A file)\n",
-                 orbit_file, reference_frame_name(frame));
-    exit_process(kExitFailure);
-  }
-  hint_on_failure("-eop", eop_file);
-  EarthOrientationTable eop;
-  std::string fault;
-  if (!read_earth_orientation_file(eop_file, current_leap_seconds(), &eop, &fault) ||
-      !turn_earth_fixed(orbit, frame, orbit_file, eop, &fault)) {
-    std::fprintf(stderr, "ERROR: %s\n", fault.c_str());
-    exit_process(kExitFailure);
-  }
-}
 
 }  // namespace
 
@@ -189,7 +155,7 @@ int run_quelmar(int argc, const char* const argv[]) {
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);
   }
-  make_earth_fixed(&orbit, facts.frame, orbit_file, options.eop);
+  make_orbit_earth_fixed(&orbit, facts.frame, orbit_file, options.eop);
   // The satellite the orbit names: the chosen one (-sat), or the first the
   // file names (an SP3 file's only one, an EOF file's Mission); a pos_vek
   // file names none.
