@@ -5,7 +5,8 @@
 //   bit 0 of the control byte: also write the bytes gzip-compressed and read
 //     that file too; it must read exactly as the plain file (the fault's
 //     text but for the file's name), unless the bytes themselves begin with a
-//     gzip magic;
+//     gzip magic, or are none (libarchive refuses a compressed stream of
+//     nothing: "Unrecognized archive format");
 //   bits 1-7: where, as a share of the table's span, the Earth's orientation
 //     is interpolated and the rotation made.
 // Invariants: on success the table holds at least kEarthOrientationPoints
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome plain = read(plain_path);
   check_table(plain, plain_path, share);
   const bool gzip_magic = bytes_size >= 2 && bytes[0] == 0x1f && bytes[1] == 0x8b;
-  if ((control & 1) != 0 && !gzip_magic) {
+  if ((control & 1) != 0 && !gzip_magic && bytes_size > 0) {
     const std::string packed = gzip(bytes, bytes_size);
     write_scratch_file(gzip_path, reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size());
     const Outcome unpacked = read(gzip_path);

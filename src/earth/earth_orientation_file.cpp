@@ -328,6 +328,18 @@ bool epoch_of_mjd(double mjd, const LeapSecondTable& leaps, double* epoch, std::
   return true;
 }
 
+// The fault of a file that cannot be read: "Could not read the Earth
+// orientation file FILE", and ": WHY" with the decompression's own words
+// when there are any (`why`, or those of a fresh reading of the file).
+std::string unreadable(const char* path, std::string why = "") {
+  if (why.empty()) {
+    ArchiveLineReader lines;
+    std::string_view line;
+    if (lines.open(path) && lines.next(&line) == ArchiveLineReader::Status::kError) why = lines.error();
+  }
+  return std::string("Could not read the Earth orientation file ") + path + (why.empty() ? "" : ": " + why);
+}
+
 }  // namespace
 
 const EarthOrientationSeries* earth_orientation_series_starting(std::string_view start) {
@@ -347,7 +359,7 @@ bool read_earth_orientation_file(const char* path, const LeapSecondTable& leaps,
     return false;
   }
   if (content != ContentStart::kRead) {
-    *fault = std::string("Could not read the Earth orientation file ") + path;
+    *fault = unreadable(path);
     return false;
   }
   const SeriesReader* reader = series_reader_starting(start);
@@ -360,7 +372,7 @@ bool read_earth_orientation_file(const char* path, const LeapSecondTable& leaps,
   table->series = reader->series.name;
   ArchiveLineReader lines;
   if (!lines.open(path)) {
-    *fault = std::string("Could not read the Earth orientation file ") + path;
+    *fault = unreadable(path);
     return false;
   }
   NutationLabels labels;
@@ -419,7 +431,7 @@ bool read_earth_orientation_file(const char* path, const LeapSecondTable& leaps,
     table->append(epoch, v.ut1_minus_utc - static_cast<double>(tai_utc), v.xp, v.yp, v.dx, v.dy);
   }
   if (status == ArchiveLineReader::Status::kError) {
-    *fault = "Could not read the Earth orientation file " + std::string(path) + ": " + lines.error();
+    *fault = unreadable(path, lines.error());
     return false;
   }
   if (table->size() < kEarthOrientationPoints) {

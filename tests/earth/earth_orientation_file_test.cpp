@@ -202,6 +202,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "built-in table): at least 4 are needed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(EarthOrientationFile, RefusesWhatCannotBeReadWithTheDecompressionsWords) {
+  TempDir dir;
+  const std::string cut = gzip(read_fixture("earth/c04_14_2008.txt"));
+  const std::filesystem::path cut_short = dir.write("cut.gz", cut.substr(0, cut.size() - 300));
+  const std::filesystem::path nothing = dir.write("nothing.gz", gzip(""));
+  const struct {
+    std::filesystem::path path;
+    std::string fault;
+  } cases[] = {
+      {cut_short, "Could not read the Earth orientation file " + cut_short.string() + ": truncated gzip input"},
+      {nothing, "Could not read the Earth orientation file " + nothing.string() + ": Unrecognized archive format"},
+      {dir.path(), "The Earth orientation file " + dir.path().string() + " is a directory"},
+      {dir.path() / "none", "Could not read the Earth orientation file " + (dir.path() / "none").string()},
+  };
+  for (const auto& c : cases) {
+    const Read r = read_eop(c.path);
+    EXPECT_FALSE(r.ok) << c.path;
+    EXPECT_EQ(r.fault, c.fault);
+  }
+}
+
 TEST(EarthOrientationFile, RecognisesEachSeriesByItsContentAlone) {
   for (const auto& [fixture, json] : {std::pair{kC04, "iers_c04_14"}, std::pair{kC0420, "iers_c04_20"},
                                       std::pair{kFinals, "iers_finals2000a"}}) {
