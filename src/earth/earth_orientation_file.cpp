@@ -76,10 +76,12 @@ bool parse_whole(std::string_view text, std::int64_t* value) {
   return true;
 }
 
-// Whether the date and the MJD of `v` name the same UTC day.
+// Whether the date and the MJD of `v` name the same UTC day. The day is
+// compared as a double, which holds it exactly, so that an MJD of any size
+// is no integer conversion out of range.
 bool date_agrees(const DayValues& v) {
   if (v.month < 1 || v.month > 12 || v.day < 1 || v.day > days_in_month(v.year, v.month)) return false;
-  return days_from_civil(v.year, v.month, v.day) + kMjdAt1970 == static_cast<std::int64_t>(std::floor(v.mjd));
+  return static_cast<double>(days_from_civil(v.year, v.month, v.day) + kMjdAt1970) == std::floor(v.mjd);
 }
 
 // The fields of `line` separated by blanks.

@@ -184,6 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"2008   8  24  54701   0.298153   0.349030  -0.4612398   0.0003459   0.000165  -0.000272   "
                    "0.000079   0.000077  0.0000026  0.0000189    0.000029    0.000028"},
                   "The date and the MJD disagree at line 16" + kOf},
+        // An MJD beyond every integer (a fuzz finding: its day was once
+        // converted to one).
+        BrokenEop{"HugeMjd", kC0420, 8,
+                  {"2008   8  23   0  5.77e55    0.298153    0.349030  -0.4612398    0.000165   -0.000272    "
+                   "0.000000    0.000000   0.0003459    0.000079    0.000077   0.0000026    0.000029    0.000028    "
+                   "0.000000    0.000000   0.0000189"},
+                  "The date and the MJD disagree at line 8" + kOf},
         BrokenEop{"DayTwice", kFinals, 2, {split_lines(read_fixture("earth/finals2000A_2008.txt"))[0]},
                   "The MJD 54700.00 does not follow the one before, 54700.00, by at most one day at line 2" + kOf},
         BrokenEop{"DayMissing", kFinals, 3, {split_lines(read_fixture("earth/finals2000A_2008.txt"))[3]},
