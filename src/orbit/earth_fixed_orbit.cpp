@@ -1,27 +1,56 @@
 #include "orbit/earth_fixed_orbit.hpp"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <cstdint>
 
 #include "earth/celestial_to_terrestrial.hpp"
 
+namespace {
+
+// Samples one task rotates: some 2 ms of work (each sample's precession and
+// nutation series cost about 20 us), so that scheduling costs little.
+constexpr std::int32_t kGrain = 128;
+
+// Whether `eop` can be interpolated at `epoch` (earth_orientation_at's
+// conditions; false for a NaN).
+bool covered(const EarthOrientationTable& eop, double epoch) {
+  return eop.size() >= kEarthOrientationPoints && epoch >= eop.t.front() && epoch <= eop.t.back();
+}
+
+}  // namespace
+
 bool turn_earth_fixed(OrbitTable* orbit, ReferenceFrame frame, const char* path, const EarthOrientationTable& eop,
-                      std::string* fault) {
+                      int threads, std::string* fault) {
   if (frame == ReferenceFrame::kEarthFixed) return true;
+  const std::int32_t n = orbit->size();
+  std::int32_t end = 0;
+  while (end < n && covered(eop, orbit->t[end])) ++end;
   const Rotation to_gcrs = celestial_frame_to_gcrs(frame);
-  for (std::int32_t i = 0; i < orbit->size(); ++i) {
-    EarthOrientation eo;
-    std::string outside;
-    if (!earth_orientation_at(eop, orbit->t[i], &eo, &outside)) {
-      *fault = "Record " + std::to_string(i + 1) + " of the orbit file " + path + ": " + outside;
-      return false;
+  // Each sample is rotated by the same operations whatever thread takes it:
+  // the result does not depend on the number of threads.
+  const auto rotate_range = [&](const tbb::blocked_range<std::int32_t>& range) {
+    for (std::int32_t i = range.begin(); i != range.end(); ++i) {
+      EarthOrientation eo;
+      std::string unused;
+      static_cast<void>(earth_orientation_at(eop, orbit->t[i], &eo, &unused));  // covered: cannot fail
+      const Rotation to_itrs = composed(celestial_to_terrestrial(orbit->t[i], eo), to_gcrs);
+      const double inertial[3] = {orbit->x[i], orbit->y[i], orbit->z[i]};
+      double fixed[3];
+      rotate(to_itrs, inertial, fixed);
+      orbit->x[i] = fixed[0];
+      orbit->y[i] = fixed[1];
+      orbit->z[i] = fixed[2];
     }
-    const Rotation to_itrs = composed(celestial_to_terrestrial(orbit->t[i], eo), to_gcrs);
-    const double inertial[3] = {orbit->x[i], orbit->y[i], orbit->z[i]};
-    double fixed[3];
-    rotate(to_itrs, inertial, fixed);
-    orbit->x[i] = fixed[0];
-    orbit->y[i] = fixed[1];
-    orbit->z[i] = fixed[2];
-  }
-  return true;
+  };
+  tbb::task_arena arena(threads > 0 ? threads : 1);
+  arena.execute([&] { tbb::parallel_for(tbb::blocked_range<std::int32_t>(0, end, kGrain), rotate_range); });
+  if (end == n) return true;
+  EarthOrientation eo;
+  std::string outside;
+  static_cast<void>(earth_orientation_at(eop, orbit->t[end], &eo, &outside));
+  *fault = "Record " + std::to_string(end + 1) + " of the orbit file " + path + ": " + outside;
+  return false;
 }

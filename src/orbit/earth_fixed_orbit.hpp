@@ -12,8 +12,9 @@
 // into the ITRS: x_ITRS = R_c2t(t) B x, B the rotation of `frame` to the
 // GCRS and R_c2t the GCRS to ITRS rotation at the sample's epoch t with the
 // Earth's orientation interpolated in `eop` (celestial_to_terrestrial.hpp,
-// earth_orientation_at). Epochs stay as they are. An Earth-fixed orbit is
-// left as it is, `eop` unread.
+// earth_orientation_at), on up to `threads` threads (below 1: one), each
+// sample by the same operations whatever their number. Epochs stay as they
+// are. An Earth-fixed orbit is left as it is, `eop` unread.
 //
 // Returns true on success. Returns false, with `fault` (not null) the whole
 // message without "ERROR: " ("Record N of the orbit file PATH: EPOCH lies
@@ -21,4 +22,4 @@
 // the first sample outside `eop`; the samples before it are then rotated,
 // the rest untouched.
 bool turn_earth_fixed(OrbitTable* orbit, ReferenceFrame frame, const char* path, const EarthOrientationTable& eop,
-                      std::string* fault);
+                      int threads, std::string* fault);

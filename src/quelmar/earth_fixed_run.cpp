@@ -10,7 +10,8 @@
 #include "quelmar/input_hints.hpp"
 #include "time/leap_seconds.hpp"
 
-void make_orbit_earth_fixed(OrbitTable* orbit, ReferenceFrame frame, const char* orbit_file, const char* eop_file) {
+void make_orbit_earth_fixed(OrbitTable* orbit, ReferenceFrame frame, const char* orbit_file, const char* eop_file,
+                            int threads) {
   if (frame == ReferenceFrame::kEarthFixed) {
     if (eop_file != nullptr) {
       std::fprintf(stderr, "WARNING: The orbit file %s is Earth-fixed: the Earth orientation file %s is not read\n",
@@ -29,7 +30,7 @@ void make_orbit_earth_fixed(OrbitTable* orbit, ReferenceFrame frame, const char*
   EarthOrientationTable eop;
   std::string fault;
   if (!read_earth_orientation_file(eop_file, current_leap_seconds(), &eop, &fault) ||
-      !turn_earth_fixed(orbit, frame, orbit_file, eop, &fault)) {
+      !turn_earth_fixed(orbit, frame, orbit_file, eop, threads, &fault)) {
     std::fprintf(stderr, "ERROR: %s\n", fault.c_str());
     exit_process(kExitFailure);
   }

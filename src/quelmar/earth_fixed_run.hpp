@@ -9,7 +9,7 @@
 // Turns `orbit`, read from `orbit_file` in `frame`, Earth-fixed with the
 // Earth's orientation of `eop_file` (the value of -eop; null when it was not
 // given), through read_earth_orientation_file (with the leap-second table in
-// use) and turn_earth_fixed. Ends the run (exit_process) with status 1 and
+// use) and turn_earth_fixed on up to `threads` threads. Ends the run (exit_process) with status 1 and
 // one line on standard error:
 //   an inertial orbit without -eop: "ERROR: The orbit file ORBIT gives its
 //     positions in the inertial frame EME2000: give the Earth's orientation
@@ -20,4 +20,5 @@
 // An Earth-fixed orbit is left as it is and `eop_file` not read; when one is
 // given, standard error gets "WARNING: The orbit file ORBIT is Earth-fixed:
 // the Earth orientation file FILE is not read".
-void make_orbit_earth_fixed(OrbitTable* orbit, ReferenceFrame frame, const char* orbit_file, const char* eop_file);
+void make_orbit_earth_fixed(OrbitTable* orbit, ReferenceFrame frame, const char* orbit_file, const char* eop_file,
+                            int threads);

@@ -45,7 +45,7 @@ TEST(EarthFixedOrbit, TurnsEachInertialFrameIntoTheItrf) {
   for (const ReferenceFrame frame : {ReferenceFrame::kGcrf, ReferenceFrame::kEme2000}) {
     OrbitTable orbit = orbit_of(rows, frame);
     std::string fault;
-    ASSERT_TRUE(turn_earth_fixed(&orbit, frame, "orbit.oem", eop, &fault)) << fault;
+    ASSERT_TRUE(turn_earth_fixed(&orbit, frame, "orbit.oem", eop, 3, &fault)) << fault;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       EXPECT_EQ(orbit.t[i], rows[i].epoch);
       EXPECT_LT(std::hypot(orbit.x[i] - rows[i].itrf[0], orbit.y[i] - rows[i].itrf[1], orbit.z[i] - rows[i].itrf[2]),
@@ -55,12 +55,33 @@ TEST(EarthFixedOrbit, TurnsEachInertialFrameIntoTheItrf) {
   }
 }
 
+TEST(EarthFixedOrbit, GivesTheSameBitsOnAnyNumberOfThreads) {
+  // A day of samples every 10 s, each an EME2000 position of the table in
+  // turn, so that every thread has some.
+  const std::vector<InertialRow> rows = inertial_rows("inertial_2008.txt");
+  const EarthOrientationTable eop = eop_2008();
+  OrbitTable day;
+  for (int i = 0; i < 8640; ++i) {
+    const InertialRow& row = rows[i % rows.size()];
+    day.append(rows.front().epoch + 10.0 * i, row.eme2000[0], row.eme2000[1], row.eme2000[2]);
+  }
+  OrbitTable one = day;
+  OrbitTable many = day;
+  std::string fault;
+  ASSERT_TRUE(turn_earth_fixed(&one, ReferenceFrame::kEme2000, "orbit.oem", eop, 1, &fault)) << fault;
+  ASSERT_TRUE(turn_earth_fixed(&many, ReferenceFrame::kEme2000, "orbit.oem", eop, 6, &fault)) << fault;
+  EXPECT_EQ(one.x, many.x);
+  EXPECT_EQ(one.y, many.y);
+  EXPECT_EQ(one.z, many.z);
+  EXPECT_NE(one.x, day.x);
+}
+
 TEST(EarthFixedOrbit, LeavesAnEarthFixedOrbitAsItIs) {
   const std::vector<InertialRow> rows = inertial_rows("inertial_2008.txt");
   OrbitTable orbit = orbit_of(rows, ReferenceFrame::kEarthFixed);
   const OrbitTable before = orbit;
   std::string fault;
-  ASSERT_TRUE(turn_earth_fixed(&orbit, ReferenceFrame::kEarthFixed, "orbit.sp3", EarthOrientationTable{}, &fault));
+  ASSERT_TRUE(turn_earth_fixed(&orbit, ReferenceFrame::kEarthFixed, "orbit.sp3", EarthOrientationTable{}, 1, &fault));
   EXPECT_EQ(orbit.x, before.x);
   EXPECT_EQ(orbit.z, before.z);
 }
@@ -72,7 +93,7 @@ TEST(EarthFixedOrbit, RefusesASampleBeyondTheEarthOrientationFile) {
   const double beyond = eop.t.back() + 60.0;
   orbit.append(beyond, 7.0e6, 0.0, 0.0);
   std::string fault;
-  EXPECT_FALSE(turn_earth_fixed(&orbit, ReferenceFrame::kGcrf, "orbit.oem", eop, &fault));
+  EXPECT_FALSE(turn_earth_fixed(&orbit, ReferenceFrame::kGcrf, "orbit.oem", eop, 2, &fault));
   EXPECT_EQ(fault, "Record " + std::to_string(rows.size() + 1) + " of the orbit file orbit.oem: " +
                        tai_text(tai_from_gps(beyond)) + " lies outside the Earth orientation file " + eop.path +
                        ", which covers " + tai_text(tai_from_gps(eop.t.front())) + " to " +

@@ -36,7 +36,7 @@ StepRun step(ReferenceFrame frame, const char* eop, double extra = 0.0) {
   if (extra != 0.0) r.orbit.append(extra, 7.0e6, 0.0, 0.0);
   testing::internal::CaptureStderr();
   r.status = run_contained([&] {
-    make_orbit_earth_fixed(&r.orbit, frame, "orbit.oem", eop);
+    make_orbit_earth_fixed(&r.orbit, frame, "orbit.oem", eop, 2);
     return kExitSuccess;
   });
   r.err = testing::internal::GetCapturedStderr();
