@@ -26,6 +26,11 @@ constexpr std::int64_t kMjdAt1970 = 40587;
 // Milliarcseconds in a second of arc (finals2000A gives dX, dY in mas).
 constexpr double kMasPerArcsec = 1000.0;
 
+// Hours in a day, and how far a C04 line's hour may be from its MJD's
+// fraction of a day, h: half the hundredth of a day (0.24 h) it is written to.
+constexpr double kHoursPerDay = 24.0;
+constexpr double kHourTolerance = 0.12;
+
 // The most one day's values may follow the day before: the series are
 // daily (or twice daily); a gap would leave the interpolation's error unknown.
 constexpr double kMaxStepDays = 1.0;
@@ -150,7 +155,11 @@ LineRead read_c04_line(const C04Columns& columns, std::string_view line, DayValu
       return LineRead::kFault;
     }
   }
-  if (hour < 0 || hour > 23 || !date_agrees(*v)) {
+  // A series of another hour than 0h UTC (20 C04 at 12h) gives it both as
+  // its hour and as the MJD's fraction, which must agree to the hundredth of
+  // a day the MJD is written to.
+  if (hour < 0 || hour > 23 || !date_agrees(*v) ||
+      std::fabs((v->mjd - std::floor(v->mjd)) * kHoursPerDay - static_cast<double>(hour)) > kHourTolerance) {
     *what = "The date and the MJD disagree";
     return LineRead::kFault;
   }

@@ -87,6 +87,20 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EveryEarthOrientationSeries,
                            return name.substr(0, name.find('.'));
                          });
 
+TEST(EarthOrientationFile, ReadsASeriesOfValuesAtNoon) {
+  // The 20 C04 series of 12h UTC: its hour 12 and its MJD ending in .50.
+  std::string text = read_fixture("earth/c04_20_2008.txt");
+  for (std::size_t at = 0; (at = text.find("   0  547", at)) != std::string::npos; at += 14) {
+    text.replace(at, 14, "  12  547" + text.substr(at + 9, 2) + ".50");
+  }
+  TempDir dir;
+  const Read r = read_eop(dir.write("eop.txt", text));
+  ASSERT_TRUE(r.ok) << r.fault;
+  ASSERT_EQ(r.table.size(), 17u);
+  EXPECT_EQ(r.table.t[0], gps_of_utc_midnight(2008, 8, 22, 33) + 43200.0);
+  EXPECT_EQ(r.table.t[16], gps_of_utc_midnight(2008, 9, 7, 33) + 43200.0);
+}
+
 TEST(EarthOrientationFile, TakesTheLeapSecondOutOfUt1) {
   // UT1 - UTC steps from -0.4077492 s to +0.5912977 s at 2017-01-01, when
   // TAI - UTC goes from 36 s to 37 s; UT1 - TAI goes on by its daily 0.9 ms.
@@ -184,6 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"2008   8  24  54701   0.298153   0.349030  -0.4612398   0.0003459   0.000165  -0.000272   "
                    "0.000079   0.000077  0.0000026  0.0000189    0.000029    0.000028"},
                   "The date and the MJD disagree at line 16" + kOf},
+        BrokenEop{"HourAndMjdDisagree", kC0420, 8,
+                  {"2008   8  23  12  54701.00    0.298153    0.349030  -0.4612398    0.000165   -0.000272    "
+                   "0.000000    0.000000   0.0003459    0.000079    0.000077   0.0000026    0.000029    0.000028    "
+                   "0.000000    0.000000   0.0000189"},
+                  "The date and the MJD disagree at line 8" + kOf},
         // An MJD beyond every integer (a fuzz finding: its day was once
         // converted to one).
         BrokenEop{"HugeMjd", kC0420, 8,

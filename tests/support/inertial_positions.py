@@ -136,18 +136,34 @@ def inertial_positions(rows, c04_path):
     return result
 
 
+# The SP3 time systems sp3_rows reads, by the seconds their epochs run ahead of TAI
+# (UTC: through ERFA's leap seconds).
+SP3_AHEAD_OF_TAI = {"TAI": 0.0, "GPS": -19.0, "GAL": -19.0, "QZS": -19.0, "UTC": None}
+
+
 def sp3_rows(path, step_s):
-    """(UTC epoch text, x, y, z in m) of an SP3 file of one satellite with TAI epochs,
-    every `step_s` seconds from its first epoch."""
-    rows, epoch = [], None
+    """(UTC epoch text, x, y, z in m) of an SP3 file of one satellite (its first when
+    there are several), every `step_s` seconds from its first epoch; its epochs in TAI,
+    GPS (GAL, QZS) or UTC time, as its first %c line says."""
+    rows, epoch, system, satellite = [], None, None, None
     with open(path) as f:
         for line in f:
-            if line.startswith("*  "):
+            if line.startswith("%c") and system is None:
+                system = line[9:12]
+                if system not in SP3_AHEAD_OF_TAI:
+                    raise ValueError("%s: time system %s not read here" % (path, system))
+            elif line.startswith("*  "):
                 y, mo, d, h, mi = (int(v) for v in line[3:].split()[:5])
                 s = float(line[3:].split()[5])
-                tai1, tai2 = erfa.dtf2d("TAI", y, mo, d, h, mi, s)
+                if SP3_AHEAD_OF_TAI[system] is None:
+                    tai1, tai2 = erfa.utctai(*erfa.dtf2d("UTC", y, mo, d, h, mi, s))
+                else:
+                    tai1, tai2 = erfa.dtf2d("TAI", y, mo, d, h, mi, s)
+                    tai2 -= SP3_AHEAD_OF_TAI[system] / SECONDS_PER_DAY
                 epoch = (tai1, tai2)
-            elif line.startswith("P") and epoch is not None:
+            elif line.startswith("P") and satellite is None:
+                satellite = line[1:4]
+            if line.startswith("P") and epoch is not None and line[1:4] == satellite:
                 x, y, z = (float(v) * 1e3 for v in line[4:46].split())
                 rows.append((epoch, x, y, z))
     first = rows[0][0]
