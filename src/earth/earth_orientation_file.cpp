@@ -309,7 +309,7 @@ const SeriesReader* series_reader_starting(std::string_view start) {
 // What a C04 header says of the nutation's columns, line by line.
 struct NutationLabels {
   bool dx_dy = false;     // a line names dX and dY
-  bool dpsi_deps = false;  // a line names dPsi and dEps (the IAU 1980 nutation)
+  bool dpsi_deps = false;  // a line names dPsi (with dEps, the offsets of the IAU 1980 nutation)
   void note(std::string_view line) {
     if (line.find("dX") != std::string_view::npos && line.find("dY") != std::string_view::npos) dx_dy = true;
     if (line.find("dPsi") != std::string_view::npos || line.find("dpsi") != std::string_view::npos ||
