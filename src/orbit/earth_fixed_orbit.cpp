@@ -2,8 +2,10 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "earth/celestial_to_terrestrial.hpp"
@@ -30,8 +32,16 @@ bool turn_earth_fixed(OrbitTable* orbit, ReferenceFrame frame, const char* path,
   while (end < n && covered(eop, orbit->t[end])) ++end;
   const Rotation to_gcrs = celestial_frame_to_gcrs(frame);
   // Each sample is rotated by the same operations whatever thread takes it:
-  // the result does not depend on the number of threads.
+  // the result does not depend on the number of threads. The order of the
+  // samples' writes and reads between this thread and the
+  // tasks, stated in atomics of quelmar's own: the scheduler that orders them
+  // is outside what ThreadSanitizer sees (tests/tsan.supp). The tasks acquire
+  // the table as this thread released it, and release their samples, which
+  // this thread acquires after the last of them.
+  std::atomic<std::int32_t> handoffs{0};
+  handoffs.store(0, std::memory_order_release);
   const auto rotate_range = [&](const tbb::blocked_range<std::int32_t>& range) {
+    static_cast<void>(handoffs.load(std::memory_order_acquire));
     for (std::int32_t i = range.begin(); i != range.end(); ++i) {
       EarthOrientation eo;
       std::string unused;
@@ -44,9 +54,15 @@ bool turn_earth_fixed(OrbitTable* orbit, ReferenceFrame frame, const char* path,
       orbit->y[i] = fixed[1];
       orbit->z[i] = fixed[2];
     }
+    handoffs.fetch_add(1, std::memory_order_release);
   };
   tbb::task_arena arena(threads > 0 ? threads : 1);
-  arena.execute([&] { tbb::parallel_for(tbb::blocked_range<std::int32_t>(0, end, kGrain), rotate_range); });
+  // Ranges of kGrain samples at most, split as they are (the comparison's
+  // partitioner too): no range is re-split when another thread steals it.
+  arena.execute([&] {
+    tbb::parallel_for(tbb::blocked_range<std::int32_t>(0, end, kGrain), rotate_range, tbb::simple_partitioner());
+  });
+  static_cast<void>(handoffs.load(std::memory_order_acquire));
   if (end == n) return true;
   EarthOrientation eo;
   std::string outside;

@@ -332,9 +332,11 @@ void help() {
   std::printf("%s is given, or\n", listed(orbit_options(), " and ").c_str());
   std::fputs(
       "     -layout, -rate or -ellipsoid has a value it does not take; the orbit file\n"
-      "     cannot be read or holds no valid orbit, or -sat names none of its satellites; a\n"
-      "     geodetic conversion did not converge; an output file could not be written;\n"
-      "     the product and the orbit name different satellites (without -any-satellite)\n"
+      "     cannot be read or holds no valid orbit, or -sat names none of its satellites; an\n"
+      "     inertial orbit comes without -eop, or the -eop file cannot be read or does not\n"
+      "     cover the orbit; a geodetic conversion did not converge; an output file could\n"
+      "     not be written; the product and the orbit name different satellites (without\n"
+      "     -any-satellite)\n"
       "  2  the product cannot be read, is of no layout quelmar reads, lacks the rate asked\n"
       "     for, states no ellipsoid (without -ellipsoid), or its epochs are in other units\n"
       "     or state a TAI - UTC the table contradicts\n"
