@@ -168,6 +168,13 @@ TEST_P(BrokenEarthOrientationFiles, AreRefusedWithFileLineAndField) {
 }
 
 const std::string kOf = " of the Earth orientation file FILE";
+
+// Line 8 of the 20 C04 fixture (2008-08-23) with `hour` (4 columns) and
+// `mjd` (10 columns) in place of its own.
+std::string day_of_20_c04(const std::string& hour, const std::string& mjd) {
+  const std::string line = split_lines(read_fixture("earth/c04_20_2008.txt")).at(7);
+  return line.substr(0, 12) + hour + mjd + line.substr(26);
+}
 const char* const kC04 = "c04_14_2008.txt";
 const char* const kC0420 = "c04_20_2008.txt";
 const char* const kFinals = "finals2000A_2008.txt";
@@ -198,17 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"2008   8  24  54701   0.298153   0.349030  -0.4612398   0.0003459   0.000165  -0.000272   "
                    "0.000079   0.000077  0.0000026  0.0000189    0.000029    0.000028"},
                   "The date and the MJD disagree at line 16" + kOf},
-        BrokenEop{"HourAndMjdDisagree", kC0420, 8,
-                  {"2008   8  23  12  54701.00    0.298153    0.349030  -0.4612398    0.000165   -0.000272    "
-                   "0.000000    0.000000   0.0003459    0.000079    0.000077   0.0000026    0.000029    0.000028    "
-                   "0.000000    0.000000   0.0000189"},
+        BrokenEop{"HourAndMjdDisagree", kC0420, 8, {day_of_20_c04("  12", "  54701.00")},
                   "The date and the MJD disagree at line 8" + kOf},
         // An MJD beyond every integer (a fuzz finding: its day was once
         // converted to one).
-        BrokenEop{"HugeMjd", kC0420, 8,
-                  {"2008   8  23   0  5.77e55    0.298153    0.349030  -0.4612398    0.000165   -0.000272    "
-                   "0.000000    0.000000   0.0003459    0.000079    0.000077   0.0000026    0.000029    0.000028    "
-                   "0.000000    0.000000   0.0000189"},
+        BrokenEop{"HugeMjd", kC0420, 8, {day_of_20_c04("   0", "   5.77e55")},
                   "The date and the MJD disagree at line 8" + kOf},
         BrokenEop{"DayTwice", kFinals, 2, {split_lines(read_fixture("earth/finals2000A_2008.txt"))[0]},
                   "The MJD 54700.00 does not follow the one before, 54700.00, by at most one day at line 2" + kOf},
