@@ -23,16 +23,20 @@ struct Rotation {
 // TT = TAI + 32.184 s, TAI = GPS + 19 s; both dates are passed to ERFA as
 // J2000.0 plus the days since, the split that keeps their precision.
 //
-// Accuracy: the IAU 2006/2000A series is good to some 0.1 mas against VLBI
-// once dX, dY are applied, well below the 1 mm at 7000 km that 0.03 mas
-// makes; a conversion through the other route of ERFA (the classical
-// nutation-precession matrix eraPnm06a, X, Y from it, the three rotations
-// multiplied in Python, ERFA's own leap seconds, tests/support/inertial_positions.py)
-// agrees to 0.03 mm on the positions of tests/fixtures/earth/inertial_*.txt.
-// The daily values of UT1 and the pole hold no diurnal and semidiurnal
-// variations of the ocean tides and libration (IERS 2010, section 5.5.1):
-// they are not modelled here, as an orbit converted without them is
-// converted back exactly.
+// Accuracy: the conversion is the conventions' own to ERFA's rounding; what
+// bounds it is the Earth orientation given. With dX, dY applied the pole is
+// the observed one; the formal errors the 14 C04 series states for 2008 and
+// 2022 are 0.02 to 0.08 mas in dX, dY and the pole (0.7 to 2.7 mm at
+// 7000 km) and 3 to 9 us in UT1 (1.5 to 4.8 mm); the interpolation's error is in
+// earth_orientation.hpp. A conversion through the other route of ERFA (the
+// bias-precession-nutation matrix eraPnm06a, X, Y from it, the rotations
+// multiplied in Python, ERFA's own leap seconds,
+// tests/support/inertial_positions.py) agrees to 0.03 mm on the positions of
+// tests/fixtures/earth/inertial_*.txt.
+// Not modelled: the diurnal and semidiurnal variations of UT1 and the pole
+// by the ocean tides and libration (IERS 2010, section 5.5.1), which no daily
+// series holds; an orbit made inertial with them differs from this
+// conversion by them.
 Rotation celestial_to_terrestrial(double epoch, const EarthOrientation& eo);
 
 // The rotation from `frame` to the GCRS: the identity for kGcrf, the frame
@@ -41,7 +45,7 @@ Rotation celestial_to_terrestrial(double epoch, const EarthOrientation& eo);
 // no celestial frame, the identity.
 Rotation celestial_frame_to_gcrs(ReferenceFrame frame);
 
-// m a (a rotation applied after `b`: the product m = a b).
+// The rotation `a` applied after `b`: the product a b.
 Rotation composed(const Rotation& a, const Rotation& b);
 
 // `r` applied to the position `p` (m), into `out`.
