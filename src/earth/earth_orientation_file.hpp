@@ -18,8 +18,8 @@ struct EarthOrientationSeries {
 };
 
 // The series quelmar reads, each told by its content, never by its name:
-//   IERS EOP 14 C04 (IAU 2000, the "eopc04_IAU2000.62-now" of 16 columns),
-//   IERS EOP 20 C04 (the "eopc04.1962-now" of 21 columns, 0h or 12h UTC),
+//   IERS EOP 14 C04 (IAU 2000, the "eopc04_IAU2000.62-now" of 16 fields a line),
+//   IERS EOP 20 C04 (the "eopc04.1962-now" of 21 fields a line, 0h or 12h UTC),
 //   IERS finals2000A (finals2000A.all, .data, .daily: the Bulletin A values).
 // Null when `start` is none of them.
 const EarthOrientationSeries* earth_orientation_series_starting(std::string_view start);
@@ -29,7 +29,8 @@ const EarthOrientationSeries* earth_orientation_series_starting(std::string_view
 // (emptied first; path and series set), with `leaps` placing its UTC dates
 // on the orbit table's scale.
 //
-// Each line of values gives a UTC date and its MJD (which must agree), x_p,
+// Each line of values gives a UTC date and its MJD (which must agree; a 20
+// C04 line's hour too, with the MJD's fraction of a day), x_p,
 // y_p, UT1 - UTC and the celestial pole offsets dX, dY (finals2000A: in mas,
 // turned into arcsec). Days before the leap-second table's first step
 // (1972-01-01) or at or after its expiry cannot be placed in TAI and are left
@@ -41,10 +42,13 @@ const EarthOrientationSeries* earth_orientation_series_starting(std::string_view
 // Returns true on success. Returns false, `table` then holding the values
 // read before the fault, with `fault` (not null) the whole message without
 // "ERROR: ": "Not an Earth orientation file quelmar reads (an IERS EOP 14 or
-// 20 C04 series, or a finals2000A file): FILE", or "WHAT at line N of the
+// 20 C04 series, or a finals2000A file): FILE"; "WHAT at line N of the
 // Earth orientation file FILE" for a line whose fields do not parse, whose
 // date and MJD disagree, whose MJD does not follow the one before by at most
-// one day, and for a file that cannot be read or leaves fewer than
-// kEarthOrientationPoints values in the table.
+// one day, a C04 header that names dPsi or no dX, dY, and a line that is no
+// line of values after them; "Could not read the Earth orientation file
+// FILE[: WHY]" (the decompression's words), "The Earth orientation file FILE
+// is a directory", and "... holds N days of values within the leap-second
+// table (SOURCE): at least 4 are needed".
 bool read_earth_orientation_file(const char* path, const LeapSecondTable& leaps, EarthOrientationTable* table,
                                  std::string* fault);

@@ -12,8 +12,9 @@
 
 namespace {
 
-// Samples one task rotates: some 2 ms of work (each sample's precession and
-// nutation series cost about 20 us), so that scheduling costs little.
+// Samples one task rotates: some 3 ms of work (each sample's precession and
+// nutation series cost about 22 us, bench_earth_fixed), so that scheduling
+// costs little.
 constexpr std::int32_t kGrain = 128;
 
 // Whether `eop` can be interpolated at `epoch` (earth_orientation_at's
