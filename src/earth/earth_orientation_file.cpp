@@ -279,10 +279,12 @@ bool c04_header_names(const C04Columns& columns, std::string_view start) {
 
 bool starts_as_c04_14(std::string_view start) { return c04_header_names(kC04Of14, start); }
 bool starts_as_c04_20(std::string_view start) { return c04_header_names(kC04Of20, start); }
+// A finals2000A file's first line: a date and the MJD of that date, with or
+// without the five values.
 bool starts_as_finals(std::string_view start) {
   DayValues v;
   std::string what;
-  return read_finals_line(first_line(start), &v, &what) == LineRead::kValues;
+  return read_finals_line(first_line(start), &v, &what) != LineRead::kFault;
 }
 
 // One series: what it is, and how its lines are read. A C04 series has a
@@ -406,8 +408,10 @@ bool read_earth_orientation_file(const char* path, const LeapSecondTable& leaps,
       return false;
     }
     if (read == LineRead::kNoValues) {
+      // A finals2000A day without all five values: before the first
+      // complete day it is skipped, after one it ends the values.
       if (!reader->has_header) {
-        values_ended = true;
+        values_ended = values_begun;
       } else if (values_begun) {
         *fault = "Not a line of values" + at;
         return false;

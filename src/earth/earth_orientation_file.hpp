@@ -34,9 +34,10 @@ const EarthOrientationSeries* earth_orientation_series_starting(std::string_view
 // y_p, UT1 - UTC and the celestial pole offsets dX, dY (finals2000A: in mas,
 // turned into arcsec). Days before the leap-second table's first step
 // (1972-01-01) or at or after its expiry cannot be placed in TAI and are left
-// out of the table; the series' header, and a finals2000A file's days after
-// the first one that lacks any of the five values (the end of its
-// predictions), are not values. A C04 series must name the columns dX and dY
+// out of the table; the series' header is no values, nor are a finals2000A
+// file's days that lack any of the five values before its first complete
+// day, and its days from the first such one after it (the end of its
+// predictions) on. A C04 series must name the columns dX and dY
 // in its header: one of dPsi, dEps (the IAU 1980 nutation) is refused.
 //
 // Returns true on success. Returns false, `table` then holding the values

@@ -101,6 +101,18 @@ TEST(EarthOrientationFile, ReadsASeriesOfValuesAtNoon) {
   EXPECT_EQ(r.table.t[16], gps_of_utc_midnight(2008, 9, 7, 33) + 43200.0);
 }
 
+TEST(EarthOrientationFile, ReadsFinalsFromTheirFirstCompleteDay) {
+  // The first two days without dX, dY (columns 96-134 blank): the values
+  // begin on the third, 2008-08-24.
+  Lines lines = split_lines(read_fixture("earth/finals2000A_2008.txt"));
+  for (int i = 0; i < 2; ++i) lines[i] = lines[i].substr(0, 95);
+  TempDir dir;
+  const Read r = read_eop(dir.write("finals.txt", joined(lines)));
+  ASSERT_TRUE(r.ok) << r.fault;
+  ASSERT_EQ(r.table.size(), 15u);
+  EXPECT_EQ(r.table.t[0], gps_of_utc_midnight(2008, 8, 24, 33));
+}
+
 TEST(EarthOrientationFile, TakesTheLeapSecondOutOfUt1) {
   // UT1 - UTC steps from -0.4077492 s to +0.5912977 s at 2017-01-01, when
   // TAI - UTC goes from 36 s to 37 s; UT1 - TAI goes on by its daily 0.9 ms.
