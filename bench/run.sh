@@ -177,3 +177,6 @@ echo "Reading a 26-hour EOF orbit (9 400 records) against comparing a 1 Hz produ
        END {c = t["BM_CompareProduct/threads:0/real_time_median"];
             if (c > 0) printf "EOF reading / comparison wall time: %.2f (plain), %.2f (gzip)\n",
               t["BM_ReadEof/gzip:0_median"] / c, t["BM_ReadEof/gzip:1_median"] / c}'
+echo
+echo "An inertial orbit of a day at 10 s (8640 samples) turned Earth-fixed on 1 and 4 threads, and the real 14 C04 series read"
+"$build/bench/bench_earth_fixed" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false

@@ -8,3 +8,16 @@ enum class ReferenceFrame {
   kGcrf,        // the Geocentric Celestial Reference Frame (an OEM's GCRF, or ICRF about the Earth)
   kEme2000,     // the mean equator and equinox of J2000.0: GCRF less the frame bias
 };
+
+// What messages call `frame`: "Earth-fixed", "GCRF", "EME2000".
+inline const char* reference_frame_name(ReferenceFrame frame) {
+  switch (frame) {
+    case ReferenceFrame::kGcrf:
+      return "GCRF";
+    case ReferenceFrame::kEme2000:
+      return "EME2000";
+    case ReferenceFrame::kEarthFixed:
+      break;
+  }
+  return "Earth-fixed";
+}

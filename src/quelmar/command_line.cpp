@@ -40,6 +40,8 @@ constexpr Option kTrailingOptions[] = {
      "the satellite to take from an SP3 file of several satellites"},
     {{"-doris-time"}, "SCALE", &CommandLine::doris_time, -1, false, Request::kRun, true,
      "the time scale (utc or tai) of a -doris CNES orbit bulletin's epochs, which the file does not state"},
+    {{"-eop"}, "FILE", &CommandLine::eop, -1, false, Request::kRun, true,
+     "the Earth's orientation (IERS EOP 14 or 20 C04, or finals2000A), for an orbit in an inertial frame"},
     {{"-diffs"}, "FILE", &CommandLine::diffs, -1, false, Request::kRun, true,
      "also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)"},
     {{"-threads"}, "N", &CommandLine::threads, -1, false, Request::kRun, true,
@@ -372,6 +374,14 @@ void help() {
   }
   std::fputs(
       "\n"
+      "An orbit given in an inertial frame (EME2000, GCRF) is turned Earth-fixed with the\n"
+      "Earth's orientation of -eop FILE: an IERS EOP 14 or 20 C04 series or a finals2000A\n"
+      "file (plain or compressed, told by its content), interpolated to each orbit epoch, by\n"
+      "the IERS 2010 conventions (IAU 2006/2000A, CIO based). Without -eop such an orbit is\n"
+      "refused, and an orbit epoch outside the file's days too.\n",
+      stdout);
+  std::fputs(
+      "\n"
       "Product layouts, found from the file's content in this order (or chosen with -layout):\n"
       "  sentinel3  Sentinel-3 SRAL Level-2 (time_01, lat_01, ...; 20 Hz: *_20_ku), UTC epochs\n"
       "  cryosat    CryoSat-2 Level 1B and Level 2 (time_cor_01; time_20_ku, lat_20_ku, ...),\n"
@@ -447,9 +457,11 @@ void help() {
   std::printf("%s is given, or\n", listed(orbit_options(), " and ").c_str());
   std::fputs(
       "     -layout, -rate or -ellipsoid has a value it does not take; the orbit file\n"
-      "     cannot be read or holds no valid orbit, or -sat names none of its satellites; a\n"
-      "     geodetic conversion did not converge; an output file could not be written;\n"
-      "     the product and the orbit name different satellites (without -any-satellite)\n"
+      "     cannot be read or holds no valid orbit, or -sat names none of its satellites; an\n"
+      "     inertial orbit comes without -eop, or the -eop file cannot be read or does not\n"
+      "     cover the orbit; a geodetic conversion did not converge; an output file could\n"
+      "     not be written; the product and the orbit name different satellites (without\n"
+      "     -any-satellite)\n"
       "  2  the product cannot be read, is of no layout quelmar reads, lacks the rate asked\n"
       "     for, states no ellipsoid (without -ellipsoid), or its epochs are in other units\n"
       "     or state a TAI - UTC the table contradicts\n"

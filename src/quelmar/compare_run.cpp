@@ -102,6 +102,7 @@ void load_source(const char* path, const CommandLine& options, const ProductChoi
       return;
     case FileKind::kUnknown:
     case FileKind::kUnreadOrbit:
+    case FileKind::kEop:
       break;
   }
   hint_on_failure("-netcdf", path);

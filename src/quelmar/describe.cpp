@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "earth/earth_orientation.hpp"
+#include "earth/earth_orientation_file.hpp"
 #include "io/captured_output.hpp"
 #include "io/process_exit.hpp"
 #include "orbit/orbit_class.hpp"
@@ -18,6 +20,7 @@
 #include "quelmar/input_hints.hpp"
 #include "quelmar/testing_variables.hpp"
 #include "time/gps_tai.hpp"
+#include "time/leap_seconds.hpp"
 
 namespace {
 
@@ -81,6 +84,22 @@ void describe_orbit(const char* path, const OrbitFormat& format, OrbitTable* orb
   }
 }
 
+// Describes the Earth orientation file `path` of `series` into `d`: its
+// days within the leap-second table, the first and the last.
+void describe_earth_orientation(const char* path, const EarthOrientationSeries& series, FileDescription* d) {
+  EarthOrientationTable table;
+  std::string fault;
+  if (!read_earth_orientation_file(path, current_leap_seconds(), &table, &fault)) {
+    std::fprintf(stderr, "ERROR: %s\n", fault.c_str());
+    exit_process(kExitFailure);
+  }
+  d->kind = FileDescription::Kind::kEop;
+  d->format = series.json_name;
+  d->count = table.size();
+  d->first_tai = tai_from_gps(table.t.front());
+  d->last_tai = tai_from_gps(table.t.back());
+}
+
 void describe_product(const char* path, FileDescription* d) {
   std::string file;
   std::string fault;
@@ -122,6 +141,9 @@ void describe_file(const char* path, OrbitTable* orbit, CapturedOutput* capture,
     case FileKind::kOrbit:
     case FileKind::kEmpty:  // what the pos_vek reader reads as no records
       describe_orbit(path, *found.format, orbit, capture, d);
+      return;
+    case FileKind::kEop:
+      describe_earth_orientation(path, *found.series, d);
       return;
     case FileKind::kNetcdf:
     case FileKind::kHdf5:

@@ -55,6 +55,9 @@ std::string description_line(const FileDescription& d) {
       line += ",\"records\":" + std::to_string(d.count);
       break;
     }
+    case FileDescription::Kind::kEop:
+      line += ",\"kind\":\"eop\",\"format\":" + json_string(d.format) + ",\"values\":" + std::to_string(d.count);
+      break;
   }
   line += ",\"first_tai\":" + tai_figure(d.count > 0, d.first_tai);
   line += ",\"last_tai\":" + tai_figure(d.count > 0, d.last_tai);

@@ -7,7 +7,7 @@
 
 // One file's description: a product, an orbit, or why it is neither.
 struct FileDescription {
-  enum class Kind { kError, kProduct, kOrbit };
+  enum class Kind { kError, kProduct, kOrbit, kEop };
 
   std::string path;  // as given
   Kind kind = Kind::kError;
@@ -24,16 +24,17 @@ struct FileDescription {
   const char* satellite = nullptr;  // the satellite `mission` is (satellite_named); null when unknown
   const char* ellipsoid_source = nullptr;
 
-  // An orbit: "posvek", "sp3", "eof" or "doris"; the satellites the file
-  // names, and the satellite each is (its SP3 id, EOF Mission or DORIS
-  // product type's satellite through the table of
-  // known satellites; null when unknown); its class (orbit_class_name).
+  // An orbit: its format's json_name ("sp3"; an Earth orientation file:
+  // its series' json_name, "iers_c04_20"); the satellites the file names,
+  // and the satellite each is (OrbitFormat::satellite_of, through the table
+  // of known satellites; null when unknown); its class (orbit_class_name).
   std::string format;
   std::vector<std::string> satellites;
   std::vector<const char*> satellite_names;
   std::string orbit_class;
 
-  // Both: the product's epochs at `rate`, or the orbit's records, and the
+  // All: the product's epochs at `rate`, the orbit's records or the Earth
+  // orientation file's days (within the leap-second table), and the
   // first and last of them in TAI s since 2000-01-01 00:00:00 (meaningless
   // when `count` is 0).
   std::size_t count = 0;
@@ -55,6 +56,7 @@ struct FileDescription {
 //   orbit:   {"path","kind":"orbit","format","satellites":[...],
 //             "satellite_names":[... (null when unknown)],"orbit_class",
 //             "records","first_tai","last_tai"}
+//   eop:     {"path","kind":"eop","format","values","first_tai","last_tai"}
 //   error:   {"path","kind":"error","error"}
 // No spaces; texts escaped as json_string escapes them; the TAI figures
 // printed "%.6f", null when there is no epoch or the figure is not finite.

@@ -95,6 +95,8 @@ KindName kind_name(const FileKindFound& found) {
       return {"an HDF5 (netCDF-4) file", "-netcdf"};
     case FileKind::kOrbit:
       return {found.format->kind_noun, found.format->option};
+    case FileKind::kEop:
+      return {"an Earth orientation file", "-eop"};
     case FileKind::kUnknown:
     case FileKind::kDirectory:
     case FileKind::kEmpty:
@@ -137,6 +139,9 @@ FileKindFound file_kind(const char* path) {
   if (start.substr(0, kHdf5Signature.size()) == kHdf5Signature) return {FileKind::kHdf5};
   if (is_netcdf(start)) return {FileKind::kNetcdf};
   if (const OrbitFormat* format = orbit_format_starting(start)) return {FileKind::kOrbit, format};
+  if (const EarthOrientationSeries* series = earth_orientation_series_starting(start)) {
+    return {FileKind::kEop, nullptr, series};
+  }
   if (unread_orbit_format(start) != nullptr) return {FileKind::kUnreadOrbit};
   if (read != ContentStart::kRead) return {FileKind::kUnknown};
   bool blank = false;
@@ -188,9 +193,13 @@ std::string file_hint(const char* option, const char* path) {
     return std::string("HINT: ") + path + " is " + name.name + ", not an orbit file: give it with " + name.option +
            ", and the orbit with " + orbit_options(" or ") + "\n";
   }
-  if (product_given && orbit_found) {
+  if (product_given) {
     return std::string("HINT: ") + path + " is " + name.name + ", not a product: give it with " + name.option +
            ", and the product with -netcdf\n";
+  }
+  if (std::strcmp(option, "-eop") == 0) {
+    return std::string("HINT: ") + path + " is " + name.name + ", not an Earth orientation file: give it with " +
+           name.option + "\n";
   }
   return "";
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "earth/earth_orientation_file.hpp"
 #include "orbit/orbit_format.hpp"
 #include "orbit/readposvekfile.hpp"
 
@@ -18,25 +19,29 @@ enum class FileKind {
   kOrbit,      // an orbit file of a format of orbit_formats() (OrbitFormat::starts_as, first_line)
   kEmpty,      // no content, or blank lines only: what the pos_vek reader reads as no records
   kUnreadOrbit,  // an orbit file of a format quelmar does not read (an ILRS CPF prediction, a CCSDS OEM)
+  kEop,        // an Earth orientation file of a series quelmar reads (earth_orientation_series_starting)
 };
 
-// A file's kind, and for kOrbit and kEmpty the orbit format that reads it.
+// A file's kind, for kOrbit and kEmpty the orbit format that reads it, for
+// kEop its series.
 struct FileKindFound {
   FileKind kind = FileKind::kUnknown;
   const OrbitFormat* format = nullptr;
+  const EarthOrientationSeries* series = nullptr;
 };
 
 // The kind of the file `path`, from the first few kilobytes of its content:
 // a product's signature, then the orbit formats told by that start
-// (orbit_format_starting), the orbit formats quelmar does not read, and last
+// (orbit_format_starting), the Earth orientation series, the orbit formats
+// quelmar does not read, and last
 // the formats told by their reader's reading of the first line that is not
 // blank (orbit_format_by_first_line).
 FileKindFound file_kind(const char* path);
 
 // The hint for the file `path` given with the option `option` ("-posvek",
-// "-sp3", "-eof", "-netcdf", "-summary" or "-diffs") when the run failed on
-// it: that it is a directory (but for -netcdf, which takes a product folder
-// too), a file of a kind that goes with another option, or an orbit file of
+// "-sp3", "-eof", "-eop", "-netcdf", "-summary" or "-diffs") when the run
+// failed on it: that it is a directory (but for -netcdf, which takes a product
+// folder too), a file of a kind that goes with another option, or an orbit file of
 // a format quelmar does not read; for -netcdf, a product whose own bytes end
 // before what its header states (file_stated_size). An orbit file is pointed to its option
 // only when that option's reader reads it (as --describe does, describe_one);

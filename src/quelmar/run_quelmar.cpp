@@ -25,6 +25,7 @@
 #include "quelmar/compare_run.hpp"
 #include "quelmar/describe.hpp"
 #include "quelmar/format_list.hpp"
+#include "quelmar/earth_fixed_run.hpp"
 #include "quelmar/input_hints.hpp"
 #include "quelmar/testing_variables.hpp"
 #include "report/diffs_file.hpp"
@@ -170,6 +171,7 @@ int run_quelmar(int argc, const char* const argv[]) {
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);
   }
+  make_orbit_earth_fixed(&orbit, facts.frame, orbit_file, options.eop, settings.threads);
   // The satellite the orbit names: the chosen one (-sat), or the first the
   // file names (an SP3 file's only one, an EOF file's Mission); a pos_vek
   // file names none.

@@ -35,3 +35,6 @@ inline constexpr std::int64_t kGloMinusUtc = 10800;
 // counted in floating seconds.
 inline constexpr double kOrbitOriginAfter2000Seconds = static_cast<double>(kOrbitOriginAfter2000);
 inline constexpr double kTaiMinusGpsSeconds = static_cast<double>(kTaiMinusGps);
+
+// TT - TAI, s: exactly 32.184 by the definition of Terrestrial Time.
+inline constexpr double kTtMinusTaiSeconds = 32.184;

@@ -545,7 +545,8 @@ SHARED_UNREADABLE = {
 
 @needs_programs
 def test_orbit_files_it_cannot_read_are_named(tmp_path):
-    # Beside the product's orbit: a README, an EOF file cut short, a product, and the real files above.
+    # Beside the product's orbit: a README, an EOF file cut short, a product, an Earth orientation
+    # file, and the real files above.
     products, orbits, out = tmp_path / "products", tmp_path / "orbits", tmp_path / "out"
     products.mkdir()
     orbits.mkdir()
@@ -555,8 +556,10 @@ def test_orbit_files_it_cannot_read_are_named(tmp_path):
     eof = open(os.path.join(FIXTURES, "eof", "s1a_resorb_10min.EOF"), "rb").read()
     (orbits / "cut.EOF").write_bytes(eof[:len(eof) // 2])
     shutil.copy(str(products / "ALT_2024-03-01_A.nc"), str(orbits / "stray.nc"))
+    shutil.copy(os.path.join(FIXTURES, "earth", "c04_20_2008.txt"), str(orbits / "eopc04.1962-now"))
     expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS), nor a product",
-                "cut.EOF": "ERROR: Invalid XML: ", "stray.nc": "a product, not an orbit"}
+                "cut.EOF": "ERROR: Invalid XML: ", "stray.nc": "a product, not an orbit",
+                "eopc04.1962-now": "an Earth orientation file (for -eop), not an orbit"}
     for name, reason in SHARED_UNREADABLE.items():
         if os.path.exists(os.path.join(SHARED_ORBITS, name)):
             shutil.copy(os.path.join(SHARED_ORBITS, name), str(orbits / name))

@@ -44,6 +44,8 @@ const std::string kUsage =
     "   -sat ID          the satellite to take from an SP3 file of several satellites\n"
     "   -doris-time SCALE the time scale (utc or tai) of a -doris CNES orbit bulletin's epochs, which the file does "
     "not state\n"
+    "   -eop FILE        the Earth's orientation (IERS EOP 14 or 20 C04, or finals2000A), for an orbit in an "
+    "inertial frame\n"
     "   -diffs FILE      also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)\n"
     "   -threads N       worker threads (default: the CPUs available to the process)\n"
     "   -layout NAME     read the product as this layout (sentinel3, cryosat, jason, grouped) instead of the one its "

@@ -186,6 +186,8 @@ def orbits_left_out(described: Dict[str, dict], paths: List[str]) -> List[Tuple[
             reason = error.split("; ERROR: ", 1)[0] or "quelmar cannot read it"
         elif kind == "product":
             reason = "a product, not an orbit"
+        elif kind == "eop":
+            reason = "an Earth orientation file (for -eop), not an orbit"
         elif kind == "orbit" and d.get("format") in formats.KNOWN:
             reason = "an orbit without records"
         else:
