@@ -698,9 +698,13 @@ def main(argv: Optional[List[str]] = None) -> int:
         description="Writes OUT_DIR/index.html: one page over an archive check's output folder.")
     parser.add_argument("out_dir", metavar="OUT_DIR", help="the archive check's output folder")
     args = parser.parse_args(argv)
+    from . import compare_page  # a comparison of two orbit folders has a page of its own
     try:
-        archive = load_archive(args.out_dir)
-        write_page(archive, datetime.datetime.now(datetime.timezone.utc))
+        now = datetime.datetime.now(datetime.timezone.utc)
+        if compare_page.is_comparison_folder(args.out_dir):
+            compare_page.write_page(compare_page.load_comparison(args.out_dir), now)
+        else:
+            write_page(load_archive(args.out_dir), now)
     except OSError as error:
         sys.stderr.write("%s: %s: %s\n" % (PROG, error.filename or args.out_dir, error.strerror or error))
         return 1
