@@ -16,8 +16,8 @@ from dataclasses import dataclass, field
 from typing import Dict, List, Optional
 
 from .compare_table import COLUMNS, COMPARISON_FILE, PAIRS_LEFT_OUT_FILE
-from .page import PAGE_NAME, SCRIPT, STYLE, tai_text
-from .table import RESULT_NOTHING_COMPARED, RESULT_OK, read_text, tsv_unescape
+from .page import PAGE_NAME, figures_html, page_html, tai_text
+from .table import RESULT_NOTHING_COMPARED, RESULT_OK, read_text, tsv_unescape, write_atomic
 
 # The trend plots that quelmar-plot --archive draws into a comparison's folder, with their captions,
 # in the page's order.
@@ -140,51 +140,21 @@ def render_page(folder: ComparisonFolder, now: datetime.datetime) -> str:
               '</span><span class="count-empty">nothing compared: <b>%d</b></span><span class="count-failed">'
               'failed: <b>%d</b></span></p>' % (len(folder.pairs), folder.count(RESULT_OK),
                                                 folder.count(RESULT_NOTHING_COMPARED), failed))
-    present = set(os.listdir(folder.out_dir))
-    figures = "".join('<figure><a href="%s"><img src="%s" alt="%s"></a><figcaption>%s</figcaption></figure>' % (
-        e(urllib.parse.quote(name)), e(urllib.parse.quote(name)), e(caption), e(caption))
-        for name, caption in TREND_PLOTS if name in present)
-    if not figures:
-        figures = '<p class="note">No trend plots in this folder (quelmar-plot --archive draws them).</p>'
+    figures = figures_html(folder.out_dir, TREND_PLOTS)
     heads = "".join('<th data-type="%s">%s</th>' % ("number" if c in NUMERIC else "text", e(c)) for c in COLUMNS)
     heads += '<th data-type="text">files</th>'
     rows = "\n".join(_row(p) for p in folder.pairs)
-    return """<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<title>quelmar comparison of orbit folders: {title}</title>
-<style>{style}</style>
-</head>
-<body>
-<h1>quelmar comparison of orbit folders</h1>
-<dl class="facts">{facts}</dl>
-{counts}
-<h2>Trends</h2>
-<div id="trends">{figures}</div>
-<h2>Pairs</h2>
-<p class="note">Every pair of an orbit of the reference folder and one of the other folder that cover the
+    return page_html("quelmar comparison of orbit folders", folder.out_dir, fact_html, counts, figures, "Pairs",
+                     """Every pair of an orbit of the reference folder and one of the other folder that cover the
 same satellite over an overlapping span, compared by quelmar --compare: differences are other minus
 reference, in mm, in the reference's frame. Click a heading to sort by it. Failed rows are red, rows
-where nothing was compared yellow. Empty cells: no figure (a failed run, or no signature in the summary).</p>
-<table id="products">
-<thead><tr>{heads}</tr></thead>
-<tbody>
-{rows}
-</tbody>
-</table>
-<script>{script}</script>
-</body>
-</html>
-""".format(title=e(folder.out_dir), style=STYLE, facts=fact_html, counts=counts, figures=figures, heads=heads,
-           rows=rows, script=SCRIPT)
+where nothing was compared yellow. Empty cells: no figure (a failed run, or no signature in the summary).""",
+                     heads, rows)
 
 
 def write_page(folder: ComparisonFolder, now: datetime.datetime) -> str:
     """Writes index.html into the folder (whole or not at all) and returns its path. Raises OSError when
     it cannot be written."""
     path = os.path.join(folder.out_dir, PAGE_NAME)
-    with open(path + ".part", "w", encoding="utf-8") as stream:
-        stream.write(render_page(folder, now))
-    os.replace(path + ".part", path)
+    write_atomic(path, render_page(folder, now))
     return path

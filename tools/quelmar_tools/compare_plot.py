@@ -11,7 +11,7 @@ import json
 import math
 from typing import Dict, List, NamedTuple, Optional
 
-from .diffs_plot import MAX_POINTS, MEDIAN_BINS, binned_median, is_diffs_file
+from .diffs_plot import MAX_POINTS, draw_series, is_diffs_file, time_unit
 from .report_plot import MM_PER_M, PROG, significant, tai_date
 
 # What tells a comparison's -diffs file from a check's: its dimension of pairs and its status variable.
@@ -225,11 +225,6 @@ def fit_text(fit: Fit) -> str:
                                     "no time offset", ", ".join(parts))
 
 
-def _time_unit(span: float):
-    """The unit of the time axis for a span of `span` seconds: its length in s and its name."""
-    return (3600.0, "h") if span >= 2 * 3600.0 else ((60.0, "min") if span >= 120.0 else (1.0, "s"))
-
-
 def compare_figure(comparison: Comparison, fit: Fit, title: str):
     """The figure of one pair (a matplotlib Figure, not drawn yet). Its axes are labelled (get_label)
     "radial", "along-track", "cross-track", "fit" and "histogram"; the fit's axes hold the epochs
@@ -262,17 +257,11 @@ def compare_figure(comparison: Comparison, fit: Fit, title: str):
                           fontsize=16, transform=time_axes[0].transAxes)
     else:
         t0 = float(c.ttai[0])
-        unit_s, unit = _time_unit(float(c.ttai[-1]) - t0)
+        unit_s, unit = time_unit(float(c.ttai[-1]) - t0)
         t = (c.ttai - t0) / unit_s
         for ax, (name, label) in zip(time_axes, COMPONENTS):
             y = c.components_mm[name]
-            if len(t) > MAX_POINTS:
-                centre, median, low, high, per_bin = binned_median(t, y, MEDIAN_BINS, np)
-                ax.fill_between(centre, low, high, color="tab:blue", alpha=0.25, linewidth=0,
-                                label="16–84 %% of each %d epochs" % per_bin)
-                ax.plot(centre, median, color="tab:blue", linewidth=1.0, label="median")
-            else:
-                ax.plot(t, y, ".", markersize=2, color="tab:blue", label="each epoch")
+            draw_series(ax, t, y, np)
             ax.axhline(float(np.mean(y)), color="tab:red", linewidth=0.8,
                        label="mean %s mm, RMS %s mm" % (significant(float(np.mean(y))),
                                                         significant(float(np.sqrt(np.mean(y * y))))))
