@@ -12,7 +12,7 @@ import sys
 
 import pytest
 
-from quelmar_tools import compare_page, compare_plan, compare_trends, describe
+from quelmar_tools import compare_page, compare_plan, compare_table, compare_trends, describe
 from test_check_archive import PROGRAM, needs_programs, posvek_to_sp3
 
 QUELMAR = os.environ.get("QUELMAR_EXE", "")
@@ -147,6 +147,41 @@ def test_page_and_trends(compared):
     points = fig.axes[0].lines[0]
     assert list(points.get_ydata()) == [1.5, -2.0]
     assert fig.axes[0].get_title(loc="left") == "Radial bias, ±1 standard error — 2 of 3 pairs"
+
+
+def estimate(value, error):
+    return {"value": value, "standard_error": error}
+
+
+# A pair's signatures as the summary gives them, each figure told apart from the others.
+SIGNATURES = {
+    "frame": "earth_fixed",
+    "radial_fit": {"epochs": 721, "bias_mm": estimate(1.25, 0.0625),
+                   "once_per_revolution": {"amplitude_mm": estimate(7.5, 0.125), "phase_deg": estimate(80.0, 1.0)},
+                   "twice_per_revolution": {"amplitude_mm": estimate(0.5, 0.25), "phase_deg": estimate(10.0, 9.0)},
+                   "time_offset_us": estimate(-3.0, 0.5)},
+    "radial_fit_by_day": [],
+    "helmert": {"parameters": 3, "epochs": 721,
+                "translation_mm": {"x": estimate(10.0004, 0.01), "y": estimate(-0.0004, 0.02),
+                                   "z": estimate(-2.5, 0.03)},
+                "scale_ppb": None, "rotation_mas": None},
+}
+
+
+@needs_programs
+def test_row_of_a_summary_with_signatures(compared):
+    _, _, _, out, _ = compared
+    with open(os.path.join(out, "2024-03-01.pos__2024-03-01.pos.summary.json")) as stream:
+        summary = json.load(stream)
+    summary["pairs"][0]["signatures"] = SIGNATURES
+    row = compare_table.pair_row("a", "b", "", "0", "failed", "", json.dumps(summary))
+    rms = report_rms(out, "2024-03-01.pos__2024-03-01.pos")
+    assert row.split("\t")[9:] == rms + ["1.250", "0.062", "7.500", "0.125", "10.000", "0.000", "-2.500", "\n"]
+    assert row.split("\t")[:9] == ["a", "b", "", "0", "ok", "762566419", "762573619", "721", "721"]
+    # Not a comparison's summary, or none: the figures empty, the result as given.
+    for text in ("", "{}", "[1]", "not json"):
+        assert compare_table.pair_row("a", "b", "L74", "1", "failed", "why", text) == \
+            "a\tb\tL74\t1\tfailed" + "\t" * 16 + "why\n"
 
 
 def orbit(path, sats, names, fmt="sp3", first=0.0, last=90000.0):
