@@ -11,21 +11,23 @@ tests/fixtures/sp3), 1 Hz (grouped layout, latitude and longitude packed to
 to a day, each with a time-tag fault (--late-us) and a radial fault
 (--radial-bias-mm) drawn at random, some of them zero. Runs quelmar-samplegen
 and quelmar -summary on each, and prints, by orbit, rate and arc, how many
-estimates lie within 2 standard errors of the fault put in, with the largest
+estimates lie within 2 standard errors of the fault put in (the summary's
+radial and time-tag biases, and the bias and time offset of its signatures'
+radial fit), with the largest
 and the RMS of (estimate - truth) / standard error. --quick draws fewer and
 shorter products (the CTest version). Exit status 1 when fewer than 95 % of
-either estimate lie within 2 standard errors, or a run fails.
+either of the summary's two lie within 2 standard errors, or a share of the
+signatures' two lies more than two binomial standard errors below 95 %
+(2 sqrt(0.95 x 0.05 / n) for the n formed), or a run fails.
 """
 
-import argparse
-import concurrent.futures
 import json
 import math
 import os
-import random
 import subprocess
 import sys
-import tempfile
+
+import coverage_runs
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SP3 = os.path.join(HERE, "..", "tests", "fixtures", "sp3")
@@ -44,6 +46,9 @@ QUICK_ARCS = [120.0, 300.0, 1200.0]
 DATES = ["2024-03-01", "2019-07-14", "2012-11-30", "2003-05-05"]
 LAYOUTS_20HZ = ["cryosat", "sentinel3"]
 COVERAGE_WANTED = 0.95
+# The estimates counted: the summary's two, and the radial fit's bias and
+# time offset of its signatures.
+ESTIMATES = ("radial", "time_tag", "signature_bias", "signature_time")
 STANDARD_ERRORS = 2.0
 
 
@@ -96,18 +101,26 @@ def run_one(build, folder, k, p, args):
         command[1:1] = ["-rate", "20"]
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
     with open(summary) as f:
-        e = json.load(f)["estimates"]
+        document = json.load(f)
+    e = document["estimates"]
+    fit = document["signatures"]["radial_fit"]
     for name in (orbit, product, summary):
         os.remove(name)
     p = dict(p)
     p["radial"] = (e["radial_bias_mm"]["value"], e["radial_bias_mm"]["standard_error"])
     p["time_tag"] = (e["time_tag_bias_us"]["value"], e["time_tag_bias_us"]["standard_error"])
+    p["signature_bias"] = (fit["bias_mm"]["value"], fit["bias_mm"]["standard_error"])
+    p["signature_time"] = (fit["time_offset_us"]["value"], fit["time_offset_us"]["standard_error"])
     return p
 
 
 def z(p, which):
+    """(estimate - truth) / standard error; None where the estimate was not formed (the
+    signatures' radial fit on an arc too short to tell its terms apart)."""
     value, error = p[which]
-    truth = p["radial_mm"] if which == "radial" else p["late_us"]
+    if value is None or error is None:
+        return None
+    truth = p["radial_mm"] if which in ("radial", "signature_bias") else p["late_us"]
     return (value - truth) / error
 
 
@@ -115,42 +128,44 @@ def table(results, key, label):
     groups = {}
     for p in results:
         groups.setdefault(key(p), []).append(p)
-    print("%-28s %5s  %-28s %-28s" % (label, "n", "radial bias: within 2 se", "time-tag bias: within 2 se"))
+    print("%-28s %5s  %-28s %-28s %-28s %-28s" % (label, "n", "radial bias: within 2 se", "time-tag bias: within 2 se",
+                                                 "signatures' bias", "signatures' time offset"))
     for k in sorted(groups):
         g = groups[k]
         cells = []
-        for which in ("radial", "time_tag"):
-            zs = [z(p, which) for p in g]
+        for which in ESTIMATES:
+            zs = [x for x in (z(p, which) for p in g) if x is not None]
+            if not zs:
+                cells.append("%-28s" % "not formed")
+                continue
             inside = sum(abs(x) <= STANDARD_ERRORS for x in zs)
-            cells.append("%5.1f%%  max %5.2f rms %4.2f" % (100.0 * inside / len(g), max(abs(x) for x in zs),
+            cells.append("%5.1f%%  max %5.2f rms %4.2f" % (100.0 * inside / len(zs), max(abs(x) for x in zs),
                                                         math.sqrt(sum(x * x for x in zs) / len(zs))))
-        print("%-28s %5d  %-28s %-28s" % (k, len(g), cells[0], cells[1]))
+        print("%-28s %5d  %-28s %-28s %-28s %-28s" % (k, len(g), *cells))
     print()
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("build")
-    parser.add_argument("--products", type=int, default=None)
-    parser.add_argument("--seed", type=int, default=31)
-    parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--quick", action="store_true")
-    o = parser.parse_args()
-    count = o.products if o.products is not None else (40 if o.quick else 300)
-    rng = random.Random(o.seed)
-    drawn = [draw(rng, o.quick) for _ in range(count)]
-    with tempfile.TemporaryDirectory(prefix="quelmar-coverage-") as folder:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=o.jobs) as pool:
-            results = list(pool.map(lambda kd: run_one(o.build, folder, kd[0], *kd[1]), enumerate(drawn)))
+    o = coverage_runs.arguments(__doc__, ["build"], "products", (300, 40), 31)
+    results = coverage_runs.run_draws(o, draw, lambda folder, k, *case: run_one(o.build, folder, k, *case),
+                                      "quelmar-coverage-")
 
     table(results, lambda p: "%s %2d Hz" % (p["orbit"], p["rate"]), "orbit, rate")
     table(results, lambda p: "%6.0f s %2d Hz" % (p["arc"], p["rate"]), "arc, rate")
     table(results, lambda p: "all", "")
     failed = False
-    for which, name in (("radial", "radial bias"), ("time_tag", "time-tag bias")):
-        inside = sum(abs(z(p, which)) <= STANDARD_ERRORS for p in results) / len(results)
-        print("%s: %.1f %% of %d estimates within 2 standard errors" % (name, 100.0 * inside, len(results)))
-        if inside < COVERAGE_WANTED:
+    for which, name in (("radial", "radial bias"), ("time_tag", "time-tag bias"),
+                        ("signature_bias", "signatures' radial bias"), ("signature_time", "signatures' time offset")):
+        zs = [x for x in (z(p, which) for p in results) if x is not None]
+        inside = sum(abs(x) <= STANDARD_ERRORS for x in zs) / len(zs) if zs else 0.0
+        # The signatures' two, new, are held to a share not significantly
+        # below 95 % (two binomial standard errors), the summary's two to 95 %.
+        lowest = COVERAGE_WANTED
+        if which.startswith("signature") and zs:
+            lowest -= 2.0 * math.sqrt(COVERAGE_WANTED * (1.0 - COVERAGE_WANTED) / len(zs))
+        print("%s: %.1f %% of %d estimates within 2 standard errors (%d not formed; at least %.1f %% wanted)" %
+              (name, 100.0 * inside, len(zs), len(results) - len(zs), 100.0 * lowest))
+        if inside < lowest:
             failed = True
     worst = sorted(results, key=lambda p: -max(abs(z(p, "radial")), abs(z(p, "time_tag"))))[:5]
     print("the largest misses (z = (estimate - truth) / standard error):")

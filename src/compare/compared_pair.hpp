@@ -16,6 +16,8 @@ struct ComparedPair {
   PairStatistics statistics;
   // Every compared epoch, kept only when a summary asks for the signatures.
   PairDifferences differences;
+  // The reference is a product (its epochs are rounded time tags).
+  bool reference_is_product = false;
 };
 
 // What the comparison was asked to do, as the summary records it.

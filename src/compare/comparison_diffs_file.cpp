@@ -79,9 +79,9 @@ void ComparisonDiffsFile::begin(std::size_t pairs, std::size_t epochs) {
   filled_.assign(pairs, 0);
 }
 
-void ComparisonDiffsFile::add(std::size_t pair, std::span<const PairEpoch> block) {
+void ComparisonDiffsFile::add(std::size_t pair, std::span<const ComparedEpoch> block) {
   std::size_t at = pair * epochs_ + filled_[pair];
-  for (const PairEpoch& e : block) {
+  for (const ComparedEpoch& e : block) {
     if (pair == 0) {
       tai_.push_back(e.tai);
       index_.push_back(e.index);

@@ -32,7 +32,7 @@ class ComparisonDiffsFile {
   // Adds the next block of epochs of the pair `pair` (0: the second source
   // against the reference), in the reference's order; the first pair's
   // blocks also give the epochs themselves.
-  void add(std::size_t pair, std::span<const PairEpoch> block);
+  void add(std::size_t pair, std::span<const ComparedEpoch> block);
 
   // Defines and writes the file, its global attributes from `sources` and
   // `description`, and each pair's RMS from `pairs` (those against the

@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <string_view>
 
+#include "report/orbit_signatures.hpp"
+#include "report/orbit_signatures_json.hpp"
 #include "time/gps_tai.hpp"
 #include "version.hpp"
 
@@ -81,17 +84,16 @@ Json source_json(std::size_t place, const PositionSource& source) {
   return json;
 }
 
-// THE PLACE OF THE SIGNATURES. The estimates of the pair's signatures of
-// orbit error from its compared epochs: the radial difference fitted with a
-// bias and the terms once and twice per revolution in the argument of
-// latitude (over the span and per day), the Helmert transformation
-// (description.helmert_parameters of them), and the along-track mean as a
-// time offset. Their estimators write them here, in one call; until they
-// do, the pair's "signatures" is null.
-Json signatures_json(const PairDifferences& differences, const ComparisonDescription& description) {
-  static_cast<void>(differences);
-  static_cast<void>(description);
-  return nullptr;
+// The estimates of the pair's signatures of orbit error from its compared
+// epochs (orbit_signatures.hpp), in the frame the comparison was made in.
+// The epochs of a product reference are rounded doubles of regular instants.
+Json pair_signatures_json(const ComparedPair& pair, const ComparisonDescription& description) {
+  SignatureSettings settings;
+  settings.frame = std::string_view(description.frame) == "inertial" ? SignatureFrame::kInertial
+                                                                      : SignatureFrame::kEarthFixed;
+  settings.helmert_parameters = description.helmert_parameters;
+  settings.rounded_epochs = pair.reference_is_product;
+  return signatures_json(orbit_signatures(pair.differences.epochs, settings));
 }
 
 Json pair_json(const ComparedPair& pair, const ComparisonDescription& description) {
@@ -116,7 +118,7 @@ Json pair_json(const ComparedPair& pair, const ComparisonDescription& descriptio
             {"last", figure(compared, any.running().last_ttai())}}},
           {"difference_mm", components_json(p.whole())},
           {"days", days},
-          {"signatures", signatures_json(pair.differences, description)}};
+          {"signatures", pair_signatures_json(pair, description)}};
 }
 
 }  // namespace

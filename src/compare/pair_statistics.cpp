@@ -23,8 +23,8 @@ std::uint64_t PairStatistics::epochs() const {
   return total;
 }
 
-void PairStatistics::add(std::span<const PairEpoch> block) {
-  for (const PairEpoch& e : block) {
+void PairStatistics::add(std::span<const ComparedEpoch> block) {
+  for (const ComparedEpoch& e : block) {
     ++counts_[static_cast<std::size_t>(e.status)];
     if (e.status != PairEpochStatus::kCompared) continue;
     const double values[kPairComponents] = {e.radial, e.along_track, e.cross_track, e.norm};

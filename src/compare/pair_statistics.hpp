@@ -50,7 +50,7 @@ class PairStatistics {
 
   // Adds every epoch of `block`: the status counts, and for the compared
   // ones their components to the span's and their UTC day's statistics.
-  void add(std::span<const PairEpoch> block);
+  void add(std::span<const ComparedEpoch> block);
 
   // Reference epochs with each status (index: the status's value).
   const std::array<std::uint64_t, kPairEpochStatuses>& counts() const { return counts_; }

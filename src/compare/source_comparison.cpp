@@ -15,6 +15,7 @@
 #include "orbit/orbit_gap.hpp"
 #include "report/format_fixed.hpp"
 #include "report/orbit_frame.hpp"
+#include "report/pair_epoch.hpp"
 #include "time/gps_tai.hpp"
 
 namespace {
@@ -28,20 +29,6 @@ constexpr std::size_t kBlocksPerThread = 2;
 // Characters of one report row: 6 + 2 + 18 + 4 * (2 + 12) + 1.
 constexpr std::size_t kRowBytes = 83;
 constexpr double kDegreesPerRadian = 57.295779513082320876798154814105;
-constexpr double kFullTurnDeg = 360.0;
-
-// The argument of latitude (deg, [0, 360)) of the position r with the
-// inertial-sense velocity v: the angle from the ascending node (the
-// direction z x h, h = r x v) to r in the orbit plane. atan2 of the sine
-// and cosine scaled alike by |h| |z x h|: (z x h) . r = h_x y - h_y x, and
-// ((z x h) x r) . h / |h| = |h| z, since h . r = 0.
-double argument_of_latitude(const double r[3], const double v[3]) {
-  const double h[3] = {r[1] * v[2] - r[2] * v[1], r[2] * v[0] - r[0] * v[2], r[0] * v[1] - r[1] * v[0]};
-  const double h_length = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
-  double u = std::atan2(h_length * r[2], h[0] * r[1] - h[1] * r[0]) * kDegreesPerRadian;
-  if (u < 0.0) u += kFullTurnDeg;
-  return u < kFullTurnDeg ? u : 0.0;  // -tiny + 360 rounds to 360
-}
 
 // Replaces `xyz` by the record of `table` at `t` when the table holds one
 // there: its polynomial's value at a record differs from the record by a
@@ -70,8 +57,8 @@ struct PairContext {
 };
 
 // The epoch `i` of the comparison.
-PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
-  PairEpoch e;
+ComparedEpoch compare_epoch(const PairContext& c, std::size_t i) {
+  ComparedEpoch e;
   const bool at_records = !c.epochs->on_grid;
   const double t = at_records ? c.reference.t[i] : c.epochs->grid[i];
   e.index = static_cast<std::int32_t>(i);  // below 2^31: an orbit table's records, or a grid within one
@@ -121,6 +108,7 @@ PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
   }
   for (int k = 0; k < 3; ++k) {
     e.reference[k] = r[k];
+    e.reference_velocity[k] = v[k];
     e.difference[k] = o[k] - r[k];
   }
   const FrameComponents parts = split_in_frame(frame, e.difference, frame_velocity);
@@ -131,7 +119,7 @@ PairEpoch compare_epoch(const PairContext& c, std::size_t i) {
   e.along_speed = parts.along_speed;
   e.norm = std::sqrt(e.difference[0] * e.difference[0] + e.difference[1] * e.difference[1] +
                      e.difference[2] * e.difference[2]);
-  e.argument_of_latitude = argument_of_latitude(r, inertial);
+  e.argument_of_latitude = argument_of_latitude(r, v) * kDegreesPerRadian;
   return e;
 }
 
@@ -146,7 +134,7 @@ struct Block {
   std::size_t first = 0;  // its epochs: first ... first + count - 1
   std::size_t count = 0;
   bool with_rows = false;  // its rows are formatted
-  std::vector<PairEpoch> epochs;
+  std::vector<ComparedEpoch> epochs;
   TextBuffer rows;
   std::atomic<unsigned> handoffs = 0;
   void hand_on() { handoffs.fetch_add(1, std::memory_order_release); }
@@ -183,7 +171,7 @@ ReferenceEpochs grid_epochs(const OrbitTable& reference, double step_s) {
   return epochs;
 }
 
-void write_pair_row(TextBuffer& out, const PairEpoch& e) {
+void write_pair_row(TextBuffer& out, const ComparedEpoch& e) {
   char* p = out.room(kRowBytes + 64);  // a row wider than its columns takes more
   p = format_int(p, e.index, 6);
   *p++ = ' ';

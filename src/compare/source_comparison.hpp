@@ -46,7 +46,7 @@ ReferenceEpochs grid_epochs(const OrbitTable& reference, double step_s);
 // epoch of ReferenceEpochs, compared or skipped) and, when PairSettings::rows
 // asks for them, the block's report rows (one per compared epoch,
 // write_pair_row); null otherwise.
-using PairBlockSink = std::function<void(std::span<const PairEpoch> block, const TextBuffer* rows)>;
+using PairBlockSink = std::function<void(std::span<const ComparedEpoch> block, const TextBuffer* rows)>;
 
 // Compares the source `other` with `reference` at `epochs`. At each epoch t:
 // the reference's position (its record's own, or interpolated on the grid)
@@ -74,4 +74,4 @@ void compare_pair(const OrbitTable& reference, const OrbitTable& other, const Re
 // Appends the report row of the compared epoch `e` to `out`:
 // "%6d  %18.6f  %12.6f  %12.6f  %12.6f  %12.6f\n" of its index, TAI epoch,
 // radial, along-track, cross-track difference and its length (m).
-void write_pair_row(TextBuffer& out, const PairEpoch& e);
+void write_pair_row(TextBuffer& out, const ComparedEpoch& e);

@@ -98,6 +98,9 @@ struct ProductSlice {
     longitude.resize(epochs);
     altitude.resize(epochs);
     ssha.resize(epochs);
-    return {time_tai.data(), latitude.data(), longitude.data(), altitude.data(), ssha.data()};
+    return values();
   }
+
+  // Where the vectors are, as sized.
+  ProductValues values() { return {time_tai.data(), latitude.data(), longitude.data(), altitude.data(), ssha.data()}; }
 };

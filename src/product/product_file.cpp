@@ -92,6 +92,7 @@ ProductFile::ProductFile(const char* path) : path_(path) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     refuse_cut(stated_size(bytes, size));
     classic_ = netcdf3_signature(bytes, size);
+    in_memory_ = true;
     if (classic_ && !sound_classic_image(bytes, size)) refuse_classic();
     check_open(nc_open_mem(path, NC_NOWRITE, size, data, &root_));
   };
@@ -170,11 +171,13 @@ std::string ProductFile::attribute_path(int group, int varid, const char* name) 
 
 void ProductFile::reading(const char* kind, const std::string& path) { item_ = std::string(kind) + " " + path; }
 
-void ProductFile::reading_variable(int group, int varid) {
+std::string ProductFile::variable_path(int group, int varid) {
   char name[NC_MAX_NAME + 1] = "?";
   static_cast<void>(nc_inq_varname(group, varid, name));
-  reading("variable", item_path(group, name));
+  return item_path(group, name);
 }
+
+void ProductFile::reading_variable(int group, int varid) { reading("variable", variable_path(group, varid)); }
 
 int ProductFile::group(int parent, const char* name) {
   reading("group", item_path(parent, name));

@@ -49,6 +49,13 @@ class ProductFile {
   // Whether the file is a netCDF-3 file (which holds no groups).
   bool classic() const { return classic_; }
 
+  // Whether the library reads the file from memory (its content was
+  // compressed) rather than from `path` on disk.
+  bool in_memory() const { return in_memory_; }
+
+  // The path in the file of the variable `varid` of `group`: "data_01/ku/ssha".
+  std::string variable_path(int group, int varid);
+
   // Refuses the file as a netCDF-3 file that is no product of a layout
   // stored that way: the library's message for NC_ENOTNC4, then the line
   // naming the path, status kExitNetcdf, as every netCDF-3 file once was.
@@ -199,6 +206,7 @@ class ProductFile {
   int root_ = -1;
   bool open_ = false;
   bool classic_ = false;
+  bool in_memory_ = false;
   std::string hint_;
   // Set by check() for a status of an item not found while a hint is set.
   bool show_hint_ = false;

@@ -82,7 +82,25 @@ ProductReader::ProductReader(const char* path, const ProductChoice& choice, InTh
     chunks_[k] = file_.chunk_length(groups_[k], ids_[k]);
     chunk_epochs_ = std::max(chunk_epochs_, chunks_[k]);
   }
+  // Under the header's guard: HDF5 reads the variables' own headers here.
+  if (choice.stored_chunks && !file_.classic() && !file_.in_memory()) find_stored_variables(path);
   guard_.reset();
+}
+
+void ProductReader::find_stored_variables(const char* path) {
+  stored_ = std::make_unique<StoredChunks>(path);
+  if (!stored_->open()) return;
+  for (std::size_t k = 0; k < kVariables; ++k) {
+    if (ids_[k] < 0 || chunks_[k] == 0) continue;
+    stored_variables_[k] = stored_->variable(file_.variable_path(groups_[k], ids_[k]), k != kTime, header_.count,
+                                             cells_ == 0 ? 1 : cells_);
+  }
+}
+
+std::size_t ProductReader::stored_variables() const {
+  std::size_t n = 0;
+  for (const auto& v : stored_variables_) n += v.has_value();
+  return n;
 }
 
 const ProductLayout& ProductReader::find_layout(const ProductChoice& choice, std::string* why) {
@@ -405,6 +423,130 @@ int ProductReader::read_variable(std::size_t k, std::size_t first, std::size_t c
   return status;
 }
 
+std::shared_ptr<DecodedChunk> ProductReader::stored_chunk(std::size_t k, std::size_t index) {
+  if (last_chunk_[k] != nullptr && last_chunk_[k]->index() == index) return last_chunk_[k];
+  if (next_chunk_[k] != nullptr && next_chunk_[k]->index() == index) {
+    last_chunk_[k] = std::move(next_chunk_[k]);
+    return last_chunk_[k];
+  }
+  // A chunk the file does not hold is the library's to fill, and one HDF5
+  // cannot read is the library's to report.
+  StoredChunk chunk;
+  if (!stored_->read(*stored_variables_[k], index, &chunk) || !chunk.allocated) return nullptr;
+  last_chunk_[k] = std::make_shared<DecodedChunk>(*stored_variables_[k], index, std::move(chunk));
+  return last_chunk_[k];
+}
+
+template <typename T>
+int ProductReader::take_variable(std::size_t k, std::size_t first, std::size_t count, T* values, std::vector<T>& rows,
+                                 StoredSlice* slice) {
+  std::vector<std::shared_ptr<DecodedChunk>>& chunks = slice->chunks[k];
+  chunks.clear();
+  slice->ahead[k].reset();
+  if (stored_variables_[k]) {
+    const StoredVariable& v = *stored_variables_[k];
+    const std::size_t last = (first + count - 1) / v.chunk_elements;
+    for (std::size_t i = first / v.chunk_elements; i <= last; ++i) {
+      std::shared_ptr<DecodedChunk> chunk = stored_chunk(k, i);
+      if (chunk == nullptr) {
+        chunks.clear();
+        break;
+      }
+      chunks.push_back(std::move(chunk));
+    }
+    if (!chunks.empty()) {
+      // Halfway through the last chunk, the next one is read.
+      const std::size_t next = (last + 1) * v.chunk_elements;
+      if (next < v.elements && first + count > next - v.chunk_elements / 2) {
+        if (next_chunk_[k] == nullptr || next_chunk_[k]->index() != last + 1) {
+          StoredChunk chunk;
+          if (stored_->read(v, last + 1, &chunk) && chunk.allocated) {
+            next_chunk_[k] = std::make_shared<DecodedChunk>(v, last + 1, std::move(chunk));
+          }
+        }
+        slice->ahead[k] = next_chunk_[k];
+      }
+      return NC_NOERR;
+    }
+  }
+  return read_variable(k, first, count, values, rows);
+}
+
+int ProductReader::read_stored(std::size_t first, std::size_t count, StoredSlice* slice, const ProductValues& into) {
+  slice->first = first;
+  slice->count = count;
+  slice->status = NC_NOERR;
+  slice->failed = kVariables;
+  slice->fault = {};
+  for (auto& chunks : slice->chunks) chunks.clear();
+  for (auto& chunk : slice->ahead) chunk.reset();
+  if (count == 0) return NC_NOERR;
+  std::int32_t* const packed[kVariables] = {nullptr, into.latitude, into.longitude, into.altitude, into.ssha};
+  for (std::size_t k = 0; k < kVariables && slice->status == NC_NOERR; ++k) {
+    if (k == kSsha && ids_[kSsha] < 0) {
+      std::fill_n(into.ssha, count, kNoSshaFill);
+      continue;
+    }
+    slice->status = k == kTime ? take_variable(k, first, count, into.time_tai, row_doubles_, slice)
+                               : take_variable(k, first, count, packed[k], row_ints_, slice);
+    if (slice->status != NC_NOERR) slice->failed = k;
+  }
+  return slice->status;
+}
+
+int ProductReader::finish(StoredSlice* slice, const ProductValues& into) const {
+  if (slice->count == 0) return NC_NOERR;
+  // The variables' chunks are decoded starting from a different variable in
+  // each slice, so that the threads that reach a new chunk of every variable
+  // at once decode them side by side rather than wait for each other.
+  const std::size_t start = slice->first / slice->count % kVariables;
+  for (std::size_t j = 0; j < kVariables; ++j) {
+    const std::size_t k = (start + j) % kVariables;
+    if (k < slice->failed) {
+      for (const auto& chunk : slice->chunks[k]) static_cast<void>(chunk->decode());
+    }
+  }
+  std::int32_t* const packed[kVariables] = {nullptr, into.latitude, into.longitude, into.altitude, into.ssha};
+  for (std::size_t k = 0; k < slice->failed; ++k) {
+    std::size_t at = slice->first;
+    const std::size_t end = slice->first + slice->count;
+    for (const auto& chunk : slice->chunks[k]) {
+      const StoredVariable& v = *stored_variables_[k];
+      if (!chunk->decode().empty()) {
+        const std::size_t from = chunk->index() * v.chunk_elements;
+        slice->fault = {k, "Stored chunk " + std::to_string(chunk->index()) + " (epochs " + std::to_string(from) +
+                               " to " + std::to_string(std::min(from + v.chunk_elements, header_.count) - 1) +
+                               ") is damaged: " + chunk->decode()};
+        return kChunkDamaged;
+      }
+      const std::size_t n = std::min(end, (chunk->index() + 1) * v.chunk_elements) - at;
+      if (k == kTime) {
+        chunk->copy(at, n, into.time_tai + (at - slice->first));
+      } else {
+        chunk->copy(at, n, packed[k] + (at - slice->first));
+      }
+      at += n;
+    }
+    slice->chunks[k].clear();
+    if (slice->ahead[k] != nullptr) {
+      slice->ahead[k]->decode_unless_busy();
+      slice->ahead[k].reset();
+    }
+    if (k == kTime && utc_) {
+      // The conversion keeps the span of its last offset: a copy per slice.
+      UtcToTai utc = *utc_;
+      const std::size_t done = utc.convert(into.time_tai, slice->count, time_fill_, &slice->fault.text);
+      if (done < slice->count) {
+        slice->fault.variable = kTime;
+        slice->fault.text += " at epoch " + std::to_string(slice->first + done);
+        return kEpochNotConverted;
+      }
+    }
+  }
+  if (slice->status != NC_NOERR) slice->fault.variable = slice->failed;
+  return slice->status;
+}
+
 bool ProductReader::holds_rate(int rate_hz) {
   const RateItems& items = rate_items(*header_.layout, rate_hz);
   if (items.time == nullptr) return false;
@@ -445,6 +587,23 @@ int ProductReader::read(std::size_t first, std::size_t count, const ProductValue
     }
   }
   return status;
+}
+
+void ProductReader::close() {
+  for (auto& chunk : last_chunk_) chunk.reset();
+  for (auto& chunk : next_chunk_) chunk.reset();
+  stored_.reset();
+  file_.close();
+}
+
+void ProductReader::fail(int status, const SliceFault& fault) {
+  if (status == kChunkDamaged || status == kEpochNotConverted) {
+    std::fprintf(stderr, "ERROR: %s\n", fault.text.c_str());
+    file_.reading_variable(groups_[fault.variable], ids_[fault.variable]);
+    file_.fail_item();
+  }
+  file_.reading_variable(groups_[fault.variable], ids_[fault.variable]);
+  fail(status);
 }
 
 void ProductReader::fail(int status) {

@@ -1,6 +1,7 @@
 // The altimetry product read a slice of epochs at a time.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +12,12 @@
 
 #include "io/fatal_guard.hpp"
 #include "numerics/reference_ellipsoid.hpp"
+#include "product/decoded_chunk.hpp"
 #include "product/header_probe.hpp"
 #include "product/ncproduct.hpp"
 #include "product/product_file.hpp"
 #include "product/product_layout.hpp"
+#include "product/stored_chunks.hpp"
 #include "time/utc_epochs.hpp"
 
 // How a product is to be read: the layout (null: the one the file's content
@@ -42,6 +45,34 @@ struct ProductChoice {
   // fuzz target of raw bytes); otherwise it is read here alone, under a
   // FatalGuard that ends the run as damaged (a run, which ends there anyway).
   bool header_in_child = false;
+  // Whether the chunks of a netCDF-4 product read from disk are read as
+  // they are stored and decoded outside the library (read_stored, finish);
+  // false: the library reads and decodes every value, as it does for any
+  // product this does not handle (the tests compare the two).
+  bool stored_chunks = true;
+};
+
+// What is wrong with a slice that ProductReader::finish could not complete,
+// for ProductReader::fail: the variable (0 to 4, in the reader's order)
+// and, for a damaged chunk or an epoch not converted, the text of the fault.
+struct SliceFault {
+  std::size_t variable = 0;
+  std::string text;
+};
+
+// A slice of epochs as ProductReader::read_stored leaves it for finish:
+// for each of the five variables, the stored chunks its epochs lie in, still
+// to be decoded, or none when the library has read its values already.
+struct StoredSlice {
+  std::size_t first = 0;
+  std::size_t count = 0;
+  std::array<std::vector<std::shared_ptr<DecodedChunk>>, 5> chunks;
+  // The chunk after the slice's last one, for the variables whose next chunk
+  // is read ahead: decoded by finish() if no other thread is at it.
+  std::array<std::shared_ptr<DecodedChunk>, 5> ahead;
+  int status = 0;          // the first failing library status of the reading, or 0
+  std::size_t failed = 5;  // the variable it failed at (5: none)
+  SliceFault fault;        // set by finish when it fails
 };
 
 // Opens the product and checks everything about it but the values of its
@@ -118,6 +149,22 @@ class ProductReader {
   // to fail().
   int read(std::size_t first, std::size_t count, const ProductValues& into);
 
+  // read() in two halves, for a reading that holds the library's lock for
+  // the first alone: read_stored, under the lock, reads into `into` the
+  // values of the variables that the library reads, and for the others the
+  // chunks as they are stored into `slice`; finish, on any thread and
+  // without the lock, concurrently for distinct slices, decodes those chunks
+  // (each once, whichever slice needs it first), puts their values into
+  // `into` and converts the epochs to TAI. Then `into` holds what read()
+  // gives, to the bit. read_stored returns the first failing library status
+  // (0: none); finish returns 0, or the status of the first variable in
+  // read()'s order that failed: kChunkDamaged for a chunk that does not
+  // decode, kEpochNotConverted, or the library's. A failure is reported by
+  // passing it, with slice->fault, to fail(). Slices are read in product
+  // order; a chunk that slices share is read once.
+  int read_stored(std::size_t first, std::size_t count, StoredSlice* slice, const ProductValues& into);
+  int finish(StoredSlice* slice, const ProductValues& into) const;
+
   // Reads the epochs first ... first + count - 1 (within header().count)
   // alone, in TAI as read() gives them, into `tai` (room for `count`), for a
   // look at a product's span without its positions. Returns as read() does,
@@ -134,18 +181,25 @@ class ProductReader {
   // The status read() returns for an epoch that could not be converted to
   // TAI: none of the library's, which are 0 or negative below 1000 in magnitude.
   static constexpr int kEpochNotConverted = -100000;
+  // The status finish() returns for a stored chunk that does not decode.
+  static constexpr int kChunkDamaged = -100001;
+
+  // How many of the five variables have their chunks read as stored.
+  std::size_t stored_variables() const;
 
   // Ends the process for the failing `status` that read() returned: the
   // library's message (or the conversion's), then "ERROR: quelmar could not
   // process <path>", status kExitNetcdf; the file is closed first.
   [[noreturn]] void fail(int status);
+  // The same for a failing status of finish(), with the slice's fault.
+  [[noreturn]] void fail(int status, const SliceFault& fault);
 
   // Ends the process after a fault whose own "ERROR: ..." line is written:
   // "ERROR: quelmar could not process <path>", status kExitNetcdf.
   [[noreturn]] void fail() { file_.fail(); }
 
-  // Closes the file, its status checked.
-  void close() { file_.close(); }
+  // Closes the file, its status checked (HDF5's own access to it first).
+  void close();
 
  private:
   // The constructor's reading and checking of the header, in this process
@@ -179,6 +233,19 @@ class ProductReader {
   // first ... first + count - 1, through the scratch rows when two-dimensional.
   template <typename T>
   int read_variable(std::size_t k, std::size_t first, std::size_t count, T* values, std::vector<T>& rows);
+  // read_stored's part for variable k: its stored chunks into
+  // slice->chunks[k] (and the next one, once read ahead, into
+  // slice->ahead[k]) when it is read that way and all are in the file, else
+  // its values read by the library into `values`.
+  template <typename T>
+  int take_variable(std::size_t k, std::size_t first, std::size_t count, T* values, std::vector<T>& rows,
+                    StoredSlice* slice);
+  // Chunk `index` of stored variable k as read_stored shares it: the last
+  // one read, the one read ahead, or read now; null when it is not in the
+  // file or HDF5 cannot read it.
+  std::shared_ptr<DecodedChunk> stored_chunk(std::size_t k, std::size_t index);
+  // Finds which of the five variables can have their chunks read as stored.
+  void find_stored_variables(const char* path);
 
   // Armed for the header's reading alone, before the file is opened (the
   // first member), and ended once the constructor has read it.
@@ -205,4 +272,11 @@ class ProductReader {
   const char* names_[kVariables] = {};
   std::size_t chunks_[kVariables] = {};
   std::size_t chunk_epochs_ = 0;
+  // The file as HDF5 stores it, when its chunks are read that way; each
+  // variable read so, and the last chunk read of each, which the next slice
+  // may share.
+  std::unique_ptr<StoredChunks> stored_;
+  std::array<std::optional<StoredVariable>, kVariables> stored_variables_;
+  std::array<std::shared_ptr<DecodedChunk>, kVariables> last_chunk_;
+  std::array<std::shared_ptr<DecodedChunk>, kVariables> next_chunk_;  // read ahead
 };

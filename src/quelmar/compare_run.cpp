@@ -211,6 +211,7 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
       pairs.emplace_back();
       pairs.back().reference = i;
       pairs.back().other = j;
+      pairs.back().reference_is_product = sources[i].identity.is_product;
     }
   }
   check_satellites(sources, &pairs, options.any_satellite);
@@ -246,13 +247,13 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
     }
     if (keep) pair.differences.reserve(epoch_count(pair.reference));
     compare_pair(sources[pair.reference].table, sources[pair.other].table, epochs[pair.reference], pair_settings,
-                 [&](std::span<const PairEpoch> block, const TextBuffer* rows) {
+                 [&](std::span<const ComparedEpoch> block, const TextBuffer* rows) {
                    pair.statistics.add(block);
                    // A block without a compared epoch has no text (and no buffer).
                    if (rows != nullptr && rows->size() > 0) stdout_write(rows->data(), rows->size());
                    if (against_reference && diffs) diffs->add(pair.other - 1, block);
                    if (!keep) return;
-                   for (const PairEpoch& e : block) {
+                   for (const ComparedEpoch& e : block) {
                      if (e.status == PairEpochStatus::kCompared) pair.differences.add(e);
                    }
                  });

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "report/newey_west.hpp"
+
 namespace {
 
 constexpr double kMillimetresPerMetre = 1000.0;
@@ -11,19 +13,6 @@ constexpr double kMicrosecondsPerSecond = 1e6;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A uniform error over one step has the variance step^2 / 12.
 constexpr double kUniformVarianceDivisor = 12.0;
-// Newey and West's (1994) rule for the Bartlett kernel's lag: floor(4 (G /
-// 100)^(2/9)) for G terms.
-constexpr double kLagScale = 4.0;
-constexpr double kLagTerms = 100.0;
-constexpr double kLagExponent = 2.0 / 9.0;
-// Andrews's (1991) AR(1) plug-in lag for the Bartlett kernel: 1.1447
-// (alpha G)^(1/3), alpha = 4 rho^2 / ((1 - rho)^2 (1 + rho)^2) for the
-// lag-one autocorrelation rho of the G terms.
-constexpr double kPlugInScale = 1.1447;
-// rho is taken no higher: at 0.97 the lag is already 12 G^(1/3) blocks
-// (57 of the 120 of a 2-minute arc), and alpha grows without bound at 1.
-constexpr double kLargestCorrelation = 0.97;
-
 // Mean and standard deviation of `m`, scaled from metres to millimetres.
 Estimate mean_in_mm(const RunningMoments& m) {
   if (m.count() == 0.0) return {kNaN, kNaN, 0};
@@ -115,22 +104,6 @@ DifferenceEstimates::Solution DifferenceEstimates::solve() const {
   return {altitude_.mean() - rate_.mean() * dt, dt, det};
 }
 
-std::int64_t DifferenceEstimates::bartlett_lag(const std::vector<double>& share) const {
-  const double g = static_cast<double>(blocks_.size());
-  const double rule = std::floor(kLagScale * std::pow(g / kLagTerms, kLagExponent));
-  // The shares' lag-one autocorrelation, over the pairs of adjacent blocks.
-  double lagged = 0.0, own = 0.0;
-  for (std::size_t i = 1; i < share.size(); ++i) {
-    if (blocks_[i].index - blocks_[i - 1].index != 1) continue;
-    lagged += share[i] * share[i - 1];
-    own += share[i - 1] * share[i - 1];
-  }
-  const double rho = own > 0.0 ? std::clamp(lagged / own, 0.0, kLargestCorrelation) : 0.0;
-  const double alpha = 4.0 * rho * rho / ((1.0 - rho) * (1.0 - rho) * (1.0 + rho) * (1.0 + rho));
-  const double plug_in = std::floor(kPlugInScale * std::cbrt(alpha * g));
-  return static_cast<std::int64_t>(std::min(std::max(rule, plug_in), g - 1.0));
-}
-
 void DifferenceEstimates::variances(const Solution& s, double* var_b, double* var_dt) const {
   const std::size_t g = blocks_.size();
   if (g < 2 || !(s.det > 0.0)) {
@@ -152,26 +125,11 @@ void DifferenceEstimates::variances(const Solution& s, double* var_b, double* va
     share_b[i] = (sum_vv_ * q / n - rate_.mean() * p) / s.det;
     share_dt[i] = (p - sum_vc_ * q / n) / s.det;
   }
-  // The Bartlett-weighted variance of one estimate's shares, by block index
-  // (product time): blocks more than the lag apart, or out of order, add
-  // nothing.
-  const double clusters = static_cast<double>(g);
-  const auto variance = [&](const std::vector<double>& share) {
-    const std::int64_t lag = bartlett_lag(share);
-    double own = 0.0, lagged = 0.0;
-    for (std::size_t i = 0; i < g; ++i) {
-      own += share[i] * share[i];
-      for (std::size_t j = i; j-- > 0 && i - j <= static_cast<std::size_t>(lag);) {
-        const std::int64_t apart = blocks_[i].index - blocks_[j].index;
-        if (apart <= 0 || apart > lag) continue;
-        lagged += (1.0 - static_cast<double>(apart) / static_cast<double>(lag + 1)) * share[i] * share[j];
-      }
-    }
-    return (own + 2.0 * std::max(lagged, 0.0)) * (clusters / (clusters - 1.0));
-  };
-  *var_b = variance(share_b);
+  std::vector<std::int64_t> index(g);
+  for (std::size_t i = 0; i < g; ++i) index[i] = blocks_[i].index;
+  *var_b = newey_west_variance(index, share_b);
   const double step = std::nextafter(largest_ttai_, std::numeric_limits<double>::infinity()) - largest_ttai_;
-  *var_dt = variance(share_dt) + step * step / kUniformVarianceDivisor;
+  *var_dt = newey_west_variance(index, share_dt) + step * step / kUniformVarianceDivisor;
 }
 
 Estimate DifferenceEstimates::radial_bias_mm() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/epoch_differences.hpp"
+#include "report/estimate.hpp"
 
 // Mean and population standard deviation of a series, by Welford's updating
 // formulas (see DifferenceStatistics in run_summary.hpp for why).
@@ -30,15 +31,6 @@ class RunningMoments {
   double count_ = 0.0;
   double mean_ = 0.0;
   double sum_squared_deviations_ = 0.0;
-};
-
-// One estimate with its standard error, or a mean with its standard
-// deviation, and the number of epochs it rests on. A figure that cannot be
-// formed (too few epochs) is NaN.
-struct Estimate {
-  double value = 0.0;
-  double spread = 0.0;  // the standard error of an estimate, the standard deviation of a mean
-  std::uint64_t epochs = 0;
 };
 
 // Fed the compared epochs in product order (skipped ones are ignored).
@@ -132,11 +124,8 @@ class DifferenceEstimates {
   };
   // The joint solution; det is 0 (and the figures NaN) when there is none.
   Solution solve() const;
-  // The Bartlett kernel's lag, in blocks, for the blocks' shares `share` of
-  // an estimate's error: the larger of the two rules above, below G.
-  std::int64_t bartlett_lag(const std::vector<double>& share) const;
-  // The variances of b (m^2) and dt (s^2) from the blocks, as above; NaN
-  // with fewer than two blocks.
+  // The variances of b (m^2) and dt (s^2) from the blocks, as above
+  // (newey_west.hpp); NaN with fewer than two blocks.
   void variances(const Solution& s, double* var_b, double* var_dt) const;
   // Merges the blocks pairwise and doubles their length.
   void coarsen();

@@ -51,4 +51,15 @@ void fill_compared_outcome(const ProductHeader& header, const ProductSlice& prod
   outcome->altitude_difference = row.altitude_difference;
   outcome->altitude_rate = vel[0] * n[0] + vel[1] * n[1] + vel[2] * n[2];
   outcome->normal_along = split_in_frame(frame, n, vel).along_track;
+  PairEpoch pair;
+  pair.ttai = row.ttai;
+  for (int c = 0; c < 3; ++c) {
+    pair.position[c] = xyz[c];
+    pair.velocity[c] = vel[c];
+    pair.difference[c] = d[c];
+  }
+  pair.radial = c.radial;
+  pair.along_track = c.along_track;
+  pair.cross_track = c.cross_track;
+  outcome->signature_terms = pair_terms(pair, SignatureFrame::kEarthFixed);
 }

@@ -5,11 +5,14 @@
 // The slices go through a pipeline of these stages (oneTBB's
 // parallel_pipeline, which bounds the slices in flight and keeps the serial
 // in-order stages in slice order):
-//   1. read, serial: the next slice of the five arrays. Every call into the
+//   1. read, serial: the next slice of the five arrays, or the stored chunks
+//      its epochs lie in (ProductReader::read_stored). Every call into the
 //      netCDF and HDF5 libraries, which are not thread-safe, is made here or
 //      before or after the pipeline, never in two threads at once;
-//   2. compare, parallel: each slice's comparison, report text and per-epoch
-//      outcomes (epoch_comparison.hpp), on as many threads as asked for;
+//   2. compare, parallel: each slice's chunks decoded (ProductReader::finish,
+//      outside the libraries), then its comparison, report text and
+//      per-epoch outcomes (epoch_comparison.hpp), on as many threads as
+//      asked for;
 //   3. write, serial and in slice order: the slice's diagnostics and report
 //      text, and its outcomes added to the totals epoch by epoch, in the
 //      order a single loop over the epochs adds them, so every total is the
@@ -95,6 +98,15 @@ std::size_t slices_in_flight(std::size_t threads, bool diffs) {
   if (threads == 1) return 1;
   return threads + 1 + (diffs ? kDiffsExtraSlices : 0);
 }
+
+// The most epochs in flight, over all the slices of a run on several
+// threads, unless a slice length is given for testing: a slice holds some
+// 340 bytes an epoch (its report text, outcomes and values), so that this
+// bounds their memory at some 4 MB whatever the threads. The default slice
+// length keeps to it up to 5 threads; on more, the slices shorten (to 512
+// epochs on 15 threads), and a slice of 512 epochs still takes some 0.3 ms
+// of work against microseconds to pass through the pipeline.
+constexpr std::size_t kEpochsInFlight = 12288;
 
 // One variable of a chunk of the -diffs file, for the task that compresses
 // it. The job reaches its task inside the oneTBB library, which
@@ -222,6 +234,9 @@ struct SliceInFlight : EpochSlice {
   void take_over() const { static_cast<void>(handoffs.load(std::memory_order_acquire)); }
 
   std::atomic<unsigned> handoffs = 0;
+  // The product's stored chunks that the slice's epochs lie in, read by
+  // stage 1 and decoded by stage 2.
+  StoredSlice stored;
   // The -diffs file's chunks that this slice's epochs completed, to be
   // compressed and written.
   std::vector<std::unique_ptr<DiffsChunk>> diffs_chunks;
@@ -260,7 +275,8 @@ class SlicePool {
 
 // How the pipeline stopped short of the product's end, if it did.
 struct Stop {
-  int read_status = 0;   // not 0: a slice could not be read, with this library status
+  int read_status = 0;   // not 0: a slice could not be read, with this status of the reader's
+  SliceFault read_fault;  // and what was wrong with it
   int exit_status = -1;  // not -1: an epoch called for the end of the process with this status
 };
 
@@ -323,9 +339,8 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const bool with_differences = summary != nullptr;
     const OrbitGapCheck gaps(orbit.t, orbit.n);
 
-    const std::size_t per_slice =
-        settings.slice_epochs > 0 ? settings.slice_epochs
-                                  : slice_epochs(reader.chunk_epochs(), kDefaultSliceEpochs);
+    std::size_t per_slice = settings.slice_epochs > 0 ? settings.slice_epochs
+                                                      : slice_epochs(reader.chunk_epochs(), kDefaultSliceEpochs);
     // The threads asked for, but no more than one per kMinSlicesPerThread
     // slices of the tool's own length (a small product runs on this thread
     // alone), or one per slice of a length given for testing (so that a
@@ -334,8 +349,12 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const std::size_t slices_per_thread = settings.slice_epochs > 0 ? 1 : kMinSlicesPerThread;
     const std::size_t threads = std::min(static_cast<std::size_t>(std::max(settings.threads, 1)),
                                          std::max<std::size_t>(slices / slices_per_thread, 1));
-    reader.cache_for_slices(per_slice);
     const std::size_t in_flight = slices_in_flight(threads, diffs != nullptr);
+    // The slices shorten as the threads grow, so that the epochs in flight stay within kEpochsInFlight.
+    if (settings.slice_epochs == 0 && in_flight * per_slice > kEpochsInFlight) {
+      per_slice = slice_epochs(reader.chunk_epochs(), std::max<std::size_t>(kEpochsInFlight / in_flight, 1));
+    }
+    reader.cache_for_slices(per_slice);
     SlicePool pool(in_flight, per_slice * kReportBytesPerEpoch);
     std::mutex reading;                  // held by stage 1
     std::size_t next_epoch = 0;          // stage 1 only
@@ -356,7 +375,8 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       {
         // The -diffs file may be written meanwhile, on another thread.
         const std::lock_guard<std::mutex> library(netcdf_mutex());
-        slice->read_status = reader.read(next_epoch, count, slice->product.resize(next_epoch, count));
+        slice->read_status =
+            reader.read_stored(next_epoch, count, &slice->stored, slice->product.resize(next_epoch, count));
       }
       read_failed = slice->read_status != 0;
       next_epoch += count;
@@ -365,8 +385,10 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     };
     const auto compare = [&](SliceInFlight* slice) -> SliceInFlight* {
       slice->take_over();
-      if (slice->read_status == 0 && !stopping.load(std::memory_order_relaxed)) {
-        compare_slice(header, orbit, gaps, slice, with_differences);
+      if (!stopping.load(std::memory_order_relaxed)) {
+        // The stored chunks are decoded here, outside the library's lock.
+        slice->read_status = reader.finish(&slice->stored, slice->product.values());
+        if (slice->read_status == 0) compare_slice(header, orbit, gaps, slice, with_differences);
       }
       slice->hand_on();
       return slice;
@@ -377,12 +399,13 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       if (stop.read_status == 0 && stop.exit_status < 0 && !stopping.load(std::memory_order_relaxed)) {
         if (slice->read_status != 0) {
           stop.read_status = slice->read_status;
+          stop.read_fault = slice->stored.fault;
         } else {
           if (!slice->diagnostics.empty()) std::fwrite(slice->diagnostics.data(), 1, slice->diagnostics.size(), stderr);
           stdout_write(slice->report.data(), slice->report.size());
           for (const EpochOutcome& outcome : slice->outcomes) totals.add(outcome);
           for (std::size_t k = 0; k < slice->differences.size(); ++k) {
-            summary->estimates.add(slice->differences[k]);
+            summary->add(slice->differences[k]);
             if (diffs == nullptr) continue;
             if (std::unique_ptr<DiffsChunk> chunk = diffs->add(slice->outcomes[k], slice->differences[k])) {
               slice->diffs_chunks.push_back(std::move(chunk));
@@ -453,7 +476,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       const std::lock_guard<std::mutex> write_lock(writing);
       const std::lock_guard<std::mutex> store_lock(storing);
     }
-    if (stop.read_status != 0) reader.fail(stop.read_status);
+    if (stop.read_status != 0) reader.fail(stop.read_status, stop.read_fault);
     if (stop.exit_status >= 0) exit_process(stop.exit_status);
     if (diffs_failed) diffs->fail_written();
     if (totals.compared == 0.0 && header.count > 0) {

@@ -8,6 +8,7 @@
 
 #include "orbit/satellites.hpp"
 #include "report/difference_estimates.hpp"
+#include "report/orbit_signatures.hpp"
 
 // Running statistics of the altitude differences d (orbit minus product, m)
 // of the compared epochs, in the order they are added.
@@ -115,4 +116,10 @@ struct RunSummary {
   DifferenceStatistics differences;   // over the compared epochs; count() is their number
   double rms_mm = 0.0;                // mm, the value the report's final line prints
   DifferenceEstimates estimates;      // radial and time-tag biases, along- and cross-track spread
+  // The product and the orbit as a pair of position sources (the product the
+  // reference, its epochs rounded time tags): the radial fit, the time
+  // offset and the translations.
+  SignatureAccumulator signatures{SignatureSettings{.rounded_epochs = true}};
+  // Adds a compared epoch's differences to the estimates and the signatures.
+  void add(const EpochDifferences& epoch);
 };

@@ -1,32 +1,21 @@
 #include "report/summary_json.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 
+#include "report/json_figures.hpp"
+#include "report/orbit_signatures_json.hpp"
 #include "version.hpp"
 
 namespace {
 
-// Keys keep the documented order rather than an alphabetical one.
-using Json = nlohmann::ordered_json;
-
 constexpr double kMillimetresPerMetre = 1000.0;
 constexpr int kIndent = 2;
-
-// `value`, or null when the figure is undefined.
-Json figure(bool defined, double value) { return defined && std::isfinite(value) ? Json(value) : Json(nullptr); }
 
 // {"named": as the file names its satellite, "satellite": the table's name
 // of it}, each null when there is none.
 Json identity(const SatelliteIdentity& id) {
   return {{"named", id.named.empty() ? Json(nullptr) : Json(id.named)},
           {"satellite", id.satellite != nullptr ? Json(id.satellite->name) : Json(nullptr)}};
-}
-
-// {value_key: x, spread_key: x, "epochs": n}, figures null when not finite.
-Json estimate(const Estimate& e, const char* value_key, const char* spread_key) {
-  return {{value_key, figure(true, e.value)}, {spread_key, figure(true, e.spread)}, {"epochs", e.epochs}};
 }
 
 }  // namespace
@@ -84,6 +73,7 @@ std::string summary_json(const RunSummary& summary, const char* orbit_path, cons
                        {"cross_track_mm", estimate(e.cross_track_mm(), "mean", "standard_deviation")},
                        {"along_track_residual_mm",
                         estimate(e.along_track_residual_mm(), "mean", "standard_deviation")}};
+  json["signatures"] = signatures_json(summary.signatures.result());
 
   // Paths come from the command line and may hold any bytes; the replacement
   // keeps the document valid JSON instead of failing.

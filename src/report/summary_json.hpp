@@ -42,6 +42,9 @@
 //                      "cross_track_mm", "along_track_residual_mm": {"mean",
 //                      "standard_deviation", "epochs"}}: see DifferenceEstimates;
 //                      figures null when they cannot be formed
+//   "signatures"       the product (the reference) and the orbit as a pair:
+//                      signatures_json (orbit_signatures_json.hpp) of the
+//                      radial fit, its days and the Helmert translations
 // Every figure of "altitude_difference_mm" and "compared_ttai" is null when
 // no epoch was compared, as is any figure that is not finite. Numbers are
 // written with the fewest digits that read back to the same double. Bytes

@@ -94,11 +94,12 @@ Position to_earth_fixed(const State& s, double tau, double sidereal_angle_at_ref
   return {c * s[0] + sn * s[1], -sn * s[0] + c * s[1], s[2]};
 }
 
-// Fills out[i] for the epochs tau[i] with i = first, first + direction, ...
-// (count of them, all on the side `direction` of the reference epoch: +1 forward,
-// -1 backward), integrating from the reference epoch.
-void walk(std::span<const double> tau, std::size_t first, std::size_t count, int direction,
-          double sidereal_angle_at_ref, std::vector<Position>& out) {
+// Hands `put` (i, the inertial state at tau[i]) for the epochs tau[i] with
+// i = first, first + direction, ... (count of them, all on the side
+// `direction` of the reference epoch: +1 forward, -1 backward), integrating
+// from the reference epoch.
+template <class Put>
+void walk(std::span<const double> tau, std::size_t first, std::size_t count, int direction, Put put) {
   auto stepper = odeint::make_dense_output(kAbsTolerance, kRelTolerance, odeint::runge_kutta_dopri5<State>());
   stepper.initialize(initial_state(), 0.0, direction * kFirstStep);
   const J2Dynamics dynamics;
@@ -113,25 +114,48 @@ void walk(std::span<const double> tau, std::size_t first, std::size_t count, int
     } else {
       stepper.calc_state(tau[i], s);
     }
-    out[i] = to_earth_fixed(s, tau[i], sidereal_angle_at_ref);
+    put(i, s);
   }
+}
+
+// The angle of the Earth-fixed frame at the reference epoch
+// `reference_gps`. The turns since 2000 are taken off once here, so that
+// the angle at each epoch, this + rate * tau with tau below a few days,
+// keeps full precision. The rounding of rate * reference_gps turns every
+// epoch alike: a constant rotation, not noise.
+double sidereal_angle_at(double reference_gps) {
+  return std::fmod(kSiderealAngleAtJ2000 + std::fmod(kEarthRotationRadPerS * reference_gps, kTurn), kTurn);
+}
+
+// Calls walk for every epoch of `tau`: backwards for those before the
+// reference epoch, forwards for the others.
+template <class Put>
+void walk_all(std::span<const double> tau, Put put) {
+  std::size_t n_before = 0;  // epochs before the reference epoch, reached backwards
+  while (n_before < tau.size() && tau[n_before] < 0.0) ++n_before;
+  if (n_before > 0) walk(tau, n_before - 1, n_before, -1, put);
+  walk(tau, n_before, tau.size() - n_before, 1, put);
 }
 
 }  // namespace
 
 std::vector<Position> earth_fixed_positions(std::span<const double> tau, double reference_gps) {
-  // The turns since 2000 are taken off once here, so that the angle at each
-  // epoch, sidereal_angle_at_ref + rate * tau with tau below a few days, keeps
-  // full precision. The rounding of rate * reference_gps turns every epoch
-  // alike: a constant rotation, not noise.
-  const double sidereal_angle_at_ref =
-      std::fmod(kSiderealAngleAtJ2000 + std::fmod(kEarthRotationRadPerS * reference_gps, kTurn), kTurn);
+  const double sidereal_angle_at_ref = sidereal_angle_at(reference_gps);
   std::vector<Position> out(tau.size());
-  std::size_t n_before = 0;  // epochs before the reference epoch, reached backwards
-  while (n_before < tau.size() && tau[n_before] < 0.0) ++n_before;
-  if (n_before > 0) walk(tau, n_before - 1, n_before, -1, sidereal_angle_at_ref, out);
-  walk(tau, n_before, tau.size() - n_before, 1, sidereal_angle_at_ref, out);
+  walk_all(tau, [&](std::size_t i, const State& s) { out[i] = to_earth_fixed(s, tau[i], sidereal_angle_at_ref); });
   return out;
+}
+
+std::vector<InertialState> inertial_states(std::span<const double> tau) {
+  std::vector<InertialState> out(tau.size());
+  walk_all(tau, [&](std::size_t i, const State& s) {
+    out[i] = {Position{s[0], s[1], s[2]}, Position{s[3], s[4], s[5]}};
+  });
+  return out;
+}
+
+Position earth_fixed_from_inertial(const Position& p, double tau, double reference_gps) {
+  return to_earth_fixed(State{p[0], p[1], p[2], 0.0, 0.0, 0.0}, tau, sidereal_angle_at(reference_gps));
 }
 
 }  // namespace samplegen

@@ -30,4 +30,20 @@ using Position = std::array<double, 3>;
 // same trajectory. Returns one position per epoch, in the order of `tau`.
 std::vector<Position> earth_fixed_positions(std::span<const double> tau, double reference_gps);
 
+// The inertial state of the same trajectory: position (m) and velocity
+// (m/s) on the inertial axes (z the rotation axis).
+struct InertialState {
+  Position position;
+  Position velocity;
+};
+
+// The inertial states at the epochs `tau` (as earth_fixed_positions takes
+// them: the same integration, so that earth_fixed_from_inertial of a state's
+// position gives earth_fixed_positions's position at its epoch).
+std::vector<InertialState> inertial_states(std::span<const double> tau);
+
+// The inertial position `p` (m) at `tau` s after the reference epoch
+// `reference_gps` on the Earth-fixed axes, as earth_fixed_positions turns it.
+Position earth_fixed_from_inertial(const Position& p, double tau, double reference_gps);
+
 }  // namespace samplegen

@@ -16,6 +16,7 @@
 #include "options.hpp"
 #include "output_folder.hpp"
 #include "posvek_writer.hpp"
+#include "second_orbit.hpp"
 #include "product_packing.hpp"
 #include "product_writer.hpp"
 #include "sample_layouts.hpp"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
   const Options o = parse_options(argc, argv);
   // Nothing is written unless every file can go where it is asked to.
   if (!o.along_real_orbit() || o.orbit_given) check_output_folder(o.orbit_path);
+  if (!o.second_orbit_path.empty()) check_output_folder(o.second_orbit_path);
   check_output_folder(o.product_path);
   if (o.along_real_orbit()) write_along_real_orbit(o);
 
@@ -44,6 +46,10 @@ int main(int argc, char* argv[]) {
   for (std::size_t i = 0; i < offsets.size(); ++i) orbit_gps[i] = o.orbit_start + offsets[i];
   const std::vector<Position> orbit_positions = earth_fixed_positions(orbit_tau, o.orbit_start);
   if (!write_posvek(o.orbit_path, orbit_gps, orbit_positions)) exit_process(kExitFailure);
+  if (!o.second_orbit_path.empty() &&
+      !write_posvek(o.second_orbit_path, orbit_gps, second_orbit_positions(orbit_tau, o.orbit_start, o.second, o.seed))) {
+    exit_process(kExitFailure);
+  }
 
   std::vector<double> time_tai = product_epochs_tai(o);
   // The trajectory is sampled at the GPS epoch a reader of the product derives
@@ -70,5 +76,9 @@ int main(int argc, char* argv[]) {
 
   std::printf("quelmar-samplegen: %zu orbit records in %s, %zu product epochs in %s\n", offsets.size(),
               o.orbit_path.c_str(), epochs, o.product_path.c_str());
+  if (!o.second_orbit_path.empty()) {
+    std::printf("quelmar-samplegen: %zu records of the second orbit in %s\n", offsets.size(),
+                o.second_orbit_path.c_str());
+  }
   exit_process(kExitSuccess);
 }

@@ -96,6 +96,21 @@ std::function<bool(std::string_view, Options&)> number(T Options::*field) {
   return [field](std::string_view text, Options& o) { return parse_number(text, o.*field); };
 }
 
+// Stores a number in the member `field` of the second orbit's errors.
+std::function<bool(std::string_view, Options&)> second_number(double SecondOrbitErrors::*field) {
+  return [field](std::string_view text, Options& o) { return parse_number(text, o.second.*field); };
+}
+
+// "X,Y,Z", three numbers, into `xyz`; false when malformed.
+bool parse_triple(std::string_view text, std::array<double, 3>& xyz) {
+  for (std::size_t c = 0; c < 3; ++c) {
+    const std::size_t comma = c < 2 ? text.find(',') : text.size();
+    if (comma == std::string_view::npos || !parse_number(text.substr(0, comma), xyz[c])) return false;
+    text.remove_prefix(c < 2 ? comma + 1 : comma);
+  }
+  return true;
+}
+
 // The file given for `format`, a row of orbit_formats(); empty when none.
 const std::string& path_of(const Options& o, const OrbitFormat& format) {
   return o.real_orbit_paths[static_cast<std::size_t>(&format - orbit_formats().data())];
@@ -185,7 +200,46 @@ const OptionEntry kOptions[] = {
      "the product's time tags are late by US microseconds: each\n"
      "position is the trajectory's US earlier (default 0)",
      number(&Options::late_us)},
-    {"--seed", "N", "seed of the ssha noise and of its missing values\n(default 1)", number(&Options::seed)},
+    {"--seed", "N",
+     "seed of the ssha noise and of its missing values, and of\n"
+     "the second orbit's noise (default 1)",
+     number(&Options::seed)},
+    {"--second-orbit", "PATH",
+     "also write a second pos_vek orbit of the same trajectory\n"
+     "at the same epochs, with the errors of the --second-*\n"
+     "options below (synthetic orbit only)",
+     [](std::string_view text, Options& o) {
+       o.second_orbit_path = text;
+       return !text.empty();
+     }},
+    {"--second-translation-mm", "X,Y,Z",
+     "the second orbit moved by X, Y, Z mm along the Earth-fixed\n"
+     "axes (default 0,0,0)",
+     [](std::string_view text, Options& o) { return parse_triple(text, o.second.translation_mm); }},
+    {"--second-radial-bias-mm", "MM", "the second orbit MM mm higher (default 0)",
+     second_number(&SecondOrbitErrors::radial_bias_mm)},
+    {"--second-once-per-rev-mm", "MM",
+     "a radial error of MM mm cos(u - P) once per revolution,\n"
+     "u the argument of latitude (default 0) ...",
+     second_number(&SecondOrbitErrors::once_per_rev_mm)},
+    {"--second-once-per-rev-phase-deg", "P", "... with the phase P degrees (default 0)",
+     second_number(&SecondOrbitErrors::once_per_rev_phase_deg)},
+    {"--second-ahead-us", "US",
+     "the second orbit's position at each epoch is the\n"
+     "trajectory's US microseconds later (default 0)",
+     second_number(&SecondOrbitErrors::ahead_us)},
+    {"--second-scale-ppb", "PPB",
+     "the second orbit's positions scaled by 1 + PPB * 1e-9\n"
+     "(default 0)",
+     second_number(&SecondOrbitErrors::scale_ppb)},
+    {"--second-noise-mm", "MM",
+     "a random error of MM mm standard deviation in each of the\n"
+     "radial, along-track and cross-track directions (default 0) ...",
+     second_number(&SecondOrbitErrors::noise_mm)},
+    {"--second-noise-seconds", "S",
+     "... correlated over S seconds, exp(-step / S) from record\n"
+     "to record (default 0: independent)",
+     second_number(&SecondOrbitErrors::noise_seconds)},
     {"--layout", "NAME",
      "the product layout: grouped, sentinel3, jason (netCDF-3) or\n"
      "cryosat (20 Hz only: with --rate 20), as quelmar names them;\n"
@@ -334,6 +388,13 @@ void check_orbit_choice(const Options& o, const std::vector<std::string_view>& g
     fail("--sat chooses the satellite of an " +
          real_orbit_options([](const OrbitFormat& f) { return f.several_satellites; }) + " orbit");
   }
+  const bool second_error = std::any_of(given.begin(), given.end(), [](std::string_view name) {
+    return name.starts_with("--second-") && name != "--second-orbit";
+  });
+  if (second_error && o.second_orbit_path.empty()) fail("the --second-* errors apply only with --second-orbit");
+  if (o.second.noise_mm < 0.0 || o.second.noise_seconds < 0.0) {
+    fail("--second-noise-mm and --second-noise-seconds must be at least 0");
+  }
   if (!o.along_real_orbit()) {
     for (const char* name : {"--at-records", "--record-step"}) {
       if (was_given(given, name)) fail(std::string(name) + " applies only along a real orbit (" + real_orbit_options() + ")");
@@ -341,7 +402,7 @@ void check_orbit_choice(const Options& o, const std::vector<std::string_view>& g
     return;
   }
   // These shape the synthetic orbit; a real one has its own span and records.
-  for (const char* name : {"--date", "--orbit-duration", "--outside"}) {
+  for (const char* name : {"--date", "--orbit-duration", "--outside", "--second-orbit"}) {
     if (was_given(given, name)) {
       fail(std::string(name) + " applies only to the synthetic orbit, not along " + real_orbit_options());
     }

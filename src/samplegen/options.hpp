@@ -8,6 +8,7 @@
 
 #include "orbit/orbit_format.hpp"
 #include "product_conventions.hpp"
+#include "second_orbit.hpp"
 
 namespace samplegen {
 
@@ -32,7 +33,11 @@ struct Options {
   double bias = 0.0;                // m added to the product altitude
   double radial_bias_mm = 0.0;      // mm taken from the product altitude: orbit minus product radial bias
   double late_us = 0.0;             // microseconds by which the product's time tags are late
-  std::uint64_t seed = 0;           // seed of the ssha signal
+  std::uint64_t seed = 0;           // seed of the ssha signal and of the second orbit's noise
+  // A second pos_vek orbit of the synthetic trajectory at the orbit's
+  // epochs, with the errors `second` (second_orbit.hpp); empty: none.
+  std::string second_orbit_path;
+  SecondOrbitErrors second;
   bool signed_longitudes = false;   // product longitudes in [-180, 180) rather than [0, 360)
   // The product layout, a row of sample_layouts.hpp ("grouped", "sentinel3",
   // "jason", "cryosat"); empty: the grouped layout with the epochs in

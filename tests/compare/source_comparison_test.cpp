@@ -57,14 +57,14 @@ OrbitTable make_orbit(double first, double last, const Shift& shift = nullptr) {
 }
 
 // Every epoch of the comparison, in order.
-std::vector<PairEpoch> compare_all(const OrbitTable& reference, const OrbitTable& other, VelocityFrame frame,
+std::vector<ComparedEpoch> compare_all(const OrbitTable& reference, const OrbitTable& other, VelocityFrame frame,
                                    const ReferenceEpochs& epochs = {}, int threads = 1) {
-  std::vector<PairEpoch> all;
+  std::vector<ComparedEpoch> all;
   PairSettings settings;
   settings.frame = frame;
   settings.threads = threads;
   compare_pair(reference, other, epochs, settings,
-               [&](std::span<const PairEpoch> block, const TextBuffer*) { all.insert(all.end(), block.begin(), block.end()); });
+               [&](std::span<const ComparedEpoch> block, const TextBuffer*) { all.insert(all.end(), block.begin(), block.end()); });
   return all;
 }
 
@@ -111,9 +111,9 @@ TEST(SourceComparison, InjectedDifferencesComeBackInTheirComponent) {
   const OrbitTable reference = make_orbit(kFirstEpoch, kFirstEpoch + kDay / 4);
   for (const InjectedCase& c : cases) {
     const OrbitTable other = make_orbit(kFirstEpoch, kFirstEpoch + kDay / 4, c.shift);
-    const std::vector<PairEpoch> epochs = compare_all(reference, other, c.frame);
+    const std::vector<ComparedEpoch> epochs = compare_all(reference, other, c.frame);
     ASSERT_EQ(epochs.size(), reference.t.size()) << c.name;
-    for (const PairEpoch& e : epochs) {
+    for (const ComparedEpoch& e : epochs) {
       ASSERT_EQ(e.status, PairEpochStatus::kCompared) << c.name;
       EXPECT_NEAR(e.radial, c.radial, c.tolerance) << c.name << " at " << e.index;
       EXPECT_NEAR(e.along_track, c.along_track, c.tolerance) << c.name << " at " << e.index;
@@ -135,12 +135,12 @@ TEST(SourceComparison, TheTwoFramesDifferByUpToFourDegrees) {
     other.append(t, r[0], r[1], r[2]);
   }
   double largest_angle = 0.0, smallest_angle = 1.0;
-  const std::vector<PairEpoch> fixed = compare_all(reference, other, VelocityFrame::kEarthFixed);
-  const std::vector<PairEpoch> inertial = compare_all(reference, other, VelocityFrame::kInertial);
+  const std::vector<ComparedEpoch> fixed = compare_all(reference, other, VelocityFrame::kEarthFixed);
+  const std::vector<ComparedEpoch> inertial = compare_all(reference, other, VelocityFrame::kInertial);
   ASSERT_EQ(fixed.size(), inertial.size());
   for (std::size_t i = 0; i < fixed.size(); ++i) {
-    const PairEpoch& f = fixed[i];
-    const PairEpoch& e = inertial[i];
+    const ComparedEpoch& f = fixed[i];
+    const ComparedEpoch& e = inertial[i];
     ASSERT_EQ(f.status, PairEpochStatus::kCompared);
     ASSERT_EQ(e.status, PairEpochStatus::kCompared);
     // Some 7 m along the Earth-fixed track, nothing across it; the radial
@@ -163,7 +163,7 @@ TEST(SourceComparison, TheTwoFramesDifferByUpToFourDegrees) {
 // turning point, increasing with the orbit.
 TEST(SourceComparison, ArgumentOfLatitudeFollowsTheOrbit) {
   const OrbitTable reference = make_orbit(kFirstEpoch, kFirstEpoch + kDay / 8);
-  for (const PairEpoch& e : compare_all(reference, reference, VelocityFrame::kEarthFixed)) {
+  for (const ComparedEpoch& e : compare_all(reference, reference, VelocityFrame::kEarthFixed)) {
     const double u = std::fmod(kMeanMotion * (gps_from_tai(e.tai) - kFirstEpoch) * 180.0 / kPi, 360.0);
     const double off = std::remainder(e.argument_of_latitude - u, 360.0);
     EXPECT_NEAR(off, 0.0, 1e-7) << e.index;
@@ -187,7 +187,7 @@ TEST(SourceComparison, CoverageAndHolesSkipTheirEpochs) {
     holed.append(other.t[i], other.x[i], other.y[i], other.z[i]);
   }
   PairStatistics statistics;
-  const std::vector<PairEpoch> epochs = compare_all(reference, holed, VelocityFrame::kEarthFixed);
+  const std::vector<ComparedEpoch> epochs = compare_all(reference, holed, VelocityFrame::kEarthFixed);
   statistics.add(epochs);
   const auto& n = statistics.counts();
   EXPECT_EQ(n[static_cast<int>(PairEpochStatus::kBeforeOther)], 20u);
@@ -198,17 +198,17 @@ TEST(SourceComparison, CoverageAndHolesSkipTheirEpochs) {
   EXPECT_EQ(n[0] + n[1] + n[2] + n[3], 101u);
   // Between its records the other source is interpolated: the epochs whose
   // window spans the hole are skipped, some around it on either side.
-  const std::vector<PairEpoch> between = compare_all(reference, holed, VelocityFrame::kEarthFixed,
+  const std::vector<ComparedEpoch> between = compare_all(reference, holed, VelocityFrame::kEarthFixed,
                                                      grid_epochs(reference, 7.0));
   std::size_t other_gap = 0;
-  for (const PairEpoch& e : between) other_gap += e.status == PairEpochStatus::kOtherGap;
+  for (const ComparedEpoch& e : between) other_gap += e.status == PairEpochStatus::kOtherGap;
   EXPECT_GT(other_gap, 180u / 7);
   EXPECT_LT(other_gap, (180u + 2 * 4 * 30) / 7 + 2);
   // The reference's own hole skips the epochs whose window spans it: its
   // velocity would come across the hole.
-  const std::vector<PairEpoch> reversed = compare_all(holed, reference, VelocityFrame::kEarthFixed);
+  const std::vector<ComparedEpoch> reversed = compare_all(holed, reference, VelocityFrame::kEarthFixed);
   std::size_t reference_gap = 0;
-  for (const PairEpoch& e : reversed) reference_gap += e.status == PairEpochStatus::kReferenceGap;
+  for (const ComparedEpoch& e : reversed) reference_gap += e.status == PairEpochStatus::kReferenceGap;
   EXPECT_GE(reference_gap, 2u);
 }
 
@@ -226,7 +226,7 @@ TEST(SourceComparison, GridEpochsAreWholeMultiplesWithinTheSpan) {
   const OrbitTable shifted = make_orbit(kFirstEpoch, kFirstEpoch + 900.0, [](double, const double*, const double*, double d[3]) {
     d[0] = 0.001;
   });
-  for (const PairEpoch& e : compare_all(reference, shifted, VelocityFrame::kEarthFixed, grid)) {
+  for (const ComparedEpoch& e : compare_all(reference, shifted, VelocityFrame::kEarthFixed, grid)) {
     ASSERT_EQ(e.status, PairEpochStatus::kCompared);
     EXPECT_NEAR(e.norm, 0.001, 1e-7);
   }
@@ -249,7 +249,7 @@ TEST(SourceComparison, ThreadsGiveTheSameFiguresToTheBit) {
     PairSettings settings;
     settings.threads = threads;
     settings.rows = true;
-    compare_pair(reference, other, dense, settings, [&](std::span<const PairEpoch> block, const TextBuffer* r) {
+    compare_pair(reference, other, dense, settings, [&](std::span<const ComparedEpoch> block, const TextBuffer* r) {
       statistics.add(block);
       text.append(r->data(), r->size());
     });

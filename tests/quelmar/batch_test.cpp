@@ -295,7 +295,7 @@ TEST(Batch, ARunKilledByASignalEndsOnlyItsLine) {
   cdl_to_netcdf4(base_product(), dir.path() / "product.nc");
   const std::string run = "\t-posvek\torbit.pos\t-netcdf\tproduct.nc";
   dir.write("list.txt", "out1" + run + "\nout2" + run + "\t-diffs\tout2.diffs.nc\nout3" + run + "\n");
-  const std::string limited = "ulimit -f 8; exec " + std::string(QUELMAR_EXE);
+  const std::string limited = "ulimit -f 16; exec " + std::string(QUELMAR_EXE);
   const ToolRun batch = run_program("/bin/sh", {"-c", limited + " --batch list.txt"}, dir.path());
   const int killed = 128 + SIGXFSZ;
   EXPECT_EQ(batch.out, "0\tout1\n" + std::to_string(killed) + "\tout2\n0\tout3\n");

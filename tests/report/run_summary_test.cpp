@@ -18,7 +18,20 @@
 namespace quelmar_test {
 namespace {
 
-// The summary's closing "estimates" object when no epoch gave any.
+// {"value": null, "standard_error": null} named `name`, at `indent`, with
+// the comma of a member that is not the last.
+std::string null_estimate(const std::string& indent, const std::string& name, bool last = false) {
+  return indent + "\"" + name + "\": {\n" + indent + "  \"value\": null,\n" + indent +
+         "  \"standard_error\": null\n" + indent + (last ? "}\n" : "},\n");
+}
+
+// A radial fit's harmonic `name` of no epoch.
+std::string null_harmonic(const std::string& name) {
+  return "      \"" + name + "\": {\n" + null_estimate("        ", "amplitude_mm") +
+         null_estimate("        ", "phase_deg", true) + "      },\n";
+}
+
+// The summary's closing "estimates" and "signatures" objects when no epoch gave any.
 const std::string kNoEstimates =
             "  \"estimates\": {\n"
             "    \"radial_bias_mm\": {\n"
@@ -45,6 +58,24 @@ const std::string kNoEstimates =
             "      \"mean\": null,\n"
             "      \"standard_deviation\": null,\n"
             "      \"epochs\": 0\n"
+            "    }\n"
+            "  },\n"
+            "  \"signatures\": {\n"
+            "    \"frame\": \"earth_fixed\",\n"
+            "    \"radial_fit\": {\n"
+            "      \"epochs\": 0,\n" +
+    null_estimate("      ", "bias_mm") + null_harmonic("once_per_revolution") + null_harmonic("twice_per_revolution") +
+    null_estimate("      ", "time_offset_us", true) +
+            "    },\n"
+            "    \"radial_fit_by_day\": [],\n"
+            "    \"helmert\": {\n"
+            "      \"parameters\": 3,\n"
+            "      \"epochs\": 0,\n"
+            "      \"translation_mm\": {\n" +
+    null_estimate("        ", "x") + null_estimate("        ", "y") + null_estimate("        ", "z", true) +
+            "      },\n"
+            "      \"scale_ppb\": null,\n"
+            "      \"rotation_mas\": null\n"
             "    }\n"
             "  }\n"
             "}\n";

@@ -1,0 +1,213 @@
+#include "report/block_equations.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "report/newey_west.hpp"
+
+namespace {
+
+// The shortest block, s.
+constexpr double kShortestBlock = 1.0;
+// The variance's series of shares is summed over blocks twice as long, as
+// often as its lag-one autocorrelation exceeds kMostCorrelation while the
+// longer blocks would number at least kFewestBlocks (see variance below).
+constexpr double kMostCorrelation = 0.3;
+constexpr std::size_t kFewestBlocks = 16;
+// The largest autocorrelation the prewhitening takes: Andrews and Monahan's
+// bound, beyond which 1 / (1 - rho)^2 grows without bound.
+constexpr double kLargestPrewhitening = 0.97;
+
+// The 97.5 % quantile of the standard normal distribution.
+constexpr double kNormal975 = 1.959963984540054;
+
+// The 97.5 % quantile of Student's t distribution of `nu` > 0 degrees of
+// freedom, by the Cornish-Fisher expansion in 1 / nu to its fourth term
+// (Abramowitz and Stegun, Handbook of Mathematical Functions, 26.7.5):
+// within 1e-3 of the exact quantile from nu = 5 on (2.5706 there), 0.03
+// at nu = 3; the widening of a standard error it gives is a correction of
+// a few per cent where it matters.
+double student_t_975(double nu) {
+  const double z = kNormal975;
+  const double z2 = z * z;
+  const double g1 = (z2 + 1.0) * z / 4.0;
+  const double g2 = ((5.0 * z2 + 16.0) * z2 + 3.0) * z / 96.0;
+  const double g3 = (((3.0 * z2 + 19.0) * z2 + 17.0) * z2 - 15.0) * z / 384.0;
+  const double g4 = ((((79.0 * z2 + 776.0) * z2 + 1482.0) * z2 - 1920.0) * z2 - 945.0) * z / 92160.0;
+  return z + g1 / nu + g2 / (nu * nu) + g3 / (nu * nu * nu) + g4 / (nu * nu * nu * nu);
+}
+
+// The lag-one autocorrelation of `series` over the pairs of adjacent
+// blocks; 0 when there is none.
+double adjacent_correlation(const std::vector<std::int64_t>& index, const std::vector<double>& series) {
+  double lagged = 0.0, own = 0.0;
+  for (std::size_t i = 1; i < series.size(); ++i) {
+    if (index[i] - index[i - 1] != 1) continue;
+    lagged += series[i] * series[i - 1];
+    own += series[i - 1] * series[i - 1];
+  }
+  return own > 0.0 ? lagged / own : 0.0;
+}
+
+// The series summed over blocks twice as long: indices halved, the shares
+// of equal halved indices added (in order).
+void merge_pairs(std::vector<std::int64_t>& index, std::vector<double>& series) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    const std::int64_t halved = index[i] >> 1;
+    if (kept > 0 && index[kept - 1] == halved) {
+      series[kept - 1] += series[i];
+    } else {
+      index[kept] = halved;
+      series[kept++] = series[i];
+    }
+  }
+  index.resize(kept);
+  series.resize(kept);
+}
+
+// The number of blocks merge_pairs would leave.
+std::size_t merged_count(const std::vector<std::int64_t>& index) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    if (i == 0 || (index[i] >> 1) != (index[i - 1] >> 1)) ++count;
+  }
+  return count;
+}
+
+// The smallest power of two seconds, at least kShortestBlock, not below `step`.
+double block_length_for(double step) {
+  double length = kShortestBlock;
+  while (length < step) length *= 2.0;
+  return length;
+}
+
+}  // namespace
+
+BlockEquations::BlockEquations(std::size_t unknowns)
+    : unknowns_(unknowns), stride_(unknowns + unknowns * unknowns) {}
+
+void BlockEquations::add_terms(double* into, const double* g, const double* m) const {
+  for (std::size_t j = 0; j < unknowns_; ++j) into[j] += g[j];
+  for (std::size_t j = 0; j < unknowns_ * unknowns_; ++j) into[unknowns_ + j] += m[j];
+}
+
+void BlockEquations::add(double ttai, const double* g, const double* m) {
+  if (epochs_ == 0) first_ttai_ = ttai;
+  // The first step sets the blocks' length; t - t_first is exact near
+  // t_first, and its division by a power of two too, so that halving an
+  // index (coarsen) gives the index of the doubled blocks.
+  if (block_seconds_ == 0.0 && ttai != first_ttai_) block_seconds_ = block_length_for(std::fabs(ttai - first_ttai_));
+  const auto index_of = [&] {
+    return block_seconds_ == 0.0 ? std::int64_t{0}
+                                 : static_cast<std::int64_t>(std::floor((ttai - first_ttai_) / block_seconds_));
+  };
+  std::int64_t index = index_of();
+  if (index_.empty() || index_.back() != index) {
+    if (index_.size() == kMaxBlocks) {
+      coarsen();
+      index = index_of();
+    }
+    if (index_.empty() || index_.back() != index) {
+      index_.push_back(index);
+      blocks_.resize(blocks_.size() + stride_, 0.0);
+    }
+  }
+  add_terms(blocks_.data() + (index_.size() - 1) * stride_, g, m);
+  ++epochs_;
+}
+
+void BlockEquations::coarsen() {
+  block_seconds_ *= 2.0;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < index_.size(); ++i) {
+    const std::int64_t halved = index_[i] >> 1;  // floor(index / 2), negative indices too
+    const double* from = blocks_.data() + i * stride_;
+    if (kept > 0 && index_[kept - 1] == halved) {
+      double* into = blocks_.data() + (kept - 1) * stride_;
+      for (std::size_t j = 0; j < stride_; ++j) into[j] += from[j];
+    } else {
+      double* into = blocks_.data() + kept * stride_;
+      if (into != from) {
+        for (std::size_t j = 0; j < stride_; ++j) into[j] = from[j];
+      }
+      index_[kept++] = halved;
+    }
+  }
+  index_.resize(kept);
+  blocks_.resize(kept * stride_);
+}
+
+BlockEquations::Solution BlockEquations::solve() const {
+  Solution s;
+  const std::size_t p = unknowns_;
+  if (epochs_ == 0) return s;
+  // The sums over every epoch: the blocks' sums, in block order.
+  std::vector<double> total(stride_, 0.0);
+  for (std::size_t b = 0; b < index_.size(); ++b) {
+    const double* block = blocks_.data() + b * stride_;
+    for (std::size_t j = 0; j < stride_; ++j) total[j] += block[j];
+  }
+  s.theta.assign(p, 0.0);
+  std::vector<double> inverse(p * p);
+  if (!solve_small_system(p, total.data() + p, total.data(), s.theta.data()) ||
+      !invert_small_matrix(p, total.data() + p, inverse.data())) {
+    s.theta.clear();
+    return s;
+  }
+  s.solved = true;
+  s.index = index_;
+  // Each block's residual sums psi_B = g_B - M_B theta, then A^-1 psi_B. The
+  // residual sums subtract the fitted part from the block's sums; a bias of
+  // B over a spread s loses some log10(B / s) of the double's 16 digits
+  // there, harmless to an error's few digits.
+  const std::size_t g = index_.size();
+  s.shares.assign(g * p, 0.0);
+  std::vector<double> psi(p);
+  for (std::size_t b = 0; b < g; ++b) {
+    const double* block = blocks_.data() + b * stride_;
+    for (std::size_t j = 0; j < p; ++j) {
+      double r = block[j];
+      for (std::size_t k = 0; k < p; ++k) r -= block[p + j * p + k] * s.theta[k];
+      psi[j] = r;
+    }
+    for (std::size_t j = 0; j < p; ++j) {
+      double share = 0.0;
+      for (std::size_t k = 0; k < p; ++k) share += inverse[j * p + k] * psi[k];
+      s.shares[b * p + j] = share;
+    }
+  }
+  return s;
+}
+
+double BlockEquations::Solution::variance(std::span<const double> w) const {
+  if (!solved || w.size() != theta.size()) return std::nan("");
+  const std::size_t p = theta.size();
+  std::vector<double> series(index.size());
+  for (std::size_t b = 0; b < index.size(); ++b) {
+    double x = 0.0;
+    for (std::size_t j = 0; j < p; ++j) x += w[j] * shares[b * p + j];
+    series[b] = x;
+  }
+  // 1. Longer blocks while the shares stay correlated.
+  std::vector<std::int64_t> merged = index;
+  while (adjacent_correlation(merged, series) > kMostCorrelation && merged_count(merged) >= kFewestBlocks) {
+    merge_pairs(merged, series);
+  }
+  const double g = static_cast<double>(merged.size());
+  const double unknowns = static_cast<double>(p);
+  if (!(g > unknowns)) return std::nan("");
+  // 2. Prewhitening; Kendall's correction takes out the downward bias of a
+  // lag-one autocorrelation from few terms, some (1 + 3 rho) / G.
+  const double rho_hat = adjacent_correlation(merged, series);
+  const double rho = std::clamp(rho_hat + (1.0 + 3.0 * rho_hat) / g, 0.0, kLargestPrewhitening);
+  std::vector<double> whitened(series.size());
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    const bool follows = i > 0 && merged[i] - merged[i - 1] == 1;
+    whitened[i] = series[i] - (follows ? rho * series[i - 1] : 0.0);
+  }
+  // 3. The unknowns' degrees of freedom.
+  const double widening = student_t_975(g - unknowns) / kNormal975;
+  return newey_west_variance(merged, whitened) / ((1.0 - rho) * (1.0 - rho)) * ((g - 1.0) / (g - unknowns)) *
+         widening * widening;
+}
