@@ -83,16 +83,24 @@ def test_table_of_every_pair(compared):
                              "a format quelmar reads (pos_vek, SP3, EOF), nor a product\n" % other)
     day, far, s3a = "2024-03-01.pos__2024-03-01.pos", "2024-03-01.pos__far.pos", "sp3_s3a.sp3__s3a.sp3__Sentinel-3A"
     assert [rms[-1] for rms in (report_rms(out, day), report_rms(out, s3a))] == ["10.000", "10.000"]
-    far_rms = report_rms(out, far)
     beyond = ("WARNING: The RMS of the position differences of %s from %s, %s m, is beyond any orbit's error "
               "(1000 m): most likely the sources are of different satellites, or their times are wrong"
               % (os.path.join(other, "far.pos"), os.path.join(ref, "2024-03-01.pos"), "2000.000"))
-    empty = "\t" * 8  # the seven signature cells, empty until the summary holds them
 
-    def row(reference, other_file, satellite, status, result, date, rms, note=""):
+    def fit(name):
+        """The radial fit's bias and once-per-revolution amplitude in the pair's summary, with their errors."""
+        with open(os.path.join(out, name + ".summary.json")) as stream:
+            radial = json.load(stream)["pairs"][0]["signatures"]["radial_fit"]
+        return ["%.3f" % radial[a][b] for a, b in (("bias_mm", "value"), ("bias_mm", "standard_error"))] + [
+            "%.3f" % radial["once_per_revolution"]["amplitude_mm"][b] for b in ("value", "standard_error")]
+
+    def row(reference, other_file, satellite, status, result, date, name, translation, note=""):
         first = FIRST_TAI[date]
         return "\t".join([reference, other_file, satellite, status, result, str(first), str(first + SPAN_S), "721",
-                          "721"] + rms) + empty + note + "\n"
+                          "721"] + report_rms(out, name) + fit(name) + translation + [note]) + "\n"
+
+    # The copies are moved along X alone: so are the translations.
+    moved_10_mm, moved_2_km = ["10.000", "0.000", "0.000"], ["2000000.000", "0.000", "0.000"]
 
     with open(os.path.join(out, "pairs.tsv")) as stream:
         table = stream.read()
@@ -101,9 +109,13 @@ def test_table_of_every_pair(compared):
         "along_track_rms_mm\tcross_track_rms_mm\t3d_rms_mm\tradial_bias_mm\tradial_bias_error_mm\t"
         "once_per_revolution_mm\tonce_per_revolution_error_mm\ttranslation_x_mm\ttranslation_y_mm\t"
         "translation_z_mm\tnote\n"
-        + row("2024-03-01.pos", "2024-03-01.pos", "", "0", "ok", "2024-03-01", report_rms(out, day))
-        + row("2024-03-01.pos", "far.pos", "", "4", "failed", "2024-03-01", far_rms, beyond)
-        + row("sp3/s3a.sp3", "s3a.sp3", "Sentinel-3A", "0", "ok", "2024-03-05", report_rms(out, s3a)))
+        + row("2024-03-01.pos", "2024-03-01.pos", "", "0", "ok", "2024-03-01", day, moved_10_mm)
+        + row("2024-03-01.pos", "far.pos", "", "4", "failed", "2024-03-01", far, moved_2_km, beyond)
+        + row("sp3/s3a.sp3", "s3a.sp3", "Sentinel-3A", "0", "ok", "2024-03-05", s3a, moved_10_mm))
+    # A translation along X leaves once per revolution in the radial, hardly a bias.
+    for name in (day, s3a):
+        bias, _, once, _ = (float(v) for v in fit(name))
+        assert abs(bias) < 1.0 and 5.0 < once < 10.0
     # Each pair's run is the comparison of its two files alone.
     lines = []
     for name in os.listdir(out):
@@ -136,17 +148,25 @@ def test_page_and_trends(compared):
     assert rows == [("", "2024-03-01.pos", "2024-03-01.pos"), (' class="failed"', "2024-03-01.pos", "far.pos"),
                     ("", "sp3/s3a.sp3", "s3a.sp3")]
     assert '<a href="sp3_s3a.sp3__s3a.sp3__Sentinel-3A.summary.json">summary</a>' in page
-    # The trends draw each pair's signatures: with none yet, the pictures say so; filled, their figures.
+    # The trends draw each pair's signatures at its first compared epoch, in time order.
     folder = compare_page.load_comparison(out)
-    assert [p.estimate("radial_fit", "bias_mm") for p in folder.pairs] == [(None, None)] * 3
-    fig = compare_trends.draw(folder, *compare_trends.SERIES[0], os.path.join(w, "empty.png"))
-    assert [t.get_text() for t in fig.axes[0].texts] == ["No pair of this comparison has this figure"]
+    fig = compare_trends.draw(folder, *compare_trends.SERIES[2], os.path.join(w, "translations.png"))
+    ax = fig.axes[0]
+    assert [line.get_label() for line in ax.containers] == ["x", "y", "z"]
+    x = ax.containers[0].lines[0]
+    assert [round(v, 6) for v in x.get_ydata()] == [10.0, 2000000.0, 10.0]
+    assert ax.get_title(loc="left") == "Helmert translations, ±1 standard error — 3 of 3 pairs"
+    # A pair without the figure is left out; with none, the picture says so.
     for p, (bias, error) in zip(folder.pairs, [(1.5, 0.25), (None, None), (-2.0, 0.5)]):
         p.pair["signatures"] = {"radial_fit": {"bias_mm": {"value": bias, "standard_error": error}}}
-    fig = compare_trends.draw(folder, *compare_trends.SERIES[0], os.path.join(w, "filled.png"))
-    points = fig.axes[0].lines[0]
-    assert list(points.get_ydata()) == [1.5, -2.0]
+    fig = compare_trends.draw(folder, *compare_trends.SERIES[0], os.path.join(w, "bias.png"))
+    bars = fig.axes[0].containers[0]
+    assert list(bars.lines[0].get_ydata()) == [1.5, -2.0]
     assert fig.axes[0].get_title(loc="left") == "Radial bias, ±1 standard error — 2 of 3 pairs"
+    for p in folder.pairs:
+        p.pair = None
+    fig = compare_trends.draw(folder, *compare_trends.SERIES[1], os.path.join(w, "empty.png"))
+    assert [t.get_text() for t in fig.axes[0].texts] == ["No pair of this comparison has this figure"]
 
 
 def estimate(value, error):

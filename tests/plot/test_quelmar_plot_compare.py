@@ -127,10 +127,25 @@ def test_command_line_on_a_comparison(translated):
     assert plot("-o", w / "y.svg", "--summary", w / "filled.json", w / "d.nc") == (0, "", "")
     assert ("radial fit (the summary's): bias 1.25 ± 0.500 mm, once per revolution 7.50 ± 0.250 mm at 80.0 ± 2.00°, "
             "twice per revolution 0 ± 0.250 mm at n/a°, time offset 3.50 ± 0.125 µs") in (w / "y.svg").read_text()
-    # Null signatures: fitted here.
-    assert cp.summary_fit(str(w / "s.json"), 1, 2) is None
-    assert plot("-o", w / "z.svg", "--summary", w / "s.json", w / "d.nc") == (0, "", "")
+    # Null signatures (a quelmar that does not estimate them): fitted here.
+    summary["pairs"][0]["signatures"] = None
+    (w / "null.json").write_text(json.dumps(summary))
+    assert cp.summary_fit(str(w / "null.json"), 1, 2) is None
+    assert plot("-o", w / "z.svg", "--summary", w / "null.json", w / "d.nc") == (0, "", "")
     assert "least squares here" in (w / "z.svg").read_text()
+
+
+@needs_programs
+def test_fit_here_agrees_with_quelmars(translated):
+    # Without a time offset, the least-squares fit is quelmar's but for its time offset's share.
+    comparison = cp.read_comparison(str(translated / "d.nc"), 2)
+    here = cp.fit_radial(comparison.components_mm["radial_difference"], comparison.latitude_argument_deg, np)
+    quelmar = cp.summary_fit(str(translated / "s.json"), 1, 2)
+    assert abs(quelmar.time_offset_us) < 2 * quelmar.time_offset_error_us
+    assert here.bias_mm == pytest.approx(quelmar.bias_mm, abs=0.005)
+    for k in (0, 1):
+        assert here.amplitude_mm[k] == pytest.approx(quelmar.amplitude_mm[k], abs=0.005)
+        assert here.phase_deg[k] == pytest.approx(quelmar.phase_deg[k], abs=0.5)
 
 
 @needs_programs
