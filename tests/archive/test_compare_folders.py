@@ -66,6 +66,12 @@ def compared(tmp_path_factory):
     return w, ref, other, out, result
 
 
+def left_out_warning(other):
+    """What standard error says of the note in OTHER, the one file of either folder that is no orbit."""
+    return ("WARNING: 1 file under %s left out, no orbit quelmar reads:\n  notes.txt: no orbit of a format quelmar "
+            "reads (pos_vek, SP3, EOF), nor a product\n" % other)
+
+
 def report_rms(out, name):
     """The RMS of the report's last line, mm, each to the micrometre as the table gives it."""
     with open(os.path.join(out, name + ".report.txt")) as stream:
@@ -79,8 +85,7 @@ def test_table_of_every_pair(compared):
     assert result.returncode == 1  # the pair 2 km apart failed
     assert re.fullmatch(r"3 pairs: 2 compared, 0 nothing compared, 1 failed\npage: %s\ntime: [0-9.]+ s\n"
                         % re.escape(os.path.join(out, "index.html")), result.stdout)
-    assert result.stderr == ("WARNING: 1 file under %s left out, no orbit quelmar reads:\n  notes.txt: no orbit of "
-                             "a format quelmar reads (pos_vek, SP3, EOF), nor a product\n" % other)
+    assert result.stderr == left_out_warning(other)
     day, far, s3a = "2024-03-01.pos__2024-03-01.pos", "2024-03-01.pos__far.pos", "sp3_s3a.sp3__s3a.sp3__Sentinel-3A"
     assert [rms[-1] for rms in (report_rms(out, day), report_rms(out, s3a))] == ["10.000", "10.000"]
     beyond = ("WARNING: The RMS of the position differences of %s from %s, %s m, is beyond any orbit's error "
@@ -243,8 +248,6 @@ def test_pairs_need_overlapping_spans():
                                                     "not '0'"),
     (["--compare", "r", "o", "out", "--slurm"], "ERROR: --compare takes REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR "
                                                 "[--jobs N]"),
-    (["--plots", "--compare", "r", "o", "out"], "ERROR: --plots draws a check's reports; a comparison of orbit "
-                                                "folders draws its trends alone"),
     (["--compare", "r", "r", "out"], "ERROR: The two orbit folders are one, %s: each orbit would be compared "
                                      "with itself"),
     (["--compare", "r", "x", "out"], "ERROR: No folder x"),
@@ -274,3 +277,20 @@ def test_nothing_to_compare(compared, tmp_path):
         3, "", "ERROR: No orbit of %s covers a satellite of an orbit of %s over a common span: nothing to compare\n"
         % (only, os.path.join(ref, "sp3")))
     assert not (tmp_path / "out").exists()
+
+
+@needs_programs
+def test_plots_draw_each_pair_from_its_diffs_file(compared, tmp_path):
+    # With --plots, each pair also writes its -diffs file and, where its run succeeded, its picture.
+    w, ref, other, _, _ = compared
+    out = str(tmp_path / "out")
+    result = run(["--plots", "--compare", os.path.join(ref, "sp3"), other, out])
+    assert (result.returncode, result.stderr) == (0, left_out_warning(other))
+    name = "s3a.sp3__s3a.sp3__Sentinel-3A"
+    assert sorted(f for f in os.listdir(out) if f.startswith(name)) == [
+        name + suffix for suffix in (".diffs.nc", ".errors.txt", ".plot.png", ".report.txt", ".row.tsv", ".status",
+                                     ".summary.json")]
+    with open(os.path.join(out, "index.html"), encoding="utf-8") as stream:
+        page = stream.read()
+    assert '<a href="%s.diffs.nc">diffs</a> <a href="%s.plot.png">plot</a>' % (name, name) in page
+

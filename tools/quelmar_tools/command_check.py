@@ -5,7 +5,7 @@
     quelmar-check-archive [--plots] --slurm PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]
     quelmar-check-archive [--plots] --one PRODUCT ORBIT_DIR OUT_DIR
     quelmar-check-archive --gather OUT_DIR [LIST]
-    quelmar-check-archive --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]
+    quelmar-check-archive [--plots] --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]
 
 Four steps:
   describe  every product (*.nc, *.nc.gz, ... files, other files of netCDF
@@ -43,7 +43,8 @@ index.html.
 OTHER_ORBIT_DIR with every one of REFERENCE_ORBIT_DIR that covers the same
 satellite over an overlapping span (through `quelmar --describe`), each pair
 run as `quelmar --compare REFERENCE OTHER` in the batch pool, into OUT_DIR's
-table pairs.tsv, the trend plots trend-compare-*.png and the page index.html;
+table pairs.tsv, the trend plots trend-compare-*.png and the page index.html
+(with --plots, each pair's NAME.diffs.nc and NAME.plot.png too);
 its exit statuses are those below, a pair for a product, and 3 when no pair
 covers a common satellite over a common span.
 
@@ -92,7 +93,7 @@ USAGE = """usage: {p} [--plots] PRODUCT_DIR ORBIT_DIR OUT_DIR [--jobs N]
        {p} [--plots] --slurm PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]
        {p} [--plots] --one PRODUCT ORBIT_DIR OUT_DIR
        {p} --gather OUT_DIR [LIST]
-       {p} --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]
+       {p} [--plots] --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]
 """.format(p=PROG)
 
 
@@ -329,9 +330,8 @@ def task_check(out: str, plots: bool) -> int:
 
 
 def compare_mode(operands: List[str], plots: bool) -> int:
-    """--compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]: the comparison of two orbit folders."""
-    if plots:
-        raise UsageError("--plots draws a check's reports; a comparison of orbit folders draws its trends alone")
+    """[--plots] --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]: the comparison of two orbit
+    folders (with --plots, each pair's -diffs file and picture)."""
     jobs = os.cpu_count() or 1
     if len(operands) > CHECK_FOLDERS:
         option = operands[CHECK_FOLDERS].split("=", 1)
@@ -341,7 +341,7 @@ def compare_mode(operands: List[str], plots: bool) -> int:
         if not re.fullmatch(r"[0-9]+", value) or int(value) < 1:
             raise UsageError("--jobs takes a number of batch processes, 1 or more, not '%s'" % value)
         jobs = int(value)
-    return compare_folders(operands[0], operands[1], operands[2], jobs)
+    return compare_folders(operands[0], operands[1], operands[2], jobs, plots)
 
 
 # The options that may come before a mode or the folders, in any order and

@@ -10,7 +10,7 @@ import sys
 import time
 from typing import List
 
-from .batch import Progress, run_batches
+from .batch import Progress, draw_picture, run_batches
 from .compare_page import load_comparison, write_page
 from .compare_plan import pair_orbits
 from .compare_table import COMPARISON_FILE, HEADER, PAIRS_FILE, PAIRS_LEFT_OUT_FILE, run_pair_row
@@ -50,10 +50,17 @@ def gather_pairs(out: str) -> int:
     return status
 
 
-def compare_folders(reference_dir: str, other_dir: str, out: str, jobs: int) -> int:
-    """Compares the orbits of OTHER_DIR with those of REFERENCE_DIR into OUT_DIR; the exit status (0 every
-    pair compared or nothing compared, 1 any failed, NothingToCheck when no pair covers a common
-    satellite over a common span)."""
+def draw_pair(out: str, name: str) -> None:
+    """OUT_DIR/NAME.plot.png of a pair: its -diffs file, with the radial fit of its summary."""
+    prefix = os.path.join(out, name)
+    draw_picture(out, name, ["--summary", prefix + ".summary.json", prefix + ".diffs.nc"])
+
+
+def compare_folders(reference_dir: str, other_dir: str, out: str, jobs: int, plots: bool) -> int:
+    """Compares the orbits of OTHER_DIR with those of REFERENCE_DIR into OUT_DIR, with `plots` each pair's
+    -diffs file and, where the run's status is 0, its picture; the exit status (0 every pair compared
+    or nothing compared, 1 any failed, NothingToCheck when no pair covers a common satellite over a
+    common span)."""
     program = require_quelmar()
     for folder in (reference_dir, other_dir):
         if not os.path.isdir(folder):
@@ -78,9 +85,13 @@ def compare_folders(reference_dir: str, other_dir: str, out: str, jobs: int) -> 
     write_atomic(os.path.join(out, COMPARISON_FILE),
                  json.dumps({"reference_dir": reference_dir, "other_dir": other_dir}) + "\n")
     write_atomic(os.path.join(out, PAIRS_LEFT_OUT_FILE), left_out_table([reference_dir, other_dir], left_out))
+    if plots:
+        for p in pairs:
+            p.args += ["-diffs", os.path.join(out, p.name + ".diffs.nc")]
     progress = Progress(len(pairs), sys.stderr)
     try:
-        run_batches(program, out, pairs, jobs, False, progress, joblog=True, row_of_ended=run_pair_row)
+        run_batches(program, out, pairs, jobs, plots, progress, joblog=True, row_of_ended=run_pair_row,
+                    picture=draw_pair)
     finally:
         progress.close()
     status = gather_pairs(out)

@@ -2,8 +2,8 @@
 folder's pairs as the page and the trend plots read them.
 
 For each pair NAME, OUT_DIR holds NAME.row.tsv (its row of the table), NAME.summary.json (the
-comparison's summary, empty when the run failed), NAME.report.txt and NAME.errors.txt; for the whole
-comparison pairs.tsv, comparison.json (the folders compared), orbits-left-out.tsv and the trend plots
+comparison's summary, empty when the run failed), NAME.report.txt and NAME.errors.txt, and with
+--plots NAME.diffs.nc and NAME.plot.png; for the whole comparison pairs.tsv, comparison.json (the folders compared), orbits-left-out.tsv and the trend plots
 trend-compare-*.png.
 """
 
@@ -29,7 +29,8 @@ TREND_PLOTS = (
     ("trend-compare-translations.png", "Helmert translations x, y, z of each pair, ±1 standard error"),
 )
 # A pair's files: suffix and link text, in link order.
-PAIR_FILES = ((".report.txt", "report"), (".summary.json", "summary"), (".errors.txt", "errors"))
+PAIR_FILES = ((".report.txt", "report"), (".summary.json", "summary"), (".errors.txt", "errors"),
+              (".diffs.nc", "diffs"), (".plot.png", "plot"))
 # The columns shown as numbers.
 NUMERIC = set(COLUMNS[5:-1]) | {"status"}
 
