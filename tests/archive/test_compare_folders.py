@@ -238,8 +238,8 @@ def test_pairs_need_overlapping_spans():
     others = [orbit("/o/before.pos", [], [], "posvek", -50.0, 0.0), orbit("/o/in.pos", [], [], "posvek", 99.0, 200.0),
               orbit("/o/after.pos", [], [], "posvek", 100.0, 300.0)]
     pairs = compare_plan.pair_orbits([a], others, "/r", "/o")
-    assert [(p.name, p.args, p.first_overlap) for p in pairs] == [
-        ("a.pos__in.pos", ["--compare", "/r/a.pos", "/o/in.pos"], 99.0)]
+    assert [(p.name, p.args, p.reference, p.other) for p in pairs] == [
+        ("a.pos__in.pos", ["--compare", "/r/a.pos", "/o/in.pos"], "a.pos", "in.pos")]
 
 
 @pytest.mark.parametrize("args, message", [

@@ -13,11 +13,12 @@ from typing import List
 from .batch import Progress, draw_picture, run_batches
 from .compare_page import load_comparison, write_page
 from .compare_plan import pair_orbits
-from .compare_table import COMPARISON_FILE, HEADER, PAIRS_FILE, PAIRS_LEFT_OUT_FILE, run_pair_row
+from .compare_table import COMPARISON_FILE, HEADER, PAIRS_FILE, run_pair_row
 from .describe import describe, discover_files, orbits_left_out, orbits_of, require_quelmar, tell_left_out
 from .faults import NothingToCheck, UsageError
 from .launch import program as tool
-from .table import GOOD_RESULTS, RESULT_NOTHING_COMPARED, RESULT_OK, read_text, tsv_escape, write_atomic
+from .table import (GOOD_RESULTS, LEFT_OUT_FILE, RESULT_NOTHING_COMPARED, RESULT_OK, read_text, tsv_escape,
+    write_atomic)
 
 
 def left_out_table(folders: List[str], left_out: List[List]) -> str:
@@ -72,10 +73,10 @@ def compare_folders(reference_dir: str, other_dir: str, out: str, jobs: int, plo
     files = [discover_files(folder, set(), out) for folder in (reference_dir, other_dir)]
     described = describe(program, files[0] + files[1], jobs)
     left_out = [orbits_left_out(described, f) for f in files]
-    for folder, lost in zip((reference_dir, other_dir), left_out):
-        tell_left_out(lost, folder, None)
     pairs = pair_orbits(orbits_of(described, files[0]), orbits_of(described, files[1]), reference_dir, other_dir)
     if not pairs:
+        for folder, lost in zip((reference_dir, other_dir), left_out):
+            tell_left_out(lost, folder, None)
         raise NothingToCheck("No orbit of %s covers a satellite of an orbit of %s over a common span: nothing to "
                              "compare" % (other_dir, reference_dir))
     try:
@@ -84,7 +85,10 @@ def compare_folders(reference_dir: str, other_dir: str, out: str, jobs: int, plo
         raise UsageError("Cannot make the folder %s" % out)
     write_atomic(os.path.join(out, COMPARISON_FILE),
                  json.dumps({"reference_dir": reference_dir, "other_dir": other_dir}) + "\n")
-    write_atomic(os.path.join(out, PAIRS_LEFT_OUT_FILE), left_out_table([reference_dir, other_dir], left_out))
+    # Each folder's on standard error (the first few, with OUT_DIR), then both in the one file.
+    for folder, lost in zip((reference_dir, other_dir), left_out):
+        tell_left_out(lost, folder, out)
+    write_atomic(os.path.join(out, LEFT_OUT_FILE), left_out_table([reference_dir, other_dir], left_out))
     if plots:
         for p in pairs:
             p.args += ["-diffs", os.path.join(out, p.name + ".diffs.nc")]

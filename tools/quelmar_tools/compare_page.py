@@ -15,9 +15,9 @@ import urllib.parse
 from dataclasses import dataclass, field
 from typing import Dict, List, Optional
 
-from .compare_table import COLUMNS, COMPARISON_FILE, PAIRS_LEFT_OUT_FILE
+from .compare_table import COLUMNS, COMPARISON_FILE
 from .page import PAGE_NAME, figures_html, page_html, tai_text
-from .table import RESULT_NOTHING_COMPARED, RESULT_OK, read_text, tsv_unescape, write_atomic
+from .table import LEFT_OUT_FILE, RESULT_NOTHING_COMPARED, RESULT_OK, read_text, tsv_unescape, write_atomic
 
 # The trend plots that quelmar-plot --archive draws into a comparison's folder, with their captions,
 # in the page's order.
@@ -106,7 +106,7 @@ def load_comparison(out_dir: str) -> ComparisonFolder:
         files = {text: name + suffix for suffix, text in PAIR_FILES if name + suffix in present}
         pairs.append(ComparedPair(name, cells, pair if isinstance(pair, dict) else None, files))
     pairs.sort(key=lambda p: (p.cells.get("reference", ""), p.cells.get("other", ""), p.cells.get("satellite", "")))
-    left_out = max(0, len(read_text(os.path.join(out_dir, PAIRS_LEFT_OUT_FILE)).splitlines()) - 1)
+    left_out = max(0, len(read_text(os.path.join(out_dir, LEFT_OUT_FILE)).splitlines()) - 1)
     return ComparisonFolder(out_dir, str(folders.get("reference_dir", "")), str(folders.get("other_dir", "")),
                             pairs, left_out)
 
@@ -134,7 +134,7 @@ def render_page(folder: ComparisonFolder, now: datetime.datetime) -> str:
     failed = len(folder.pairs) - folder.count(RESULT_OK) - folder.count(RESULT_NOTHING_COMPARED)
     facts = [("output folder", folder.out_dir), ("reference orbits", folder.reference_dir),
              ("other orbits", folder.other_dir),
-             ("orbit files left out", "%d (%s)" % (folder.left_out, PAIRS_LEFT_OUT_FILE)),
+             ("orbit files left out", "%d (%s)" % (folder.left_out, LEFT_OUT_FILE)),
              ("page written", now.astimezone(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M:%S UTC"))]
     fact_html = "".join("<dt>%s</dt><dd>%s</dd>" % (e(k), e(v)) for k, v in facts)
     counts = ('<p class="counts" id="counts"><span>%d pairs</span><span class="count-checked">compared: <b>%d</b>'

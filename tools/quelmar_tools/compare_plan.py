@@ -4,7 +4,7 @@ orbit file of the other folder that covers the same satellite over an overlappin
 import dataclasses
 import os
 import re
-from typing import List, Optional, Tuple
+from typing import List, Tuple
 
 from . import formats
 from .describe import Orbit
@@ -18,7 +18,6 @@ class Pair(Planned):
     reference: str = ""
     other: str = ""
     satellite: str = ""
-    first_overlap: Optional[float] = None  # the common span's first epoch, TAI s
 
 
 def satellite_keys(orbit: Orbit) -> List[Tuple[str, str]]:
@@ -82,5 +81,5 @@ def pair_orbits(references: List[Orbit], others: List[Orbit], reference_dir: str
                 taken.add(name)
                 args = ["--compare", a.path, b.path] + (["-sat", sat] if sat else [])
                 pairs.append(Pair(a.path, name, orbit_names=os.path.basename(b.path), args=args,
-                                  reference=ref_rel, other=other_rel, satellite=shown, first_overlap=first))
+                                  reference=ref_rel, other=other_rel, satellite=shown))
     return pairs

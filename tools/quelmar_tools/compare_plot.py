@@ -76,7 +76,10 @@ def is_compare_diffs_file(path: str) -> bool:
     comparison's status variable (a check's -diffs file has neither)."""
     if not is_diffs_file(path):
         return False
-    import netCDF4
+    try:
+        import netCDF4
+    except ImportError:  # a check's -diffs file says so as it is read
+        return False
     try:
         with netCDF4.Dataset(path) as ds:
             return PAIR_DIMENSION in ds.dimensions and STATUS_VARIABLE in ds.variables
@@ -106,7 +109,9 @@ def read_comparison(path: str, place: Optional[int]) -> Comparison:
     with netCDF4.Dataset(path) as ds:
         ds.set_auto_mask(True)
         pairs = [int(p) for p in np.asarray(ds["pair_source"][:])]
-        if place is None and pairs:
+        if not pairs:
+            raise ValueError("it holds no pair")
+        if place is None:
             place = pairs[0]
         if place not in pairs:
             raise ValueError("it holds no pair of source %s (its pairs' other sources: %s)" % (

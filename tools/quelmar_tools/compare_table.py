@@ -10,10 +10,10 @@ from .table import (NOTHING_COMPARED, RESULT_FAILED, RESULT_NOTHING_COMPARED, RE
 
 # The files of the whole comparison in OUT_DIR: the table; the folders compared
 # ({"reference_dir": ..., "other_dir": ...}, which also tells the trends and the page that the
-# folder holds a comparison); the orbit files of either folder left out, and why.
+# folder holds a comparison). The orbit files of either folder left out, and why, are in
+# table.LEFT_OUT_FILE, with the folder as a first column.
 PAIRS_FILE = "pairs.tsv"
 COMPARISON_FILE = "comparison.json"
-PAIRS_LEFT_OUT_FILE = "orbits-left-out.tsv"
 
 # The table's columns (pairs.tsv and each NAME.row.tsv), the note last: the pair's files (relative to
 # their folders), the satellite chosen with -sat (empty when none is), the run's status and result, the
