@@ -162,7 +162,14 @@ def test_what_is_no_comparisons_diffs_file_is_refused(translated):
         (("-o", w / "x.png", "--summary", w / "s.json", w / "r.txt"), 2, "quelmar-plot: --summary and --pair go with "
          "a comparison's -diffs file (quelmar --compare ... -diffs FILE), which %s is not\n" % name("r.txt")),
         (("-o", w / "x.png", "--summary", w / "r.txt", w / "d.nc"), 1, None),
+        (("-o", w / "x.png", "--summary", w / "other.json", w / "d.nc"), 1, "quelmar-plot: cannot take the radial fit "
+         "from %s: it is the summary of a comparison of other sources (%s, %s, not %s, %s)\n" % (
+             name("other.json"), name("b.pos"), name("a.pos"), name("a.pos"), name("b.pos"))),
     ]
+    # The summary of the comparison the other way round.
+    summary = json.loads((w / "s.json").read_text())
+    summary["sources"].reverse()
+    (w / "other.json").write_text(json.dumps(summary))
     for args, status, message in cases:
         code, out, err = plot(*args)
         assert (code, out) == (status, ""), args

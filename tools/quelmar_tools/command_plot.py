@@ -54,7 +54,7 @@ def main_compare(path: str, summary: Optional[str], place: Optional[int], output
     fit = None
     if summary is not None:
         try:
-            fit = summary_fit(summary, 1, comparison.other_place)
+            fit = summary_fit(summary, 1, comparison.other_place, comparison.files)
         except (OSError, ValueError) as error:
             _fail(1, "cannot take the radial fit from %s: %s" % (summary, getattr(error, "strerror", None) or error))
     if fit is None:

@@ -69,6 +69,7 @@ class Comparison(NamedTuple):
     other_place: int                 # its place on the command line, from 1
     pairs: List[int]                 # every pair's other source's place
     frame: str                       # earth-fixed or inertial
+    files: List[str]                 # every source's file, as given to quelmar, in order
 
 
 def is_compare_diffs_file(path: str) -> bool:
@@ -126,7 +127,7 @@ def read_comparison(path: str, place: Optional[int]) -> Comparison:
         components = {name: series(name) * MM_PER_M for name, _ in COMPONENTS}
         return Comparison(np.asarray(ds["time_tai"][:], dtype=float)[compared], components,
                           series("argument_of_latitude"), int(np.sum(~compared)), files[0], files[place - 1],
-                          place, pairs, str(ds.getncattr("frame")) if "frame" in ds.ncattrs() else "")
+                          place, pairs, str(ds.getncattr("frame")) if "frame" in ds.ncattrs() else "", files)
 
 
 def fit_radial(radial_mm, u_deg, np) -> Fit:
@@ -186,14 +187,19 @@ def _estimate(node, *keys):
             float(error) if isinstance(error, number) and not isinstance(error, bool) else None)
 
 
-def summary_fit(path: str, reference: int, other: int) -> Optional[Fit]:
+def summary_fit(path: str, reference: int, other: int, files: Optional[List[str]] = None) -> Optional[Fit]:
     """The radial fit of the pair (`reference`, `other`) in the comparison's summary at `path`, None
     when the pair's signatures are null (or missing). Raises OSError when it cannot be read, ValueError
-    when it is no comparison's summary or has no such pair."""
+    when it is no comparison's summary, has no such pair, or (given `files`, the sources' files of the
+    -diffs file) is the summary of a comparison of other sources."""
     with open(path, encoding="utf-8") as stream:
         document = json.load(stream)
     if not isinstance(document, dict) or document.get("mode") != COMPARE_MODE:
         raise ValueError('it is no comparison\'s summary (no "mode": "compare")')
+    theirs = [source.get("file") if isinstance(source, dict) else None for source in document.get("sources") or []]
+    if files is not None and theirs != files:
+        raise ValueError("it is the summary of a comparison of other sources (%s, not %s)" % (
+            ", ".join(str(f) for f in theirs), ", ".join(files)))
     for pair in document.get("pairs") or []:
         if isinstance(pair, dict) and pair.get("reference") == reference and pair.get("other") == other:
             break
