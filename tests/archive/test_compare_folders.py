@@ -121,6 +121,14 @@ def test_table_of_every_pair(compared):
     for name in (day, s3a):
         bias, _, once, _ = (float(v) for v in fit(name))
         assert abs(bias) < 1.0 and 5.0 < once < 10.0
+    # --gather on the folder writes the same table again, and the page.
+    os.remove(os.path.join(out, "pairs.tsv"))
+    os.remove(os.path.join(out, "index.html"))
+    again = run(["--gather", out])
+    assert (again.returncode, again.stdout, again.stderr) == (1, "", "")
+    with open(os.path.join(out, "pairs.tsv")) as stream:
+        assert stream.read() == table
+    assert os.path.isfile(os.path.join(out, "index.html"))
     # Each pair's run is the comparison of its two files alone.
     lines = []
     for name in os.listdir(out):

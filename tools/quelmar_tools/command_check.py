@@ -73,7 +73,8 @@ from typing import Dict, List, Optional, Tuple
 
 from . import launch
 from .batch import Joiner, Progress, run_batches, run_batches_from_list, write_lists, write_unplanned
-from .compare_folders import compare_folders
+from .compare_folders import compare_folders, gather_pairs
+from .compare_page import is_comparison_folder
 from .describe import (describe, discover_files, discover_products, orbits_left_out, orbits_of, require_quelmar,
     tell_left_out)
 from .faults import NothingToCheck, UsageError
@@ -456,6 +457,10 @@ def run_mode(mode: Mode, operands: List[str], plots: bool) -> Optional[int]:
     if mode.name == "gather" and count_fits:
         if not os.path.isdir(operands[0]):
             raise UsageError("No folder %s" % operands[0])
+        if is_comparison_folder(operands[0]):  # a comparison of orbit folders: its table, trends and page
+            if len(operands) == 2:
+                raise UsageError("--gather OUT_DIR of a comparison of orbit folders takes no LIST")
+            return gather_pairs(operands[0])
         status, _ = gather(operands[0], operands[1] if len(operands) == 2 else None)
         return status
     if mode.name == "slurm" and count_fits:
