@@ -164,6 +164,13 @@ echo "Reading a ten-day orbit (14 400 epochs): SP3 with and without velocity rec
             if (p > 0) printf "SP3 / pos_vek processor time: %.2f (with velocities), %.2f (positions only)\n",
               t["BM_ReadSp3/velocities:1_median"] / p, t["BM_ReadSp3/velocities:0_median"] / p}'
 echo
+echo "Reading a ten-day DORIS orbit (14 400 records), Envisat and CNES bulletin, against pos_vek"
+"$build/bench/bench_doris" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false 2>&1 |
+  awk '{print} $1 ~ /_median$/ {t[$1] = $4}
+       END {p = t["BM_ReadPosvek_median"];
+            if (p > 0) printf "DORIS / pos_vek processor time: %.2f (Envisat), %.2f (CNES bulletin)\n",
+              t["BM_ReadDoris/envisat/gzip:0_median"] / p, t["BM_ReadDoris/bulletin/gzip:0_median"] / p}'
+echo
 echo "Reading a 26-hour EOF orbit (9 400 records) against comparing a 1 Hz product of the same span"
 "$build/bench/bench_eof" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false 2>&1 |
   awk '{print} $1 ~ /_median$/ {t[$1] = $2}

@@ -10,7 +10,9 @@
 # of the radial difference and of the altitude difference (report column 9),
 # in millimetres, and the largest 3-D distance. An EOF file (named *.EOF or
 # *.eof) is thinned to every second record alike, its product made with
-# --eof, and read with -eof.
+# --eof, and read with -eof; so is a DORIS file (one whose first line is
+# PRODUCT="...", an Envisat DORIS orbit: its UTC dates need no -doris-time),
+# with --doris and -doris.
 #   bash bench/sp3_product_check.sh BUILD_DIR FILE.sp3 [-sat ID] [FILE.sp3 [-sat ID] ...]
 # BUILD_DIR is any build of quelmar and quelmar-samplegen (build/ of
 # ./build.sh test or ./build.sh demo); no benchmark build is needed.
@@ -27,8 +29,10 @@ trap 'rm -rf "$work"' EXIT
 # Writes the orbit file $1 (SP3, or EOF when $3 is eof; plain or gzip) with
 # its records 0, 2, 4, ... to $2: for SP3 every second epoch with all its
 # lines, the epoch count of the first line (columns 33-39) set to theirs; for
-# EOF every second OSV element, the count of List_of_OSVs set to theirs. The
-# rest of the file is kept as it is, lines ending in LF.
+# EOF every second OSV element, the count of List_of_OSVs set to theirs; for
+# DORIS every second record of the last data set, its NUM_DSR and DS_SIZE
+# set to theirs in the fields' widths. The rest of the file is kept as it
+# is, lines ending in LF.
 thin() {
   /usr/bin/python3 - "$@" <<'PY'
 import gzip
@@ -49,6 +53,23 @@ if kind == "eof":
     kept = [lines[a:b + 1] for k, (a, b) in enumerate(zip(starts, ends)) if k % 2 == 0]
     head = re.sub(r'(<List_of_OSVs count=")\d+(")', rf"\g<1>{len(kept)}\g<2>", "\n".join(lines[:starts[0]]))
     out = [head] + ["\n".join(block) for block in kept] + lines[ends[-1] + 1:]
+elif kind == "doris":
+    first = next(i for i, line in enumerate(lines) if line and not re.match(r"^([A-Z0-9_]+=|\s*$)", line))
+    head = lines[:first]
+    last = max(i for i, line in enumerate(head) if line.startswith("DS_NAME="))
+    field = lambda key: next(i for i in range(last, len(head)) if head[i].startswith(key + "="))
+    number = lambda i: int(re.match(r"^[A-Z_]+=([+-]\d+)", head[i]).group(1))
+    before = sum(number(next(j for j in range(i, len(head)) if head[j].startswith("NUM_DSR=")))
+                 for i, line in enumerate(head) if line.startswith("DS_NAME=") and i != last)
+    records = lines[first + before:]
+    kept = records[::2]
+    def sized(i, value):
+        m = re.match(r"^([A-Z_]+=)([+-])(\d+)(<[^>]*>)?$", head[i])
+        head[i] = "%s%s%0*d%s" % (m.group(1), m.group(2), len(m.group(3)), value, m.group(4) or "")
+    size = number(field("DSR_SIZE"))
+    sized(field("NUM_DSR"), len(kept))
+    sized(field("DS_SIZE"), len(kept) * size)
+    out = head + lines[first:first + before] + kept
 else:
     epochs = [i for i, line in enumerate(lines) if line.startswith("* ")]
     end = next((i for i, line in enumerate(lines) if line.rstrip() == "EOF"), len(lines))
@@ -76,7 +97,11 @@ while [ $# -gt 0 ]; do
   fi
   # The records 1, 3, 5, ...: every second one from just after the first.
   along=(--at-records 0 --record-step 2 --product-start 0.001 --longitudes -180..180 --product "$work/product.nc")
-  case $file in
+  if [ "$(head -c 9 "$file")" = 'PRODUCT="' ]; then
+    thin "$file" "$work/thinned.dor" doris
+    "$samplegen" --doris "$file" "${along[@]}" >&2
+    orbit=(-doris "$work/thinned.dor")
+  else case $file in
     *.EOF | *.eof)
       thin "$file" "$work/thinned.EOF" eof
       "$samplegen" --eof "$file" "${along[@]}" >&2
@@ -87,7 +112,7 @@ while [ $# -gt 0 ]; do
       "$samplegen" --sp3 "$file" "${gen_sat[@]}" "${along[@]}" >&2
       orbit=(-sp3 "$work/thinned.sp3" "${sat[@]}")
       ;;
-  esac
+  esac; fi
   status=0
   "$quelmar" "${orbit[@]}" -netcdf "$work/product.nc" -diffs "$work/diffs.nc" \
     > "$work/report.txt" || status=$?

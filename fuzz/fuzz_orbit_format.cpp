@@ -9,7 +9,8 @@
 //     must read exactly as the plain file, unless the bytes themselves begin
 //     with a magic the reader unpacks (then the plain file is a packed file
 //     already);
-//   bits 2-3: the satellite asked for, of the entry's four (null: none).
+//   bits 2-3: the satellite asked for, of the entry's four (null: none);
+//   bits 4-5: the time scale asked for, of the entry's four (null: none).
 // Invariants: the status is 0 or 1; on 0 the epochs increase strictly, every
 // stored value is finite, and there are no more records than the entry's
 // record marks in the bytes; no file stays open.
@@ -43,6 +44,8 @@ struct FormatFuzz {
   std::string (*second_packing)(const std::uint8_t* data, std::size_t size, const char* member);
   // The satellites bits 2-3 ask for (null: none); all null for a format of one.
   std::array<const char*, 4> satellites;
+  // The time scales bits 4-5 ask for (null: none); all null for a format that states its own.
+  std::array<const char*, 4> time_scales;
 };
 
 // Lines that begin with 'P' (an SP3 position record).
@@ -61,6 +64,15 @@ std::int64_t osv_tags(const std::uint8_t* data, std::size_t size) {
     if (std::memcmp(data + i, "<OSV", 4) == 0) ++tags;
   }
   return tags;
+}
+
+// Lines (a DORIS record is one): line ends, and a last line without one.
+std::int64_t lines(const std::uint8_t* data, std::size_t size) {
+  std::int64_t count = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n') ++count;
+  }
+  return count + 1;
 }
 
 // A compression magic, or a zip archive's (the EOF reader unpacks both).
@@ -85,9 +97,11 @@ std::string zip_member(const std::uint8_t* data, std::size_t size, const char* m
 // One entry per orbit format fuzzed; the satellites are those the corpus files hold.
 constexpr FormatFuzz kFormats[] = {
     {"sp3", "orbit.sp3", "P lines", position_lines, begins_with_compression_magic, ".Z", compress_z,
-     {nullptr, "L27", "G05", "L40"}},
+     {nullptr, "L27", "G05", "L40"}, {nullptr, nullptr, nullptr, nullptr}},
     {"eof", "orbit.EOF", "<OSV tags", osv_tags, begins_with_packing_magic, ".zip", zip_member,
-     {nullptr, nullptr, nullptr, nullptr}},
+     {nullptr, nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}},
+    {"doris", "orbit.txt", "lines", lines, begins_with_compression_magic, ".Z", compress_z,
+     {nullptr, nullptr, nullptr, nullptr}, {nullptr, "utc", "tai", "TAI"}},
 };
 
 // The entry of QUELMAR_FUZZ_FORMAT and its row of orbit_formats().
@@ -126,11 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const OrbitText text{bytes, bytes_size, entry.packed(bytes, bytes_size), entry.count_marks(bytes, bytes_size),
                        entry.marks};
   const char* satellite = entry.satellites[(control >> 2) & 3];
-  auto read_orbit = [satellite](const std::string& path) {
+  const char* time_scale = entry.time_scales[(control >> 4) & 3];
+  auto read_orbit = [satellite, time_scale](const std::string& path) {
     const int descriptors = open_descriptors();
     const OrbitOutcome o = read_outcome([&](OrbitTable* orbit) {
       OrbitFacts facts;
-      return fuzzed_row().read(orbit, path.c_str(), OrbitRequest{satellite}, &facts);
+      return fuzzed_row().read(orbit, path.c_str(), OrbitRequest{satellite, time_scale}, &facts);
     });
     FUZZ_CHECK(open_descriptors() == descriptors, "a file left open");
     return o;

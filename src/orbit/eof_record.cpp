@@ -3,23 +3,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "orbit/fixed_digits.hpp"
 #include "time/civil_date.hpp"
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The `width` digits of `text` at `at` as a number; false when one is no digit.
-bool digits(std::string_view text, std::size_t at, std::size_t width, std::int32_t* out) {
-  std::int32_t value = 0;
-  for (std::size_t i = at; i < at + width; ++i) {
-    if (!is_digit(text[i])) return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  *out = value;
-  return true;
-}
 
 // Longest count the count attribute may spell: 18 digits stay below 2^63.
 constexpr std::size_t kMaxCountDigits = 18;
@@ -42,8 +32,9 @@ bool parse_eof_time(std::string_view text, std::string_view prefix, CalendarEpoc
       text[16] != ':')
     return false;
   CalendarEpoch e{};
-  if (!digits(text, 0, 4, &e.year) || !digits(text, 5, 2, &e.month) || !digits(text, 8, 2, &e.day) ||
-      !digits(text, 11, 2, &e.hour) || !digits(text, 14, 2, &e.minute) || !digits(text, 17, 2, &e.second))
+  if (!fixed_digits(text, 0, 4, &e.year) || !fixed_digits(text, 5, 2, &e.month) ||
+      !fixed_digits(text, 8, 2, &e.day) || !fixed_digits(text, 11, 2, &e.hour) ||
+      !fixed_digits(text, 14, 2, &e.minute) || !fixed_digits(text, 17, 2, &e.second))
     return false;
   if (e.year < 1 || e.month < 1 || e.month > 12 || e.day < 1 || e.day > days_in_month(e.year, e.month) ||
       e.hour > 23 || e.minute > 59 || e.second > 60)

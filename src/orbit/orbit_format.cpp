@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "orbit/doris_product.hpp"
+#include "orbit/doris_reader.hpp"
 #include "orbit/eof_reader.hpp"
 #include "orbit/sp3_reader.hpp"
 
@@ -26,6 +28,13 @@ bool starts_as_eof(std::string_view start) {
   if (start.substr(0, kUtf8Bom.size()) == kUtf8Bom) start.remove_prefix(kUtf8Bom.size());
   const std::size_t first = start.find_first_not_of(" \t\r\n");
   return first != std::string_view::npos && start[first] == '<' && start.find(kEofRoot) != std::string_view::npos;
+}
+
+// The first line of a DORIS orbit file: its PRODUCT field, whose product
+// type is one of the table of DORIS products.
+bool starts_as_doris(std::string_view start) {
+  constexpr std::string_view kProductField = "PRODUCT=\"";
+  return start.starts_with(kProductField) && doris_product_of(start.substr(kProductField.size())) != nullptr;
 }
 
 int read_posvek(OrbitTable* orbit, const char* path, const OrbitRequest&, OrbitFacts* facts) {
@@ -52,6 +61,18 @@ int read_eof(OrbitTable* orbit, const char* path, const OrbitRequest&, OrbitFact
   return status;
 }
 
+int read_doris(OrbitTable* orbit, const char* path, const OrbitRequest& request, OrbitFacts* facts) {
+  DorisHeader header;
+  const int status = readdorisfile(orbit, path, request.time_scale, &header);
+  *facts = OrbitFacts{};
+  facts->header_read = header.read;
+  if (!header.satellite.empty()) facts->satellites.push_back(std::move(header.satellite));
+  facts->stated_class = std::move(header.product_type);
+  facts->provenance = std::move(header.provenance);
+  if (header.time_scale_missing) facts->missing_option = "-doris-time";
+  return status;
+}
+
 // A pos_vek file states no class: its orbits are precise ones.
 OrbitClass posvek_orbit_class(std::string_view) { return OrbitClass::kPrecise; }
 
@@ -75,6 +96,19 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "leap-second table, and one beside TAI= must agree with it); positions in m, frame\n"
      "EARTH_FIXED.\n",
      "an EOF file's Mission"},
+    {"-doris", "DORIS", "DORIS orbit file", "a DORIS", "a DORIS orbit file", "doris",
+     "the orbit as a DORIS orbit file with a PDS header (Envisat DOR_VOR_AX, CNES bulletin JA2_POR_AX), "
+     "instead of -posvek",
+     starts_as_doris, nullptr, false, read_doris, doris_orbit_class, satellite_named, identity_of_mission,
+     "FILE [-doris-time SCALE]",
+     "A DORIS orbit with a PDS header (KEY=value lines, then one record a line; plain or\n"
+     "compressed as SP3), told by its PRODUCT, is an Envisat one (DOR_VOR_AX precise,\n"
+     "DOR_POR_AX restituted; UTC dates) or a CNES orbit bulletin of Jason-2 or SARAL\n"
+     "(JA2_VOR_AX, SRL_VOR_AX precise; JA2_POR_AX, SRL_POR_AX restituted; JA2_PRE_AX\n"
+     "predicted; day since 1950 and second of day); positions in m, Earth-fixed. A bulletin\n"
+     "does not state its time scale: -doris-time utc or tai gives it. Each data set must\n"
+     "hold the NUM_DSR records of DSR_SIZE bytes it announces.\n",
+     "a DORIS file's product type"},
 }};
 // kOrbitFormatCount rows, every one of them given down to its synopsis: a
 // row too few, or a field too few, would be left empty by the array's own initialisation, and found only at run time.

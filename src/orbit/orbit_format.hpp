@@ -37,6 +37,10 @@ struct OrbitFacts {
   // "comment"); a key may recur (one "comment" a comment line). Empty for a
   // format that says nothing of it.
   std::vector<std::pair<std::string, std::string>> provenance;
+  // The option a file needs that the request did not give, when that is all
+  // that kept the reader from it ("-doris-time" for a CNES orbit bulletin
+  // without a time scale); null otherwise.
+  const char* missing_option = nullptr;
 };
 
 // What a run asks of an orbit reader besides the file.
@@ -44,6 +48,9 @@ struct OrbitRequest {
   // The satellite to read of a file of several ("L27"), or null; ignored by
   // formats of one satellite a file.
   const char* satellite = nullptr;
+  // The time scale of the epochs of a file that does not state it ("utc",
+  // "tai": -doris-time), or null; ignored by formats that state theirs.
+  const char* time_scale = nullptr;
 };
 
 // One orbit format.
@@ -90,7 +97,7 @@ struct OrbitFormat {
 std::span<const OrbitFormat> orbit_formats();
 
 // How many formats there are.
-inline constexpr std::size_t kOrbitFormatCount = 3;
+inline constexpr std::size_t kOrbitFormatCount = 4;
 
 // The format whose content starts as `start` (OrbitFormat::starts_as), in
 // table order; null when none does.

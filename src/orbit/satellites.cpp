@@ -9,7 +9,8 @@ namespace {
 //     "Jason-1", Sentinel-3A SRAL "Sentinel 3A", Sentinel-6A "Sentinel-6A",
 //     SARAL "SARAL", HY-2B "HY-2B", CryoSat-2 L1B and L2I "Cryosat") and the
 //     Mission of the real EOF files (Sentinel-1A POD "Sentinel-1A", the
-//     CryoSat-2 Earth Explorer orbit "CryoSat"); the others as their
+//     CryoSat-2 Earth Explorer orbit "CryoSat"), Envisat as its DORIS orbit
+//     files' product table names it (doris_product.cpp); the others as their
 //     agencies name the missions.
 //   SP3 ids: the header lines of the IDS SP3 files of TOPEX/Poseidon (L01,
 //     grgtop03.b97344.e97348.D_S.sp3), Jason-2 (L27, grgja203.b08243.
@@ -28,8 +29,10 @@ namespace {
 constexpr Satellite kSatellites[] = {
     {"TOPEX/Poseidon", {"TOPEX"}, "", "L01"},
     {"Jason-1", {}, "", ""},
+    {"Envisat", {}, "", ""},
     {"Jason-2", {"OSTM/Jason-2"}, "", "L27"},
     {"CryoSat-2", {"CryoSat"}, "2010-013A", ""},
+    {"HY-2A", {}, "", ""},
     {"SARAL", {"SARAL/AltiKa"}, "2013-009A", ""},
     {"Sentinel-1A", {}, "2014-016A", ""},  // SAR, not an altimeter: an orbit-only satellite
     {"Jason-3", {}, "2016-002A", "L39"},

@@ -38,6 +38,8 @@ constexpr Option kLeadingOptions[] = {
 constexpr Option kTrailingOptions[] = {
     {{"-sat"}, "ID", &CommandLine::sat, -1, false, Request::kRun, true,
      "the satellite to take from an SP3 file of several satellites"},
+    {{"-doris-time"}, "SCALE", &CommandLine::doris_time, -1, false, Request::kRun, true,
+     "the time scale (utc or tai) of a -doris CNES orbit bulletin's epochs, which the file does not state"},
     {{"-diffs"}, "FILE", &CommandLine::diffs, -1, false, Request::kRun, true,
      "also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)"},
     {{"-threads"}, "N", &CommandLine::threads, -1, false, Request::kRun, true,
@@ -116,6 +118,33 @@ std::vector<Option> all_options() {
 }
 
 const std::vector<Option> kOptions = all_options();
+
+// Width of the help's paragraph on the satellites the files name, whose
+// list of formats the table gives: the width its lines always had.
+constexpr std::size_t kSatelliteParagraphWidth = 79;
+
+// `text`, words separated by single blanks, broken into lines of at most
+// `width` characters (a longer word alone on its line), each ending in a
+// line end.
+std::string wrapped(const std::string& text, std::size_t width) {
+  std::string out;
+  std::size_t line_start = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t line_length = out.size() - line_start;
+    if (line_length > 0 && line_length + 1 + (end - at) > width) {
+      out += '\n';
+      line_start = out.size();
+    } else if (line_length > 0) {
+      out += ' ';
+    }
+    out.append(text, at, end - at);
+    at = end + 1;
+  }
+  return out + "\n";
+}
 
 // Width of the option column of both help texts, characters.
 constexpr int kHelpColumn = 16;
@@ -362,17 +391,20 @@ void help() {
       "1/f 298.257222101), topex (6378136.3 m, 1/f 298.257), or A,INVF (e.g.\n"
       "6378136.3,298.257; INVF 0 for a sphere). -ellipsoid also replaces a stated one,\n"
       "with a warning when they differ. The summary and the -diffs file say which was used.\n"
-      "\n"
-      "A product and an orbit that both name their satellite (the product's mission\n",
+      "\n",
       stdout);
   std::vector<std::string> named;
   for (const OrbitFormat& format : orbit_formats()) {
     if (format.satellite_in_help != nullptr) named.emplace_back(format.satellite_in_help);
   }
-  std::printf("attribute; %s) and name different\n", listed(named, ", ").c_str());
+  std::fputs(wrapped("A product and an orbit that both name their satellite (the product's mission attribute; " +
+                         listed(named, ", ") +
+                         ") and name different ones are refused before the comparison, unless -any-satellite is "
+                         "given; the summary says which satellites the two named.",
+                     kSatelliteParagraphWidth)
+                 .c_str(),
+             stdout);
   std::fputs(
-      "ones are refused before the comparison, unless -any-satellite is given; the\n"
-      "summary says which satellites the two named.\n"
       "\n"
       "Options:\n",
       stdout);

@@ -30,6 +30,7 @@ struct CommandLine {
   const char* netcdf = nullptr;   // "-netcdf FILE": the altimetry product
   const char* summary = nullptr;  // "-summary FILE": where to write the run summary
   const char* sat = nullptr;      // "-sat ID": the satellite of a multi-satellite SP3 file
+  const char* doris_time = nullptr;  // "-doris-time SCALE": the time scale of a CNES orbit bulletin, as given
   const char* diffs = nullptr;    // "-diffs FILE": where to write the per-epoch differences
   const char* threads = nullptr;  // "-threads N": the number of worker threads, as given
   const char* layout = nullptr;   // "-layout NAME": the product layout, as given

@@ -62,7 +62,10 @@ void describe_orbit(const char* path, const OrbitFormat& format, OrbitTable* orb
     capture->begin();
     read = format.read(orbit, path, OrbitRequest{first.c_str()}, &facts);
   }
-  if (read != 0) orbit_unreadable(path);
+  if (read != 0) {
+    d->missing_option = facts.missing_option;
+    orbit_unreadable(path);
+  }
   d->kind = FileDescription::Kind::kOrbit;
   d->format = format.json_name;
   d->orbit_class = orbit_class_name(orbit_class_of(format, facts));
@@ -148,8 +151,10 @@ FileDescription describe_one(const char* path, OrbitTable* orbit, CapturedOutput
   const std::string messages = capture->end();
   if (status != kExitSuccess || d.kind == FileDescription::Kind::kError) {
     const std::string error = error_lines(messages);
+    const char* const missing_option = d.missing_option;
     d = FileDescription{};
     d.path = path;
+    d.missing_option = missing_option;
     d.error = error.empty() ? "ERROR: Could not describe file " + std::string(path) : error;
   }
   return d;

@@ -24,8 +24,9 @@ struct FileDescription {
   const char* satellite = nullptr;  // the satellite `mission` is (satellite_named); null when unknown
   const char* ellipsoid_source = nullptr;
 
-  // An orbit: "posvek", "sp3" or "eof"; the satellites the file names, and
-  // the satellite each is (its SP3 id or EOF Mission through the table of
+  // An orbit: "posvek", "sp3", "eof" or "doris"; the satellites the file
+  // names, and the satellite each is (its SP3 id, EOF Mission or DORIS
+  // product type's satellite through the table of
   // known satellites; null when unknown); its class (orbit_class_name).
   std::string format;
   std::vector<std::string> satellites;
@@ -41,6 +42,9 @@ struct FileDescription {
 
   // An error: the messages about the file, "ERROR: ..." lines joined by "; ".
   std::string error;
+  // An orbit file refused only for want of an option (OrbitFacts::
+  // missing_option), kept with the error; null otherwise. Not in the JSON.
+  const char* missing_option = nullptr;
 };
 
 // The JSON line of `d`, with its line end, keys in this order:

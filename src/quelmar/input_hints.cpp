@@ -70,14 +70,15 @@ std::string first_error(const std::string& error) {
 }
 
 // Why the reader of `path`'s kind refuses it, as --describe reads it (its
-// first error); empty when it reads it, or when its messages cannot be
-// taken aside (the hint then says what it always said).
+// first error); empty when it reads it, refuses it only for want of an
+// option a run with that reader's option is told of, or when its messages
+// cannot be taken aside (the hint then says what it always said).
 std::string refusal(const char* path) {
   CapturedOutput capture;
   if (!capture.ok()) return "";
   OrbitTable orbit;
   const FileDescription d = describe_one(path, &orbit, &capture);
-  return d.kind == FileDescription::Kind::kError ? first_error(d.error) : "";
+  return d.kind == FileDescription::Kind::kError && d.missing_option == nullptr ? first_error(d.error) : "";
 }
 
 // What a kind of file is called in a hint, and the option that reads it.

@@ -13,6 +13,7 @@
 #include "io/available_cpus.hpp"
 #include "io/process_exit.hpp"
 #include "numerics/reference_ellipsoid.hpp"
+#include "orbit/doris_reader.hpp"
 #include "orbit/orbit_format.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/satellites.hpp"
@@ -133,6 +134,19 @@ int run_quelmar(int argc, const char* const argv[]) {
                  format.a_name);
     exit_process(kExitFailure);
   }
+  // -doris-time names the time scale of a -doris file's epochs, and no other's.
+  if (options.doris_time != nullptr) {
+    TimeSystem scale;
+    if (std::strcmp(format.option, "-doris") != 0) {
+      std::fprintf(stderr, "ERROR: -doris-time gives the time scale of a -doris orbit file, not of %s file\n",
+                   format.a_name);
+      exit_process(kExitFailure);
+    }
+    if (!parse_doris_time_scale(options.doris_time, &scale)) {
+      std::fprintf(stderr, "ERROR: -doris-time takes utc or tai, not \"%s\"\n", options.doris_time);
+      exit_process(kExitFailure);
+    }
+  }
   if (options.netcdf == nullptr) {
     std::fputs("-netcdf option is required.\n", stdout);
     exit_process(kExitFailure);
@@ -151,7 +165,7 @@ int run_quelmar(int argc, const char* const argv[]) {
   OrbitTable orbit;
   hint_on_failure(format.option, orbit_file);
   OrbitFacts facts;
-  if (format.read(&orbit, orbit_file, OrbitRequest{options.sat}, &facts) != 0) {
+  if (format.read(&orbit, orbit_file, OrbitRequest{options.sat, options.doris_time}, &facts) != 0) {
     hint_on_failure(format.option, orbit_file, facts.fault);
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);

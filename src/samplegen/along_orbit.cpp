@@ -70,7 +70,8 @@ OrbitTable read_orbit(const Options& o) {
   OrbitTable orbit;
   const OrbitFormat& format = *o.real_orbit_format();
   OrbitFacts facts;
-  const OrbitRequest request{o.satellite.empty() ? nullptr : o.satellite.c_str()};
+  const OrbitRequest request{o.satellite.empty() ? nullptr : o.satellite.c_str(),
+                             o.doris_time.empty() ? nullptr : o.doris_time.c_str()};
   if (format.read(&orbit, o.real_orbit_path().c_str(), request, &facts) != 0) {
     exit_process(kExitFailure);
   }

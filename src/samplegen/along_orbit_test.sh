@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# quelmar-samplegen along a real orbit (--sp3, --eof): quelmar run on the
+# quelmar-samplegen along a real orbit (--sp3, --eof, --doris): quelmar run on the
 # orbit and the product made along it differs by the product's packing only
 # (every row, and the RMS), in every layout; each fault injected comes back
 # in quelmar's output; bad inputs stop the generator with a message naming
@@ -54,6 +54,7 @@ cases=(
   "sp3 at records, signed longitudes|--sp3 $fixtures/sp3/s3a_tai_20min.sp3 --at-records 30 --product-duration 1000 --longitudes -180..180 --layout grouped --product p.nc|-sp3 $fixtures/sp3/s3a_tai_20min.sp3|*** SUCCESS reading SP3 file. 20 records\nquelmar-samplegen: 17 product epochs in p.nc, along sp3/s3a_tai_20min.sp3"
   "sp3 at records moved past the last one|--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --at-records 30 --product p.nc|-sp3 $fixtures/sp3/ja2_tai_20min.sp3|*** SUCCESS reading SP3 file. 20 records\nquelmar-samplegen: 19 product epochs in p.nc, along sp3/ja2_tai_20min.sp3"
   "eof sentinel3 20 Hz|--eof $fixtures/eof/s1a_resorb_10min.EOF --layout sentinel3 --rate 20 --product p.nc|-eof $fixtures/eof/s1a_resorb_10min.EOF|*** SUCCESS reading EOF file. 60 records\nquelmar-samplegen: 11801 product epochs in p.nc, along eof/s1a_resorb_10min.EOF"
+  "doris cnes bulletin, jason 1 Hz|--doris $fixtures/doris/ja2_por_12.txt --doris-time tai --layout jason --product p.nc|-doris $fixtures/doris/ja2_por_12.txt -doris-time tai|*** SUCCESS reading DORIS file. 12 records\nquelmar-samplegen: 661 product epochs in p.nc, along doris/ja2_por_12.txt"
   "eof every second record|--eof $fixtures/eof/s1a_resorb_10min.EOF --at-records 0 --record-step 2 --product-start 10 --product p.nc --orbit o.pos|-posvek o.pos|*** SUCCESS reading EOF file. 60 records\nquelmar-samplegen: 60 orbit records in o.pos, 30 product epochs in p.nc, along eof/s1a_resorb_10min.EOF"
 )
 for entry in "${cases[@]}"; do
@@ -148,10 +149,11 @@ errors=(
   "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --orbit o.pos --gap-start 1000 --gap-duration 140|quelmar-samplegen: the orbit gap must lie inside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s), keeping its first and last records"
   "--sp3 a.sp3 --eof b.EOF|quelmar-samplegen: give the orbit with --sp3 or with --eof, not both\nTry 'quelmar-samplegen --help'."
   "--eof b.EOF --sat L27|quelmar-samplegen: --sat chooses the satellite of an --sp3 orbit\nTry 'quelmar-samplegen --help'."
-  "--sp3 a.sp3 --orbit-duration 600|quelmar-samplegen: --orbit-duration applies only to the synthetic orbit, not along --sp3 or --eof\nTry 'quelmar-samplegen --help'."
-  "--sp3 a.sp3 --gap-start 10 --gap-duration 20|quelmar-samplegen: along --sp3 or --eof the gap is left out of the orbit written with --orbit: give --orbit\nTry 'quelmar-samplegen --help'."
+  "--eof b.EOF --doris-time tai|quelmar-samplegen: --doris-time gives the time scale of a --doris orbit\nTry 'quelmar-samplegen --help'."
+  "--sp3 a.sp3 --orbit-duration 600|quelmar-samplegen: --orbit-duration applies only to the synthetic orbit, not along --sp3, --eof or --doris\nTry 'quelmar-samplegen --help'."
+  "--sp3 a.sp3 --gap-start 10 --gap-duration 20|quelmar-samplegen: along --sp3, --eof or --doris the gap is left out of the orbit written with --orbit: give --orbit\nTry 'quelmar-samplegen --help'."
   "--sp3 a.sp3 --at-records 0 --rate 2|quelmar-samplegen: give the product epochs with --rate or with --at-records, not both\nTry 'quelmar-samplegen --help'."
-  "--record-step 2|quelmar-samplegen: --record-step applies only along a real orbit (--sp3 or --eof)\nTry 'quelmar-samplegen --help'."
+  "--record-step 2|quelmar-samplegen: --record-step applies only along a real orbit (--sp3, --eof or --doris)\nTry 'quelmar-samplegen --help'."
 )
 for entry in "${errors[@]}"; do
   IFS='|' read -r options expected <<< "$entry"

@@ -3,7 +3,7 @@
 // Both come from one numerically integrated trajectory: the orbit file holds
 // its 10 s samples, the product the geodetic position at each product epoch,
 // so that interpolating the orbit file reproduces the product's positions.
-// With --sp3 or --eof the product follows a real orbit instead (along_orbit.hpp).
+// With --sp3, --eof or --doris the product follows a real orbit instead (along_orbit.hpp).
 #include <cstdint>
 #include <cstdio>
 #include <vector>

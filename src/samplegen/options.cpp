@@ -144,7 +144,7 @@ std::function<bool(std::string_view, Options&)> real_orbit(const char* json_name
 const OptionEntry kOptions[] = {
     {"--orbit", "PATH",
      "pos_vek orbit file to write (default orbit.pos; along\n"
-     "--sp3 or --eof, written only when given)",
+     "--sp3, --eof or --doris, written only when given)",
      [](std::string_view text, Options& o) {
        o.orbit_path = text;
        o.orbit_given = true;
@@ -296,8 +296,11 @@ const OptionEntry kOptions[] = {
     {"--sat", "ID", "the satellite of the SP3 file (L27; default: its only one)",
      [](std::string_view text, Options& o) { o.satellite = text; return !text.empty(); }},
     {"--eof", "FILE", "the same along this EOF orbit (XML, compressed or zipped)", real_orbit("eof")},
+    {"--doris", "FILE", "the same along this DORIS orbit (PDS header; Envisat or CNES)", real_orbit("doris")},
+    {"--doris-time", "SCALE", "the time scale (utc or tai) of a --doris CNES bulletin",
+     [](std::string_view text, Options& o) { o.doris_time = text; return !text.empty(); }},
     {"--at-records", "S",
-     "along --sp3 or --eof: product epochs at the orbit's records\n"
+     "along a real orbit: product epochs at the orbit's records\n"
      "in the product span, each moved by S (0: the records)",
      [](std::string_view text, Options& o) {
        o.at_records = true;
@@ -325,7 +328,7 @@ void print_help() {
       "product whose WGS 84 latitude, longitude and altitude come from the same trajectory\n"
       "at the product epochs, with a synthetic ssha and a few missing ssha values.\n"
       "The same options always give the same files.\n"
-      "With --sp3 or --eof the product follows that real orbit instead, at the same\n"
+      "With --sp3, --eof or --doris the product follows that real orbit instead, at the same\n"
       "product epochs (or at its records), and no orbit file is written unless --orbit\n"
       "is given; the faults (--gap-*, --bias, --radial-bias-mm, --late-us) apply alike.\n"
       "\n"
@@ -384,6 +387,9 @@ void check_orbit_choice(const Options& o, const std::vector<std::string_view>& g
     given_formats = option_of(f);
   }
   const OrbitFormat* format = o.real_orbit_format();
+  if (!o.doris_time.empty() && (format == nullptr || format != orbit_format_of_json_name("doris"))) {
+    fail("--doris-time gives the time scale of a --doris orbit");
+  }
   if (!o.satellite.empty() && (format == nullptr || !format->several_satellites)) {
     fail("--sat chooses the satellite of an " +
          real_orbit_options([](const OrbitFormat& f) { return f.several_satellites; }) + " orbit");

@@ -54,6 +54,9 @@ struct Options {
   // pos_vek only when orbit_given.
   std::array<std::string, kOrbitFormatCount> real_orbit_paths;
   std::string satellite;
+  // The time scale of a CNES orbit bulletin's epochs (--doris-time), which
+  // the file does not state; empty when not given.
+  std::string doris_time;
   bool orbit_given = false;
   // Along a real orbit: the product epochs are the epochs of every
   // record_step-th record inside the product span, each moved by

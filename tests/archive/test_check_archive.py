@@ -274,6 +274,9 @@ PRODUCT = {"kind": "product", "mission": "S6A", "first_tai": 10000.0, "last_tai"
     # covering the span before covering a part
     ([orbit("/o/part.sp3", "sp3", "precise", 11000, 90000), orbit("/o/u.sp3", "sp3", "unknown", 9999, 13601)],
      "u.sp3", False),
+    # a DORIS orbit as any other: the precise one
+    ([orbit("/o/DOR_POR_AX", "doris", "restituted", 9000, 15000), orbit("/o/DOR_VOR_AX", "doris", "precise", 9000, 15000)],
+     "DOR_VOR_AX", False),
     # a part when nothing covers it, and the note says so
     ([orbit("/o/part.sp3", "sp3", "precise", 11000, 90000)], "part.sp3", True),
     # pos_vek files that follow each other are joined; the day after within the margin
@@ -527,8 +530,15 @@ def test_other_satellites_and_differences_beyond_any_orbit_error(tmp_path):
 SHARED_ORBITS = os.path.normpath(os.path.join(ROOT, "..", "shared", "data", "orbits"))
 # Real orbit files of formats quelmar does not read (an ILRS CPF) or cannot read (a CryoSat-2 test file
 # whose TAI - UTC is wrong), kept beside the project; used where present.
+# A CNES orbit bulletin, whose time scale only a run's -doris-time gives, is left out with the reader's
+# message, which names the option (after the file's path).
+SHARED_UNREADABLE_BY_MESSAGE = {
+    "JA2_POR_AXPCNE20080625_170200_20080622_215527_20080624_002327":
+        "is a CNES orbit bulletin (JA2_POR_AX), which does not state the time scale of its epochs: give it with "
+        "-doris-time utc or -doris-time tai",
+}
 SHARED_UNREADABLE = {
-    "jason3_cpf_180613_16401.cne": "no orbit of a format quelmar reads (pos_vek, SP3, EOF), nor a product",
+    "jason3_cpf_180613_16401.cne": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS), nor a product",
     "CS_OPER_AUX_ORBDOP_20100706T215527_20100708T002327_0001.EEF": "ERROR: TAI and UTC are 33.000000 s apart",
 }
 
@@ -545,12 +555,16 @@ def test_orbit_files_it_cannot_read_are_named(tmp_path):
     eof = open(os.path.join(FIXTURES, "eof", "s1a_resorb_10min.EOF"), "rb").read()
     (orbits / "cut.EOF").write_bytes(eof[:len(eof) // 2])
     shutil.copy(str(products / "ALT_2024-03-01_A.nc"), str(orbits / "stray.nc"))
-    expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF), nor a product",
+    expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS), nor a product",
                 "cut.EOF": "ERROR: Invalid XML: ", "stray.nc": "a product, not an orbit"}
     for name, reason in SHARED_UNREADABLE.items():
         if os.path.exists(os.path.join(SHARED_ORBITS, name)):
             shutil.copy(os.path.join(SHARED_ORBITS, name), str(orbits / name))
             expected[name] = reason
+    for name, reason in SHARED_UNREADABLE_BY_MESSAGE.items():
+        if os.path.exists(os.path.join(SHARED_ORBITS, name)):
+            shutil.copy(os.path.join(SHARED_ORBITS, name), str(orbits / name))
+            expected[name] = "ERROR: File %s %s" % (orbits / name, reason)
     result = run([sys.executable, PROGRAM, str(products), str(orbits), str(out)], quelmar_env(str(tmp_path)))
     assert result.returncode == 0, result.stderr
     lines = result.stderr.splitlines()
@@ -634,3 +648,25 @@ def test_damaged_headers_fail_their_own_rows(tmp_path):
         assert found[name][2:4] == ["2", "failed"], name
         assert found[name][-1] in ["ERROR: Reading the header of %s %s: the file is damaged; "
                                    "ERROR: quelmar could not process %s" % (path, cause, path) for cause in causes], name
+
+
+def test_doris_orbit_runs_with_its_option():
+    planned = plan.plan_product("/p/P.nc", PRODUCT, [orbit("/o/DOR_VOR_AX", "doris", "precise", 9000, 15000)], "/o")
+    assert planned.args[:2] == ["-doris", "/o/DOR_VOR_AX"]
+    assert planned.reason.startswith("precise DORIS; covers the product"), planned.reason
+
+
+@needs_programs
+def test_products_are_paired_with_a_doris_orbit(tmp_path):
+    # A product along the cut of the real Envisat orbit, found among the orbits by content alone.
+    products, orbits = tmp_path / "products", tmp_path / "orbits"
+    products.mkdir()
+    orbits.mkdir()
+    shutil.copy(os.path.join(FIXTURES, "doris", "envisat_vor_12.txt"), str(orbits / "envisat.txt"))
+    subprocess.run([SAMPLEGEN, "--doris", str(orbits / "envisat.txt"), "--product", str(products / "ENV.nc"),
+                    "--product-start", "60", "--product-duration", "300"], check=True, stdout=subprocess.DEVNULL)
+    result = run([sys.executable, PROGRAM, "--plan", str(products), str(orbits)], quelmar_env(str(tmp_path)))
+    assert result.returncode == 0, result.stderr
+    plan_rows = {line.split("\t")[0]: line.split("\t")[1:] for line in result.stdout.splitlines()}
+    assert plan_rows["ENV.nc"][0] == "envisat.txt"
+    assert plan_rows["ENV.nc"][1].startswith("precise DORIS; covers the product"), plan_rows["ENV.nc"]

@@ -180,6 +180,7 @@ class ParseReportTest(unittest.TestCase):
             ("*** SUCCESS reading pos-vek file. 8641 records\n", 8641),
             ("*** SUCCESS reading SP3 file. 5406 records\n", 5406),
             ("*** SUCCESS reading EOF file. 60 records\n", 60),
+            ("*** SUCCESS reading DORIS file. 1589 records\n", 1589),
             ("*** SUCCESS reading CPF file. 60 records\n", None),
         ]
         for line, records in cases:

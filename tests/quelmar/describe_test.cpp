@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Copies the fixture `fixture` to `name` in `dir`, compressed with `packer`
-// ("": as it is; "gzip", "compress", "zip": by that program).
+// ("": as it is; "gzip", "compress", "xz", "zip": by that program).
 void place(const TempDir& dir, const std::string& fixture, const std::string& name, const std::string& packer = "") {
   if (packer.empty()) {
     fs::copy_file(fixture_path(fixture), dir.path() / name);
@@ -67,6 +67,8 @@ TEST(Describe, EveryKindOfFileInOneCall) {
   place(dir, "eof/s1a_resorb_10min.EOF", "resorb.EOF");
   place(dir, "eof/s1a_poeorb_orbit_change.EOF", "poeorb.EOF.gz", "gzip");
   place(dir, "eof/s1a_poeorb_orbit_change.EOF", "poeorb.zip", "zip");
+  place(dir, "doris/envisat_vor_12.txt", "envisat.dor.xz", "xz");
+  place(dir, "doris/ja2_por_12.txt", "bulletin.dor");
   // Neither: no file (its name to be escaped), an empty file, a folder without a measurement file, a
   // damaged netCDF-3 file, a pos_vek file out of order, bytes of nothing.
   dir.write("empty", "");
@@ -110,6 +112,11 @@ TEST(Describe, EveryKindOfFileInOneCall) {
        R"({"path":"poeorb.EOF.gz","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
       {"poeorb.zip",
        R"({"path":"poeorb.zip","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
+      {"envisat.dor.xz",
+       R"({"path":"envisat.dor.xz","kind":"orbit","format":"doris","satellites":["Envisat"],"satellite_names":["Envisat"],"orbit_class":"precise","records":12,"first_tai":80690160.000000,"last_tai":80690820.000000})"},
+      // A CNES bulletin's time scale, which --describe cannot be given.
+      {"bulletin.dor",
+       R"({"path":"bulletin.dor","kind":"error","error":"ERROR: File bulletin.dor is a CNES orbit bulletin (JA2_POR_AX), which does not state the time scale of its epochs: give it with -doris-time utc or -doris-time tai; ERROR: Could not read file bulletin.dor"})"},
       {"missing",
        R"({"path":"missing","kind":"error","error":"ERROR: No such file or directory; ERROR: quelmar could not process missing"})"},
       // What -posvek reads as an orbit of no records.
@@ -180,7 +187,8 @@ TEST(Describe, OrbitRecordsAreTheOnesARunReads) {
   TempDir dir;
   dir.write("orbit.pos", straight_orbit(first_records(20)));
   for (const std::string& orbit : {std::string("orbit.pos"), fixture_path("sp3/ja2_tai_20min.sp3").string(),
-                                  fixture_path("eof/s1a_resorb_10min.EOF").string()}) {
+                                  fixture_path("eof/s1a_resorb_10min.EOF").string(),
+                                  fixture_path("doris/envisat_vor_12.txt").string()}) {
     const std::vector<std::string> figures = tai_figures(run_quelmar({"--describe", orbit}, dir.path()).out);
     const double first = std::stod(figures[0]);
     const double last = std::stod(figures[1]);
@@ -191,7 +199,10 @@ TEST(Describe, OrbitRecordsAreTheOnesARunReads) {
       epochs.push_back({text, 0, 0, 0, 0});
     }
     cdl_to_netcdf4(product_with(epochs), dir.path() / "p.nc");
-    const std::string option = orbit.ends_with(".pos") ? "-posvek" : orbit.ends_with(".sp3") ? "-sp3" : "-eof";
+    const std::string option = orbit.ends_with(".pos")   ? "-posvek"
+                               : orbit.ends_with(".sp3") ? "-sp3"
+                               : orbit.ends_with(".txt") ? "-doris"
+                                                         : "-eof";
     const ToolRun run = run_quelmar({option, orbit, "-netcdf", "p.nc", "-threads", "1", "-summary", "s.json"},
                                     dir.path());
     const std::string summary = read_file(dir.path() / "s.json");

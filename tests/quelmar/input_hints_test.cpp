@@ -63,6 +63,7 @@ class Files {
     dir_.write("orbit.EOF", eof);
     dir_.write("orbit.EOF.gz", gzip(eof));
     dir_.write("no_records.EOF", kEofText);
+    dir_.write("bulletin.gz", gzip(read_fixture("doris/ja2_por_12.txt")));
     // Orbits the pos_vek reader reads that a few kilobytes do not show:
     // lone CR line ends, and a first line longer than that.
     std::string cr = straight_orbit(first_records(100));
@@ -95,7 +96,7 @@ struct HintCase {
 
 TEST(InputHints, EachFailureEndsWithItsHint) {
   const Files files;
-  const std::string to_netcdf = ", not an orbit file: give it with -netcdf, and the orbit with -posvek, -sp3 or -eof\n";
+  const std::string to_netcdf = ", not an orbit file: give it with -netcdf, and the orbit with -posvek, -sp3, -eof or -doris\n";
   const std::vector<HintCase> cases = {
       // Swapped or wrong inputs.
       {"product as -posvek", {"-posvek", "product.nc", "-netcdf", "orbit.pos"},
@@ -124,6 +125,12 @@ TEST(InputHints, EachFailureEndsWithItsHint) {
       {"compressed EOF as -posvek", {"-posvek", "orbit.EOF.gz", "-netcdf", "product.nc"},
        orbit_refused("Invalid record at line 1 of file orbit.EOF.gz", "orbit.EOF.gz") +
            "HINT: orbit.EOF.gz is an Earth Explorer orbit file (EOF): give it with -eof, not -posvek\n",
+       1},
+      // A CNES bulletin needs -doris-time besides -doris: its option is named,
+      // and the reader's message then asks for the time scale.
+      {"CNES bulletin as -posvek", {"-posvek", "bulletin.gz", "-netcdf", "product.nc"},
+       orbit_refused("Invalid record at line 1 of file bulletin.gz", "bulletin.gz") +
+           "HINT: bulletin.gz is a DORIS orbit file: give it with -doris, not -posvek\n",
        1},
       {"pos_vek as -sp3", {"-sp3", "orbit.pos", "-netcdf", "product.nc"},
        orbit_refused(kNotSp3 + "orbit.pos", "orbit.pos") +
@@ -162,12 +169,12 @@ TEST(InputHints, EachFailureEndsWithItsHint) {
       {"CPF as -sp3", {"-sp3", "orbit.cpf", "-netcdf", "product.nc"},
        orbit_refused(kNotSp3 + "orbit.cpf", "orbit.cpf") +
            "HINT: orbit.cpf is an ILRS CPF orbit prediction, a format quelmar does not read: it reads orbits from "
-           "SP3 (-sp3), EOF (-eof) and pos_vek (-posvek) files\n",
+           "SP3 (-sp3), EOF (-eof), DORIS (-doris) and pos_vek (-posvek) files\n",
        1},
       {"CPF as -netcdf", {"-posvek", "orbit.pos", "-netcdf", "orbit.cpf"},
        product_refused("NetCDF: Unknown file format", "orbit.cpf") +
            "HINT: orbit.cpf is an ILRS CPF orbit prediction, a format quelmar does not read: it reads orbits from "
-           "SP3 (-sp3), EOF (-eof) and pos_vek (-posvek) files\n",
+           "SP3 (-sp3), EOF (-eof), DORIS (-doris) and pos_vek (-posvek) files\n",
        2},
       // An empty file suggests nothing.
       {"empty file as -netcdf", {"-posvek", "orbit.pos", "-netcdf", "empty"},
@@ -196,8 +203,8 @@ TEST(InputHints, EachFailureEndsWithItsHint) {
       // The pos_vek format's limit.
       {"pos_vek orbit of 30001 records", {"-posvek", "long.pos", "-netcdf", "product.nc"},
        "ERROR: Reset orbit dimension to > 30000\nERROR: Could not read file long.pos\n"
-       "HINT: A pos_vek orbit file holds at most 30000 records here; an SP3 (-sp3) or EOF (-eof) orbit file has no "
-       "such limit\n",
+       "HINT: A pos_vek orbit file holds at most 30000 records here; an SP3 (-sp3), EOF (-eof) or DORIS (-doris) "
+       "orbit file has no such limit\n",
        1},
       // A file that is what its option reads, but faulty: no hint.
       {"failed download as -posvek", {"-posvek", "orbit_html.pos", "-netcdf", "product.nc"},
