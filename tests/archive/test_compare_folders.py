@@ -12,7 +12,7 @@ import sys
 
 import pytest
 
-from quelmar_tools import compare_page, compare_plan, compare_table, compare_trends, describe
+from quelmar_tools import compare_page, compare_plan, compare_table, compare_trends, describe, formats
 from test_check_archive import PROGRAM, needs_programs, posvek_to_sp3
 
 QUELMAR = os.environ.get("QUELMAR_EXE", "")
@@ -66,10 +66,14 @@ def compared(tmp_path_factory):
     return w, ref, other, out, result
 
 
+def no_orbit():
+    """Why a file that is no orbit is left out: it names the formats of the quelmar under test (--formats)."""
+    return "no orbit of a format quelmar reads (%s), nor a product" % ", ".join(formats.names())
+
+
 def left_out_warning(other):
     """What standard error says of the note in OTHER, the one file of either folder that is no orbit."""
-    return ("WARNING: 1 file under %s left out, no orbit quelmar reads:\n  notes.txt: no orbit of a format quelmar "
-            "reads (pos_vek, SP3, EOF), nor a product\n" % other)
+    return "WARNING: 1 file under %s left out, no orbit quelmar reads:\n  notes.txt: %s\n" % (other, no_orbit())
 
 
 def report_rms(out, name):
@@ -141,8 +145,7 @@ def test_table_of_every_pair(compared):
         (day, "2024-03-01.pos", "2024-03-01.pos"), (far, "2024-03-01.pos", "far.pos"),
         (s3a, "sp3/s3a.sp3", "s3a.sp3")))
     with open(os.path.join(out, "orbits-left-out.tsv")) as stream:
-        assert stream.read() == "folder\torbit_file\treason\n%s\tnotes.txt\tno orbit of a format quelmar reads " \
-            "(pos_vek, SP3, EOF), nor a product\n" % other
+        assert stream.read() == "folder\torbit_file\treason\n%s\tnotes.txt\t%s\n" % (other, no_orbit())
 
 
 @needs_programs
