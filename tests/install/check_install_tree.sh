@@ -93,7 +93,8 @@ status=0
   fail "installed quelmar-check-archive without arguments: status $status, $(cat "$work/archive.err")"
 "$prefix/bin/quelmar-check-archive" --help > "$work/archive.help" ||
   fail "installed quelmar-check-archive --help exits with $?"
-cmp -s <(head -n 5 "$work/archive.help") "$work/archive.err" || fail "--help gives another usage text"
+cmp -s <(head -n "$(wc -l < "$work/archive.err")" "$work/archive.help") "$work/archive.err" ||
+  fail "--help gives another usage text"
 
 # The licence, as Debian's machine-readable copyright file.
 cmp -s "$prefix/share/doc/quelmar/copyright" "$source_dir/cmake/debian/copyright" || fail "copyright differs"

@@ -385,7 +385,8 @@ class CommandLineTest(unittest.TestCase):
             (["-o", "plot.png", "folder"], 1, "quelmar-plot: cannot read folder: Is a directory\n"),
             (["-o", "nowhere/plot.png", report], 1,
              "quelmar-plot: cannot write nowhere/plot.png: No such file or directory\n"),
-            ([report], 2, "usage: quelmar-plot [-h] -o OUTPUT [--title TITLE] [report]\n"
+            ([report], 2, "usage: quelmar-plot [-h] -o OUTPUT [--title TITLE] [--summary FILE] [--pair N]\n"
+                          "                    [report]\n"
                           "quelmar-plot: error: the following arguments are required: -o/--output\n"),
         ]
         for args, status, err in cases:

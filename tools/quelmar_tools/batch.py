@@ -49,6 +49,11 @@ def run_row(out: str, name: str, file: str, orbit: str, note: str) -> Tuple[str,
     return row, status
 
 
+def product_row(out: str, p: Planned) -> Tuple[str, int]:
+    """run_row of the product planned as `p`."""
+    return run_row(out, p.name, p.file, p.orbit_names, p.note)
+
+
 class Joiner:
     """Writes each joined orbit once, when the first run that needs it is about to start."""
 
@@ -126,8 +131,14 @@ def write_lists(out: str, runs: List[Planned], count: int) -> List[str]:
 
 def plot_one(out: str, name: str) -> None:
     """The picture of a checked product's report; a plot that fails says so and leaves none."""
-    result = subprocess.run([program("quelmar-plot"), "-o", os.path.join(out, name + ".plot.png"), "--title", name,
-                             os.path.join(out, name + ".report.txt")], stdin=subprocess.DEVNULL)
+    draw_picture(out, name, [os.path.join(out, name + ".report.txt")])
+
+
+def draw_picture(out: str, name: str, inputs: List[str]) -> None:
+    """OUT_DIR/NAME.plot.png by quelmar-plot from its input arguments `inputs`; a plot that fails says so
+    and leaves none."""
+    result = subprocess.run([program("quelmar-plot"), "-o", os.path.join(out, name + ".plot.png"), "--title", name]
+                            + inputs, stdin=subprocess.DEVNULL)
     if result.returncode != 0:
         sys.stderr.write("WARNING: No picture of %s: quelmar-plot failed (its message is above)\n" % name)
 
@@ -184,8 +195,12 @@ class BatchPool:
     turns into rows, joblog lines and pictures."""
 
     def __init__(self, program: str, out: str, jobs: int, plots: bool, progress: Optional[Progress],
-                 chunk: int, joblog: bool):
+                 chunk: int, joblog: bool, row_of_ended=None, picture=None):
         self.program, self.out, self.jobs, self.plots, self.progress = program, out, jobs, plots, progress
+        # The row of a run that has ended: (OUT_DIR, its plan) -> (row, status); a product's by default.
+        self.row_of_ended = row_of_ended or product_row
+        # The picture of a run that ended with status 0, with `plots`: (OUT_DIR, NAME); a report's by default.
+        self.picture = picture or plot_one
         self.joblog = joblog  # whether the runs' times go to OUT_DIR/joblog.tsv
         self.chunk = chunk  # the most products of a list after the first ones
         self.joiner = Joiner()
@@ -299,7 +314,7 @@ class BatchPool:
         p = self.by_prefix.get(prefix)
         if p is None:
             return None
-        row, status = run_row(self.out, p.name, p.file, p.orbit_names, p.note)
+        row, status = self.row_of_ended(self.out, p)
         written = time.monotonic()
         self.log_lines.append("%d\t:\t%.3f\t%.3f\t0\t0\t%d\t0\t%s\n" % (
             len(self.log_lines), started, runtime, status,
@@ -307,7 +322,7 @@ class BatchPool:
         if self.progress:
             self.progress.count(status in (0, NOTHING_COMPARED))
         if plot_pool and status == 0:
-            plot_pool.submit(plot_one, self.out, p.name)
+            plot_pool.submit(self.picture, self.out, p.name)
         return written
 
     def collect(self) -> Optional[float]:
@@ -347,14 +362,16 @@ class BatchPool:
         return first_row
 
 def run_batches(program: str, out: str, plan: List[Planned], jobs: int, plots: bool,
-                progress: Optional[Progress], joblog: bool, more=None, total: int = 0) -> Optional[float]:
+                progress: Optional[Progress], joblog: bool, more=None, total: int = 0,
+                row_of_ended=None, picture=None) -> Optional[float]:
     """Runs the products of `plan` on a BatchPool of `jobs` batch processes (see BatchPool.run), with
     OUT_DIR/joblog.tsv when `joblog`; `total` is the number of products in all (with those `more`
-    returns), which sets the lists' length."""
+    returns), which sets the lists' length; `row_of_ended` makes each ended run's row and `picture`
+    its picture (BatchPool)."""
     total = max(total, len(plan))
     remove_lists(out)
     chunk = max(1, min(BATCH_CHUNK_MAX, total // (jobs * 8) or 1))
-    return BatchPool(program, out, jobs, plots, progress, chunk, joblog).run(plan, more)
+    return BatchPool(program, out, jobs, plots, progress, chunk, joblog, row_of_ended, picture).run(plan, more)
 
 
 def run_batches_from_list(program: str, out: str, list_path: str, runs: List[Planned], plots: bool) -> None:

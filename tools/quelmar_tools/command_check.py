@@ -5,6 +5,7 @@
     quelmar-check-archive [--plots] --slurm PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]
     quelmar-check-archive [--plots] --one PRODUCT ORBIT_DIR OUT_DIR
     quelmar-check-archive --gather OUT_DIR [LIST]
+    quelmar-check-archive [--plots] --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]
 
 Four steps:
   describe  every product (*.nc, *.nc.gz, ... files, other files of netCDF
@@ -38,6 +39,15 @@ product's orbit, and why), list-*.tsv (the batch lists), joblog.tsv (run
 times, local runs), slurm-*.out (Slurm), summary.tsv, trend-*.png and
 index.html.
 
+--compare compares two orbit folders instead: every orbit file of
+OTHER_ORBIT_DIR with every one of REFERENCE_ORBIT_DIR that covers the same
+satellite over an overlapping span (through `quelmar --describe`), each pair
+run as `quelmar --compare REFERENCE OTHER` in the batch pool, into OUT_DIR's
+table pairs.tsv, the trend plots trend-compare-*.png and the page index.html
+(with --plots, each pair's NAME.diffs.nc and NAME.plot.png too);
+its exit statuses are those below, a pair for a product, and 3 when no pair
+covers a common satellite over a common span.
+
 Exit status: 0 every product checked (ok or nothing compared); 1 any failed
 (a run's status 4, differences beyond any orbit's error, included) or was not
 run, or the page could not be written; 2 a usage error, a program
@@ -63,6 +73,8 @@ from typing import Dict, List, Optional, Tuple
 
 from . import launch
 from .batch import Joiner, Progress, run_batches, run_batches_from_list, write_lists, write_unplanned
+from .compare_folders import compare_folders, gather_pairs
+from .compare_page import is_comparison_folder
 from .describe import (describe, discover_files, discover_products, orbits_left_out, orbits_of, require_quelmar,
     tell_left_out)
 from .faults import NothingToCheck, UsageError
@@ -82,6 +94,7 @@ USAGE = """usage: {p} [--plots] PRODUCT_DIR ORBIT_DIR OUT_DIR [--jobs N]
        {p} [--plots] --slurm PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]
        {p} [--plots] --one PRODUCT ORBIT_DIR OUT_DIR
        {p} --gather OUT_DIR [LIST]
+       {p} [--plots] --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]
 """.format(p=PROG)
 
 
@@ -317,11 +330,26 @@ def task_check(out: str, plots: bool) -> int:
     return bad
 
 
+def compare_mode(operands: List[str], plots: bool) -> int:
+    """[--plots] --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]: the comparison of two orbit
+    folders (with --plots, each pair's -diffs file and picture)."""
+    jobs = os.cpu_count() or 1
+    if len(operands) > CHECK_FOLDERS:
+        option = operands[CHECK_FOLDERS].split("=", 1)
+        value = option[1] if len(option) == 2 else (operands[CHECK_FOLDERS + 1] if len(operands) > 4 else "")
+        if option[0] not in ("--jobs", "-j") or len(operands) - CHECK_FOLDERS != (1 if len(option) == 2 else 2):
+            raise UsageError("--compare takes REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]")
+        if not re.fullmatch(r"[0-9]+", value) or int(value) < 1:
+            raise UsageError("--jobs takes a number of batch processes, 1 or more, not '%s'" % value)
+        jobs = int(value)
+    return compare_folders(operands[0], operands[1], operands[2], jobs, plots)
+
+
 # The options that may come before a mode or the folders, in any order and
 # repeated: they set flags of every mode.
 FLAG_OPTIONS = ("--plots", "--plan")
 # The options given first, for the guess of a misspelt one.
-LEADING_OPTIONS = FLAG_OPTIONS + ("--slurm", "--one", "--gather", "--task", "--jobs", "--help")
+LEADING_OPTIONS = FLAG_OPTIONS + ("--slurm", "--one", "--compare", "--gather", "--task", "--jobs", "--help")
 # A prefix character no argument holds: a mode's parser takes every argument
 # as an operand, so that a folder may be called -x.
 NO_OPTION_PREFIX = "\0"
@@ -347,6 +375,7 @@ class Mode:
 # The folders a local check takes: PRODUCT_DIR ORBIT_DIR OUT_DIR.
 CHECK_FOLDERS = 3
 MODES = [Mode("one", "--one", "PRODUCT ORBIT_DIR OUT_DIR", range(3, 4)),
+         Mode("compare", "--compare", "REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]", range(3, 6)),
          Mode("task", "--task", "OUT_DIR", range(1, 2)),
          Mode("gather", "--gather", "OUT_DIR [LIST]", range(1, 3)),
          Mode("slurm", "--slurm", "PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]", range(3, sys.maxsize)),
@@ -418,6 +447,8 @@ def run_mode(mode: Mode, operands: List[str], plots: bool) -> Optional[int]:
     count_fits = len(operands) in mode.counts
     if mode.name == "one" and count_fits:
         return one_check(operands[0], operands[1], operands[2], plots)
+    if mode.name == "compare" and count_fits:
+        return compare_mode(operands, plots)
     if mode.name == "task":
         if not count_fits:
             raise UsageError("--task OUT_DIR is what a task of the Slurm array runs (the batch list of the "
@@ -426,6 +457,10 @@ def run_mode(mode: Mode, operands: List[str], plots: bool) -> Optional[int]:
     if mode.name == "gather" and count_fits:
         if not os.path.isdir(operands[0]):
             raise UsageError("No folder %s" % operands[0])
+        if is_comparison_folder(operands[0]):  # a comparison of orbit folders: its table, trends and page
+            if len(operands) == 2:
+                raise UsageError("--gather OUT_DIR of a comparison of orbit folders takes no LIST")
+            return gather_pairs(operands[0])
         status, _ = gather(operands[0], operands[1] if len(operands) == 2 else None)
         return status
     if mode.name == "slurm" and count_fits:

@@ -80,6 +80,23 @@ def binned_median(t, y, bins: int, np):
     return centre, median, low, high, per_bin
 
 
+def time_unit(span: float):
+    """The unit of a time axis over `span` seconds: its length in s and its name."""
+    return (3600.0, "h") if span >= 2 * 3600.0 else ((60.0, "min") if span >= 120.0 else (1.0, "s"))
+
+
+def draw_series(ax, t, y, np) -> None:
+    """One component `y` (mm) against the times `t` on `ax`: each epoch as a point, or beyond MAX_POINTS
+    the binned median and its 16th to 84th percentile."""
+    if len(t) > MAX_POINTS:
+        centre, median, low, high, per_bin = binned_median(t, y, MEDIAN_BINS, np)
+        ax.fill_between(centre, low, high, color="tab:blue", alpha=0.25, linewidth=0,
+                        label="16–84 %% of each %d epochs" % per_bin)
+        ax.plot(centre, median, color="tab:blue", linewidth=1.0, label="median")
+    else:
+        ax.plot(t, y, ".", markersize=2, color="tab:blue", label="each epoch")
+
+
 def render_diffs(diffs: Diffs, output: str, image_format: str, title: str) -> None:
     """Draws the three components of `diffs` against time, one panel each.
 
@@ -105,17 +122,11 @@ def render_diffs(diffs: Diffs, output: str, image_format: str, title: str) -> No
         if len(diffs.ttai):
             t0 = float(diffs.ttai[0])
             span = float(diffs.ttai[-1]) - t0
-            unit_s, unit = (3600.0, "h") if span >= 2 * 3600.0 else ((60.0, "min") if span >= 120.0 else (1.0, "s"))
+            unit_s, unit = time_unit(span)
             t = (diffs.ttai - t0) / unit_s
             for ax, (name, label) in zip(axes, DIFFS_COMPONENTS):
                 y = diffs.components_mm[name]
-                if len(t) > MAX_POINTS:
-                    centre, median, low, high, per_bin = binned_median(t, y, MEDIAN_BINS, np)
-                    ax.fill_between(centre, low, high, color="tab:blue", alpha=0.25, linewidth=0,
-                                    label="16–84 %% of each %d epochs" % per_bin)
-                    ax.plot(centre, median, color="tab:blue", linewidth=1.0, label="median")
-                else:
-                    ax.plot(t, y, ".", markersize=2, color="tab:blue", label="each epoch")
+                draw_series(ax, t, y, np)
                 finite = y[np.isfinite(y)]
                 if finite.size:
                     ax.axhline(float(np.mean(finite)), color="tab:red", linewidth=0.8,

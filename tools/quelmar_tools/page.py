@@ -606,6 +606,50 @@ def _time_text(unix: Optional[float]) -> str:
     return datetime.datetime.fromtimestamp(unix, datetime.timezone.utc).strftime("%Y-%m-%d %H:%M:%S UTC")
 
 
+def figures_html(out_dir: str, plots) -> str:
+    """The figures of the trend plots (file name, caption) that are in OUT_DIR, each linking to its
+    picture, in their order; a note when none is."""
+    e = html.escape
+    present = set(os.listdir(out_dir))
+    figures = "".join('<figure><a href="%s"><img src="%s" alt="%s"></a><figcaption>%s</figcaption></figure>' % (
+        e(urllib.parse.quote(name)), e(urllib.parse.quote(name)), e(caption), e(caption))
+        for name, caption in plots if name in present)
+    return figures or '<p class="note">No trend plots in this folder (quelmar-plot --archive draws them).</p>'
+
+
+def page_html(heading: str, folder: str, facts: str, counts: str, figures: str, section: str, note: str,
+              heads: str, rows: str) -> str:
+    """A page of an output folder: its `heading` (with the folder in the title), the facts (the <dt>/<dd>
+    pairs), the counts, the trend figures, and the sortable table of `section` (its note above it, its
+    heading cells and rows), every argument but `heading` and `folder` HTML already."""
+    return """<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>{heading}: {title}</title>
+<style>{style}</style>
+</head>
+<body>
+<h1>{heading}</h1>
+<dl class="facts">{facts}</dl>
+{counts}
+<h2>Trends</h2>
+<div id="trends">{figures}</div>
+<h2>{section}</h2>
+<p class="note">{note}</p>
+<table id="products">
+<thead><tr>{heads}</tr></thead>
+<tbody>
+{rows}
+</tbody>
+</table>
+<script>{script}</script>
+</body>
+</html>
+""".format(heading=html.escape(heading), title=html.escape(folder), style=STYLE, facts=facts, counts=counts,
+           figures=figures, section=html.escape(section), note=note, heads=heads, rows=rows, script=SCRIPT)
+
+
 def render_page(archive: Archive, now: datetime.datetime) -> str:
     """The page's HTML for `archive`, written at `now` (aware, any zone)."""
     e = html.escape
@@ -644,41 +688,12 @@ def render_page(archive: Archive, now: datetime.datetime) -> str:
                                                                e(c.heading)) for c in COLUMNS)
     rows = "\n".join(_row(p) for p in archive.products)
 
-    present = set(os.listdir(archive.out_dir))
-    figures = "".join('<figure><a href="%s"><img src="%s" alt="%s"></a><figcaption>%s</figcaption></figure>' % (
-        e(urllib.parse.quote(name)), e(urllib.parse.quote(name)), e(caption), e(caption))
-        for name, caption in TREND_PLOTS if name in present)
-    if not figures:
-        figures = '<p class="note">No trend plots in this folder (quelmar-plot --archive draws them).</p>'
+    figures = figures_html(archive.out_dir, TREND_PLOTS)
 
-    return """<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<title>quelmar archive check: {title}</title>
-<style>{style}</style>
-</head>
-<body>
-<h1>quelmar archive check</h1>
-<dl class="facts">{facts}</dl>
-{counts}
-<h2>Trends</h2>
-<div id="trends">{figures}</div>
-<h2>Products</h2>
-<p class="note">Click a heading to sort by it; click again to reverse. Failed rows (failed, ended on
+    return page_html("quelmar archive check", archive.out_dir, fact_html, counts, figures, "Products",
+                     """Click a heading to sort by it; click again to reverse. Failed rows (failed, ended on
 the way or not run) are red, rows where nothing was compared yellow. RMS is of the altitude difference, orbit minus product. Empty cells: no
-figure (a failed run, nothing compared, or no estimate in the summary).</p>
-<table id="products">
-<thead><tr>{heads}</tr></thead>
-<tbody>
-{rows}
-</tbody>
-</table>
-<script>{script}</script>
-</body>
-</html>
-""".format(title=e(archive.out_dir), style=STYLE, facts=fact_html, counts=counts, figures=figures,
-           heads=heads, rows=rows, script=SCRIPT)
+figure (a failed run, nothing compared, or no estimate in the summary).""", heads, rows)
 
 
 def write_page(archive: Archive, now: datetime.datetime) -> str:
@@ -698,9 +713,13 @@ def main(argv: Optional[List[str]] = None) -> int:
         description="Writes OUT_DIR/index.html: one page over an archive check's output folder.")
     parser.add_argument("out_dir", metavar="OUT_DIR", help="the archive check's output folder")
     args = parser.parse_args(argv)
+    from . import compare_page  # a comparison of two orbit folders has a page of its own
     try:
-        archive = load_archive(args.out_dir)
-        write_page(archive, datetime.datetime.now(datetime.timezone.utc))
+        now = datetime.datetime.now(datetime.timezone.utc)
+        if compare_page.is_comparison_folder(args.out_dir):
+            compare_page.write_page(compare_page.load_comparison(args.out_dir), now)
+        else:
+            write_page(load_archive(args.out_dir), now)
     except OSError as error:
         sys.stderr.write("%s: %s: %s\n" % (PROG, error.filename or args.out_dir, error.strerror or error))
         return 1

@@ -123,6 +123,8 @@ _MESSAGES = [
 _MESSAGES = [(re.compile(pattern), kind, what) for pattern, kind, what in _MESSAGES]
 
 # A table row: "%6d" then ten "%f"-style numbers, separated by white space.
+# The line that begins each pair of a comparison's report (quelmar --compare), which is no check's report.
+COMPARISON_LINE = "*** Comparing "
 _ROW = re.compile(r"\s*(\d+)" + (r"\s+" + _NUM) * 10 + r"\s*")
 
 
@@ -207,6 +209,7 @@ class Report:
     reported_rms_mm: Optional[float] = None  # from the last RMS line
     rms_lines: int = 0        # more than one means several reports were joined
     ignored_lines: int = 0    # non-blank lines that are no part of a report
+    comparisons: int = 0      # of them, the lines that begin a comparison's pair (quelmar --compare)
 
     def skipped_count(self) -> int:
         return sum(len(v) for v in self.skipped.values())
@@ -290,6 +293,8 @@ def parse_report(lines: Iterable[str]) -> Report:
             break
         else:
             report.ignored_lines += 1
+            if text.startswith(COMPARISON_LINE):
+                report.comparisons += 1
     if batch:
         _parse_row_batch(batch, table, report)
     report.rows = table.rows()

@@ -29,7 +29,7 @@ from typing import List, Optional
 PROG = "quelmar-plot --archive"
 
 
-from . import page
+from . import compare_page, compare_trends, page
 from .table import TAI_ORIGIN
 
 
@@ -124,6 +124,21 @@ def draw(archive, keys, label: str, title: str, output: str) -> None:
     fig.savefig(output, format="png", dpi=100, metadata=None)
 
 
+def _comparison_trends(out_dir: str, output: str) -> int:
+    """The trends of a comparison of two orbit folders (compare_trends) instead: the exit status."""
+    try:
+        folder = compare_page.load_comparison(out_dir)
+    except OSError as error:
+        sys.stderr.write("%s: cannot read %s: %s\n" % (PROG, out_dir, error.strerror or error))
+        return 1
+    try:
+        compare_trends.draw_all(folder, output)
+    except OSError as error:
+        sys.stderr.write("%s: cannot write %s: %s\n" % (PROG, error.filename or output, error.strerror or error))
+        return 1
+    return 0
+
+
 def main(argv: Optional[List[str]] = None) -> int:
     parser = argparse.ArgumentParser(
         prog=PROG,
@@ -133,6 +148,8 @@ def main(argv: Optional[List[str]] = None) -> int:
     parser.add_argument("-o", "--output", required=True, metavar="DIR",
                         help="the folder to write the pictures to (OUT_DIR for the archive page)")
     args = parser.parse_args(argv)
+    if compare_page.is_comparison_folder(args.out_dir):
+        return _comparison_trends(args.out_dir, args.output)
     try:
         archive = page.load_archive(args.out_dir)
     except OSError as error:
