@@ -10,8 +10,6 @@
 namespace {
 
 constexpr double kDaySeconds = static_cast<double>(kSecondsPerDay);
-// Days from 1970-01-01 to 2000-01-01, the origin of the UTC counts.
-constexpr std::int64_t kDaysTo2000 = (kNtpAt2000 - kNtpAt1970) / kSecondsPerDay;
 
 }  // namespace
 
@@ -34,7 +32,7 @@ void PairStatistics::add(std::span<const ComparedEpoch> block) {
     if (!utc_.convert(e.tai, &utc) && !utc_.convert(e.tai - 1.0, &utc)) utc = e.tai;
     const auto day = static_cast<std::int64_t>(std::floor(utc / kDaySeconds));
     if (day != last_day_ || last_set_ == nullptr) {
-      const CivilDate date = civil_from_days(day + kDaysTo2000);
+      const CivilDate date = civil_from_days(day + kDays1970To2000);
       char text[32];
       std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(date.year), date.month, date.day);
       last_set_ = &days_[text];

@@ -10,6 +10,7 @@
 
 #include "time/civil_date.hpp"
 #include "time/leap_seconds.hpp"
+#include "time/time_constants.hpp"
 
 namespace {
 
@@ -25,9 +26,6 @@ constexpr double kTurn = 2.0 * std::numbers::pi;  // rad
 constexpr double kMetresPerMillimetre = 1e-3;
 constexpr double kPerPpb = 1e-9;
 constexpr double kRadiansPerMas = std::numbers::pi / (180.0 * 3600.0 * 1000.0);
-constexpr double kSecondsPerDay = 86400.0;
-// Days from 1970-01-01 to 2000-01-01, the origin of UTC seconds (utc_from_tai.hpp).
-constexpr std::int64_t kDaysTo2000 = 10957;
 
 // The radial fit's unknowns: b, C1, S1, C2, S2 (m), then tau in ms, which
 // keeps the entries of its equations alike in size (v in m/ms some 7, where
@@ -137,7 +135,7 @@ void SignatureAccumulator::add(const PairTerms& t) {
   if (!utc_) utc_.emplace(current_leap_seconds());
   double utc = 0.0;
   if (utc_->convert(t.ttai, &utc) || utc_->convert(t.ttai - 1.0, &utc)) {
-    const std::int64_t day = static_cast<std::int64_t>(std::floor(utc / kSecondsPerDay)) + kDaysTo2000;
+    const std::int64_t day = static_cast<std::int64_t>(std::floor(utc / static_cast<double>(kSecondsPerDay))) + kDays1970To2000;
     Day* current = nullptr;
     for (std::size_t i = days_.size(); i-- > 0;) {
       if (days_[i].day == day) {

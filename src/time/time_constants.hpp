@@ -17,6 +17,9 @@ inline constexpr std::int64_t kSecondsPerDay = 86400;
 // 2000-01-01 00:00:00 (and 10957 days more).
 inline constexpr std::int64_t kNtpAt1970 = 2208988800;
 inline constexpr std::int64_t kNtpAt2000 = 3155673600;
+// Days from 1970-01-01 to 2000-01-01: the days before the products' origin
+// in a count of days since 1970 (civil_date.hpp).
+inline constexpr std::int64_t kDays1970To2000 = (kNtpAt2000 - kNtpAt1970) / kSecondsPerDay;
 
 // The orbit table's origin, 2000-01-01 12:00:00, in seconds after the
 // products' origin, 2000-01-01 00:00:00 (of the same scale).
