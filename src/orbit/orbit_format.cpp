@@ -8,8 +8,8 @@
 
 namespace {
 
-// The root element of an Earth Explorer file, as it opens.
-constexpr std::string_view kEofRoot = "<Earth_Explorer_File";
+// The root elements of an Earth Explorer file, the older and the newer.
+constexpr std::string_view kEofRoots[] = {"Earth_Explorer_File", "Earth_Observation_File"};
 // The UTF-8 byte order mark an XML file may begin with.
 constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
 
@@ -20,12 +20,32 @@ bool starts_as_sp3(std::string_view start) {
          (start[2] == 'P' || start[2] == 'V');
 }
 
+// Whether `start` holds a start tag of one of the root elements, "<NAME" or
+// "<PREFIX:NAME", NAME followed by white space, '>' or '/'.
+bool holds_eof_root_tag(std::string_view start) {
+  for (const std::string_view root : kEofRoots) {
+    for (std::size_t at = start.find(root); at != std::string_view::npos; at = start.find(root, at + 1)) {
+      const std::size_t end = at + root.size();
+      if (end < start.size() && std::string_view(" \t\r\n>/").find(start[end]) == std::string_view::npos) continue;
+      // Back over a prefix to the '<' that opens the tag.
+      std::size_t open = at;
+      if (open > 0 && start[open - 1] == ':') {
+        --open;
+        while (open > 0 && std::string_view(" \t\r\n<>").find(start[open - 1]) == std::string_view::npos) --open;
+      }
+      if (open > 0 && start[open - 1] == '<') return true;
+    }
+  }
+  return false;
+}
+
 // XML (after a byte order mark and white space, it opens with '<') whose
-// root element, after any declaration and comments, is Earth_Explorer_File.
+// root element, after any declaration and comments, is Earth_Explorer_File
+// or Earth_Observation_File, in any namespace.
 bool starts_as_eof(std::string_view start) {
   if (start.substr(0, kUtf8Bom.size()) == kUtf8Bom) start.remove_prefix(kUtf8Bom.size());
   const std::size_t first = start.find_first_not_of(" \t\r\n");
-  return first != std::string_view::npos && start[first] == '<' && start.find(kEofRoot) != std::string_view::npos;
+  return first != std::string_view::npos && start[first] == '<' && holds_eof_root_tag(start);
 }
 
 int read_posvek(OrbitTable* orbit, const char* path, const OrbitRequest&, OrbitFacts* facts) {
@@ -40,6 +60,7 @@ int read_sp3(OrbitTable* orbit, const char* path, const OrbitRequest& request, O
   facts->header_read = header.read;
   facts->satellites = std::move(header.satellites);
   facts->stated_class = std::move(header.orbit_type);
+  facts->provenance = std::move(header.provenance);
   return status;
 }
 
@@ -49,6 +70,7 @@ int read_eof(OrbitTable* orbit, const char* path, const OrbitRequest&, OrbitFact
   *facts = OrbitFacts{};
   if (!header.mission.empty()) facts->satellites.push_back(std::move(header.mission));
   facts->stated_class = std::move(header.file_type);
+  facts->provenance = std::move(header.provenance);
   return status;
 }
 

@@ -177,7 +177,41 @@ std::int32_t split_words(std::string_view line, std::string_view* words, std::in
   return found;
 }
 
+// The texts of the first line that tell who made the orbit.
+constexpr Sp3HeaderText kFirstLineTexts[] = {
+    {"data_used", 41, 45},
+    {"coordinate_system", 47, 51},
+    {"orbit_type", 53, 55},
+    {"agency", 57, 60},
+};
+
+// Whether a position record's X, Y and Z end at the last columns of the
+// format's fields (18, 32 and 46): a digit there, and after X's and Y's a
+// character that does not continue a number (a blank, or the sign of the
+// next field when a number fills its field). Then the record is in those
+// columns, whatever its decimals; a record of wider fields ends its numbers
+// elsewhere (F15.7: X's end at column 19).
+constexpr std::size_t kXEnd = 18, kYEnd = 32, kZEnd = 46;  // columns, from 1
+bool ends_number(std::string_view line, std::size_t column) {
+  return is_digit(line[column - 1]) && !is_digit(line[column]) && line[column] != '.';
+}
+bool in_format_columns(std::string_view line) {
+  return line.size() >= kZEnd && ends_number(line, kXEnd) && ends_number(line, kYEnd) && is_digit(line[kZEnd - 1]);
+}
+
 }  // namespace
+
+std::span<const Sp3HeaderText> sp3_first_line_texts() { return kFirstLineTexts; }
+
+std::string_view sp3_header_text(std::string_view first_line, const Sp3HeaderText& text) {
+  return trim(columns(first_line, text.first, text.last));
+}
+
+std::string_view sp3_comment_text(std::string_view line) { return trim(line.substr(std::min<std::size_t>(2, line.size()))); }
+
+bool sp3_comment_is_filler(std::string_view text) {
+  return text.find_first_not_of("Cc \t") == std::string_view::npos;
+}
 
 bool parse_sp3_satellite_id(std::string_view field, Sp3SatelliteId* id) {
   if (field.size() != 3) return false;
@@ -250,7 +284,20 @@ bool parse_sp3_epoch_line(std::string_view line, CalendarEpoch* epoch) {
 }
 
 bool parse_sp3_position_line(std::string_view line, Sp3SatelliteId* id, double* x_km, double* y_km, double* z_km) {
-  if (line.size() < 46 || line[0] != 'P') return false;
-  return parse_sp3_satellite_id(line.substr(1, 3), id) && coordinate(line.substr(4, 14), x_km) &&
-         coordinate(line.substr(18, 14), y_km) && coordinate(line.substr(32, 14), z_km);
+  if (line.size() < 4 || line[0] != 'P' || !parse_sp3_satellite_id(line.substr(1, 3), id)) return false;
+  const auto in_columns = [&] {
+    return line.size() >= kZEnd && coordinate(line.substr(4, 14), x_km) && coordinate(line.substr(18, 14), y_km) &&
+           coordinate(line.substr(32, 14), z_km);
+  };
+  if (in_format_columns(line)) return in_columns();
+  // Wider fields: X, Y, Z and at least the start of the clock, which every
+  // record has, so that a record cut short within Z is not read as a
+  // shorter number.
+  constexpr std::int32_t kWords = 4;
+  std::string_view w[kWords];
+  if (split_words(line.substr(4), w, kWords) >= kWords && coordinate(w[0], x_km) && coordinate(w[1], y_km) &&
+      coordinate(w[2], z_km))
+    return true;
+  // Numbers that fill the format's fields, with no blank between them.
+  return in_columns();
 }

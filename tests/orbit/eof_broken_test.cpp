@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     l.back() = "</Earth_Explorer_Fil>";
                     return joined(l);
                   }(),
-                  "", "Not an EOF file (the root element is <Earth_Explorer_Fil>, not <Earth_Explorer_File>) at line 2" + kAt},
+                  "", "Not an EOF file (the root element is <Earth_Explorer_Fil>, not <Earth_Explorer_File> or <Earth_Observation_File>) at line 2" + kAt},
         BrokenEof{"OtherFrame", with_line(24, "      <Ref_Frame>EME2000</Ref_Frame>"), "",
                   "Reference frame \"EME2000\" is not supported (only EARTH_FIXED is) at line 24" + kAt},
         BrokenEof{"NoFrame", without_lines(23, 26), "",
