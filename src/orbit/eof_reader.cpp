@@ -232,6 +232,7 @@ class EofReader {
   std::string text_;         // the text of the open field
   bool text_cut_ = false;    // it ran past kMaxFieldBytes
 
+  std::size_t root_ = 0;  // the row of kRootNames of the root element
   bool have_frame_ = false;
   bool have_list_ = false;
   std::int64_t count_ = 0;    // the count attribute of List_of_OSVs
@@ -272,6 +273,9 @@ void EofReader::start_element(const XML_Char* qualified, const XML_Char** attrib
       return fault("Not an EOF file (the root element is <%s>, not <Earth_Explorer_File> or <Earth_Observation_File>)",
                    shown(name).c_str());
     open = {Node::kRoot};
+    root_ = static_cast<std::size_t>(std::find_if(std::begin(kRootNames), std::end(kRootNames),
+                                                  [name](const char* n) { return std::strcmp(name, n) == 0; }) -
+                                     std::begin(kRootNames));
   } else {
     open = child_node(open_.back().node, name);
   }
@@ -495,8 +499,8 @@ int EofReader::read() {
     return 1;
   }
   if (!have_frame_) {
-    std::fprintf(stderr, "ERROR: File %s holds no Earth_Explorer_Header/Variable_Header/Ref_Frame: the frame of its "
-                 "positions is not known\n", path_);
+    std::fprintf(stderr, "ERROR: File %s holds no %s/Variable_Header/Ref_Frame: the frame of its positions is not "
+                 "known\n", path_, kHeaderNames[root_]);
     return 1;
   }
   std::printf("*** SUCCESS reading EOF file. %d records\n", orbit_->size());

@@ -49,8 +49,13 @@ void packed_file(const TempDir& dir, const std::string& name, const std::string&
   *file = name;
   if (packer.empty()) return;
   *file = name + ".packed";
+  // A .TGZ holds the file and, when there is one beside it, its header file
+  // of the same stem (NAME.HDR), as the data portals deliver orbit files.
+  const std::string stem = name.substr(0, name.rfind('.'));
   const std::string command =
-      packer == "zip" ? "/usr/bin/zip -q " + *file + " " + name : packer + " -c " + name + " > " + *file;
+      packer == "zip"   ? "/usr/bin/zip -q " + *file + " " + name
+      : packer == "tgz" ? "/bin/tar czf " + *file + " " + name + " $(ls " + stem + ".HDR 2>/dev/null)"
+                        : packer + " -c " + name + " > " + *file;
   ASSERT_EQ(run_program("/bin/sh", {"-c", command}, dir.path()).status, 0) << command;
 }
 

@@ -33,8 +33,9 @@ void posvek_report(const TempDir& dir, std::string* report);
 // The file to give quelmar for the file `name` in `dir` packed by `packer`,
 // into `*file`: with no packer `name` itself; otherwise `name`.packed, a name
 // that says nothing of the packing (the content decides), which "gzip" and
-// "compress" write as their -c output and "zip" as an archive holding the
-// file. Fails the calling test fatally when the packer fails.
+// "compress" write as their -c output, "zip" as an archive holding the file,
+// and "tgz" as a gzip-compressed tar archive of the file and, when `dir`
+// holds one, its header file (the name's stem and ".HDR"). Fails the calling test fatally when the packer fails.
 void packed_file(const TempDir& dir, const std::string& name, const std::string& packer, std::string* file);
 
 // The outcome of a run on the orbit file `orbit_file`, the orbit of
