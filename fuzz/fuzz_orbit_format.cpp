@@ -55,11 +55,11 @@ std::int64_t position_lines(const std::uint8_t* data, std::size_t size) {
   return lines;
 }
 
-// "<OSV" tags (an EOF state vector).
+// "<OSV" and "<PREFIX:OSV" tags (an EOF state vector): "OSV" after '<' or ':'.
 std::int64_t osv_tags(const std::uint8_t* data, std::size_t size) {
   std::int64_t tags = 0;
-  for (std::size_t i = 0; i + 4 <= size; ++i) {
-    if (std::memcmp(data + i, "<OSV", 4) == 0) ++tags;
+  for (std::size_t i = 1; i + 3 <= size; ++i) {
+    if ((data[i - 1] == '<' || data[i - 1] == ':') && std::memcmp(data + i, "OSV", 3) == 0) ++tags;
   }
   return tags;
 }
@@ -106,7 +106,7 @@ std::string zip_or_tgz_member(const std::uint8_t* data, std::size_t size, const 
 constexpr FormatFuzz kFormats[] = {
     {"sp3", "orbit.sp3", "P lines", position_lines, begins_with_compression_magic, ".Z", compress_z,
      {nullptr, "L27", "G05", "L40"}},
-    {"eof", "orbit.EOF", "<OSV tags", osv_tags, begins_with_packing_magic, ".packed", zip_or_tgz_member,
+    {"eof", "orbit.EOF", "OSV tags", osv_tags, begins_with_packing_magic, ".packed", zip_or_tgz_member,
      {nullptr, nullptr, nullptr, nullptr}},
 };
 

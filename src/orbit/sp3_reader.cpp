@@ -124,8 +124,7 @@ int Sp3Reader::header_line(std::string_view line) {
       break;
   }
   if (line.starts_with("/*")) {
-    const std::string_view comment = sp3_comment_text(line);
-    if (!sp3_comment_is_filler(comment)) keep_provenance("comment", comment);
+    keep_provenance("comment", sp3_comment_text(line));
     return 0;
   }
   if (line.starts_with("++") || line.starts_with("%f") || line.starts_with("%i")) return 0;

@@ -17,8 +17,7 @@ struct Sp3Header {
   // used ("data_used", columns 41-45: "DORIS"), the coordinate system
   // ("coordinate_system", 47-51: "ITR05"), the orbit type ("orbit_type") and
   // the agency ("agency", 57-60: "CNES"); then one "comment" for each "/*"
-  // line, its text after the "/*", unless it is the format's filler alone
-  // (C or c letters and blanks, as writers fill the lines they leave empty).
+  // line, its text (sp3_comment_text) unless that is empty.
   std::vector<std::pair<std::string, std::string>> provenance;
 };
 

@@ -207,10 +207,30 @@ std::string_view sp3_header_text(std::string_view first_line, const Sp3HeaderTex
   return trim(columns(first_line, text.first, text.last));
 }
 
-std::string_view sp3_comment_text(std::string_view line) { return trim(line.substr(std::min<std::size_t>(2, line.size()))); }
+namespace {
 
-bool sp3_comment_is_filler(std::string_view text) {
-  return text.find_first_not_of("Cc \t") == std::string_view::npos;
+// The filler's letters: writers fill what they leave of a comment line with them.
+constexpr std::string_view kFillerLetters = "Cc";
+
+// Whether `word` (no blanks) is filler: letters of kFillerLetters alone.
+bool is_filler_word(std::string_view word) { return word.find_first_not_of(kFillerLetters) == std::string_view::npos; }
+
+}  // namespace
+
+std::string_view sp3_comment_text(std::string_view line) {
+  std::string_view text = trim(line.substr(std::min<std::size_t>(2, line.size())));
+  for (;;) {  // the filler words at the start
+    const std::size_t end = std::min(text.find_first_of(" \t"), text.size());
+    if (end == 0 || !is_filler_word(text.substr(0, end))) break;
+    text = trim(text.substr(end));
+  }
+  for (;;) {  // and at the end
+    const std::size_t blank = text.find_last_of(" \t");
+    const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
+    if (start == text.size() || !is_filler_word(text.substr(start))) break;
+    text = trim(text.substr(0, start));
+  }
+  return text;
 }
 
 bool parse_sp3_satellite_id(std::string_view field, Sp3SatelliteId* id) {

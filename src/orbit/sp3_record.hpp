@@ -75,14 +75,12 @@ std::span<const Sp3HeaderText> sp3_first_line_texts();
 // (shorter or empty when the line is).
 std::string_view sp3_header_text(std::string_view first_line, const Sp3HeaderText& text);
 
-// The text of a comment line "/* ...": what follows the "/*", blanks
-// around it removed.
+// The text of a comment line "/* ...": what follows the "/*", without the
+// filler writers put in what they leave of a comment line (words of the
+// letters C and c alone: "CCCCCCCCCCCCCC Contact : Laurent SOUDARIN
+// CCCCCCCCCCCCCCC", "ccccc ccccc") at its start and end, nor blanks around
+// it; empty for a line of filler alone.
 std::string_view sp3_comment_text(std::string_view line);
-
-// Whether a comment's text (sp3_comment_text) is the filler writers put in
-// the comment lines they leave unused: only the letters C and c and blanks,
-// or nothing at all.
-bool sp3_comment_is_filler(std::string_view text);
 
 // Parses an epoch line "*  YYYY MM DD hh mm ss.ssssssss": '*' in column 1
 // and six fields separated by blanks: year (1..9999), month, day (a day of
