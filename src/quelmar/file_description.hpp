@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "orbit/orbit_provenance.hpp"
+
 // One file's description: a product, an orbit, or why it is neither.
 struct FileDescription {
   enum class Kind { kError, kProduct, kOrbit };
@@ -31,6 +33,7 @@ struct FileDescription {
   std::vector<std::string> satellites;
   std::vector<const char*> satellite_names;
   std::string orbit_class;
+  OrbitProvenance provenance;  // who made it, as its reader tells (OrbitFacts::provenance)
 
   // Both: the product's epochs at `rate`, or the orbit's records, and the
   // first and last of them in TAI s since 2000-01-01 00:00:00 (meaningless
@@ -50,6 +53,8 @@ struct FileDescription {
 //             "last_tai"}
 //   orbit:   {"path","kind":"orbit","format","satellites":[...],
 //             "satellite_names":[... (null when unknown)],"orbit_class",
+//             "provenance":{key:value,...} (provenance_by_key: a recurring
+//             key's values joined with "\n"; {} when the file says nothing),
 //             "records","first_tai","last_tai"}
 //   error:   {"path","kind":"error","error"}
 // No spaces; texts escaped as json_string escapes them; the TAI figures

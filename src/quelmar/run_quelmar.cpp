@@ -13,6 +13,7 @@
 #include "io/available_cpus.hpp"
 #include "io/process_exit.hpp"
 #include "numerics/reference_ellipsoid.hpp"
+#include "orbit/orbit_class.hpp"
 #include "orbit/orbit_format.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/satellites.hpp"
@@ -156,6 +157,10 @@ int run_quelmar(int argc, const char* const argv[]) {
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
     exit_process(kExitFailure);
   }
+  // What the summary and the -diffs file say of the orbit.
+  const OrbitDescription orbit_description{format.json_name, orbit_class_name(orbit_class_of(format, facts)),
+                                           facts.provenance};
+  if (diffs) diffs->describe_orbit(orbit_description);
   // The satellite the orbit names: the chosen one (-sat), or the first the
   // file names (an SP3 file's only one, an EOF file's Mission); a pos_vek
   // file names none.
@@ -188,6 +193,7 @@ int run_quelmar(int argc, const char* const argv[]) {
   hint_on_failure("-diffs", options.diffs);
   if (diffs) diffs->finish(summary.estimates);
   if (summary_file != nullptr) {
+    summary.orbit = orbit_description;
     write_summary(summary_file.release(), summary_json(summary, orbit_file, options.netcdf), options.summary);
   }
   // A run that compared nothing, or whose differences no orbit error

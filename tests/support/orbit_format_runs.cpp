@@ -70,9 +70,15 @@ void expect_posvek_results(const TempDir& dir, const ToolRun& run, const std::st
   summary.replace(summary.find(quoted), quoted.size(), "\"orbit.pos\"");
   // What the orbit names of its satellite: a pos_vek file names none.
   const std::regex orbit_satellite(R"(\n    "orbit": \{\n      "named": [^\n]*\n      "satellite": [^\n]*\n    \},)");
+  // What the summary says of the orbit file itself: its format, class and provenance.
+  const std::regex orbit(R"(\n  "orbit": \{\n    "format": [^\n]*\n    "class": [^\n]*\n    "provenance": (\{\}|\{\n(      [^\n]*\n)*    \})\n  \},)");
   const std::string posvek = read_file(dir.path() / "posvek.json");
   ASSERT_TRUE(std::regex_search(summary, orbit_satellite)) << summary;
-  EXPECT_EQ(std::regex_replace(summary, orbit_satellite, ""), std::regex_replace(posvek, orbit_satellite, ""));
+  ASSERT_TRUE(std::regex_search(summary, orbit)) << summary;
+  const auto without_orbit = [&](const std::string& text) {
+    return std::regex_replace(std::regex_replace(text, orbit_satellite, ""), orbit, "");
+  };
+  EXPECT_EQ(without_orbit(summary), without_orbit(posvek));
 }
 
 void expect_posvek_results_in_format(const TempDir& dir, const OrbitFormat& format, const std::string& name,
