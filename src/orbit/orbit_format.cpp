@@ -87,7 +87,8 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "An SP3 orbit (SP3-c or SP3-d; plain, gzip, compress, bzip2 or xz) may keep its epochs\n"
      "in GPS, QZS, GAL, IRN, TAI, BDT, UTC or GLO time; UTC and GLO take their leap seconds\n"
      "from /usr/share/zoneinfo/leap-seconds.list (or a built-in copy), and a UTC epoch past\n"
-     "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n",
+     "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n"
+     "Positions may have more decimals than F14.6, in the format's columns or wider fields.\n",
      "an SP3 file's satellite"},
     {"-eof", "EOF", "Earth Explorer orbit file", "an EOF", "an Earth Explorer orbit file (EOF)", "eof",
      "the orbit as an Earth Explorer orbit file (EOF), instead of -posvek", starts_as_eof, nullptr, false, read_eof,
@@ -95,7 +96,8 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "An EOF orbit (Earth Explorer XML, e.g. AUX_POEORB or AUX_RESORB; plain, compressed as\n"
      "SP3 or zipped) takes its epochs from the TAI= times (a UTC= time alone goes through the\n"
      "leap-second table, and one beside TAI= must agree with it); positions in m, frame\n"
-     "EARTH_FIXED.\n",
+     "EARTH_FIXED. The root may be Earth_Explorer_File or Earth_Observation_File, in any XML\n"
+     "namespace; a .TGZ or .tar.gz is read as the one .EOF it holds (beside its .HDR).\n",
      "an EOF file's Mission"},
 }};
 // kOrbitFormatCount rows, every one of them given down to its synopsis: a
