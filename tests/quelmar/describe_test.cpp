@@ -26,8 +26,12 @@ void place(const TempDir& dir, const std::string& fixture, const std::string& na
     fs::copy_file(fixture_path(fixture), dir.path() / name);
     return;
   }
-  const std::string command = packer == "zip" ? "zip -q -j " + name + " " + fixture_path(fixture).string()
-                                              : packer + " -c " + fixture_path(fixture).string() + " > " + name;
+  const std::string source = fixture_path(fixture).string();
+  const std::string command =
+      packer == "zip"   ? "zip -q -j " + name + " " + source
+      : packer == "tgz" ? "tar czf " + name + " -C " + fixture_path(fixture).parent_path().string() + " " +
+                              fixture_path(fixture).filename().string()
+                        : packer + " -c " + source + " > " + name;
   ASSERT_EQ(run_program("/bin/sh", {"-c", command}, dir.path()).status, 0) << command;
 }
 
@@ -67,6 +71,8 @@ TEST(Describe, EveryKindOfFileInOneCall) {
   place(dir, "eof/s1a_resorb_10min.EOF", "resorb.EOF");
   place(dir, "eof/s1a_poeorb_orbit_change.EOF", "poeorb.EOF.gz", "gzip");
   place(dir, "eof/s1a_poeorb_orbit_change.EOF", "poeorb.zip", "zip");
+  place(dir, "eof/s1a_poeorb_observation_file.EOF", "observation.TGZ", "tgz");
+  place(dir, "eof/s1a_poeorb_prefixed.EOF", "prefixed.EOF");
   // Neither: no file (its name to be escaped), an empty file, a folder without a measurement file, a
   // damaged netCDF-3 file, a pos_vek file out of order, bytes of nothing.
   dir.write("empty", "");
@@ -110,6 +116,10 @@ TEST(Describe, EveryKindOfFileInOneCall) {
        R"({"path":"poeorb.EOF.gz","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","provenance":{"file_name":"S1A_OPER_AUX_POEORB_OPOD_20220917T081749_V20220827T225942_20220829T005942","file_description":"Precise Orbit Ephemerides (POE) Orbit File","mission":"Sentinel-1A","file_class":"OPER","file_type":"AUX_POEORB","validity_start":"UTC=2022-08-27T22:59:42","validity_stop":"UTC=2022-08-29T00:59:42","file_version":"0001","system":"OPOD","creator":"OPOD","creator_version":"1.11.7","creation_date":"UTC=2022-09-17T08:17:49"},"records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
       {"poeorb.zip",
        R"({"path":"poeorb.zip","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","provenance":{"file_name":"S1A_OPER_AUX_POEORB_OPOD_20220917T081749_V20220827T225942_20220829T005942","file_description":"Precise Orbit Ephemerides (POE) Orbit File","mission":"Sentinel-1A","file_class":"OPER","file_type":"AUX_POEORB","validity_start":"UTC=2022-08-27T22:59:42","validity_stop":"UTC=2022-08-29T00:59:42","file_version":"0001","system":"OPOD","creator":"OPOD","creator_version":"1.11.7","creation_date":"UTC=2022-09-17T08:17:49"},"records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
+      {"observation.TGZ",
+       R"({"path":"observation.TGZ","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","provenance":{"file_name":"S1A_OPER_AUX_POEORB_OPOD_20220917T081749_V20220827T225942_20220829T005942","file_description":"Precise Orbit Ephemerides (POE) Orbit File","mission":"Sentinel-1A","file_class":"OPER","file_type":"AUX_POEORB","validity_start":"UTC=2022-08-27T22:59:42","validity_stop":"UTC=2022-08-29T00:59:42","file_version":"0001","system":"OPOD","creator":"OPOD","creator_version":"1.11.7","creation_date":"UTC=2022-09-17T08:17:49"},"records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
+      {"prefixed.EOF",
+       R"({"path":"prefixed.EOF","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","provenance":{"file_name":"S1A_OPER_AUX_POEORB_OPOD_20220917T081749_V20220827T225942_20220829T005942","file_description":"Precise Orbit Ephemerides (POE) Orbit File","mission":"Sentinel-1A","file_class":"OPER","file_type":"AUX_POEORB","validity_start":"UTC=2022-08-27T22:59:42","validity_stop":"UTC=2022-08-29T00:59:42","file_version":"0001","system":"OPOD","creator":"OPOD","creator_version":"1.11.7","creation_date":"UTC=2022-09-17T08:17:49"},"records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
       {"missing",
        R"({"path":"missing","kind":"error","error":"ERROR: No such file or directory; ERROR: quelmar could not process missing"})"},
       // What -posvek reads as an orbit of no records.
