@@ -58,18 +58,20 @@ constexpr const char* kRootNames[] = {"Earth_Explorer_File", "Earth_Observation_
 constexpr const char* kHeaderNames[] = {"Earth_Explorer_Header", "Earth_Observation_Header"};
 
 // The Fixed_Header texts that tell who made the file and what it is: the
-// element, the node it stands in, and its provenance key.
+// element, the node it stands in, its provenance key, and the member of
+// EofHeader that keeps it on its own too (null: none).
 struct ProvenanceText {
   Node parent;
   const char* element;
   const char* key;
+  std::string EofHeader::*own = nullptr;
 };
 constexpr ProvenanceText kProvenanceTexts[] = {
     {Node::kFixedHeader, "File_Name", "file_name"},
     {Node::kFixedHeader, "File_Description", "file_description"},
-    {Node::kFixedHeader, "Mission", "mission"},
+    {Node::kFixedHeader, "Mission", "mission", &EofHeader::mission},
     {Node::kFixedHeader, "File_Class", "file_class"},
-    {Node::kFixedHeader, "File_Type", "file_type"},
+    {Node::kFixedHeader, "File_Type", "file_type", &EofHeader::file_type},
     {Node::kValidityPeriod, "Validity_Start", "validity_start"},
     {Node::kValidityPeriod, "Validity_Stop", "validity_stop"},
     {Node::kFixedHeader, "File_Version", "file_version"},
@@ -79,9 +81,6 @@ constexpr ProvenanceText kProvenanceTexts[] = {
     {Node::kSource, "Creation_Date", "creation_date"},
 };
 constexpr std::int8_t kNoText = -1;
-// The rows of kProvenanceTexts whose texts EofHeader also keeps on their own.
-constexpr std::int8_t kMissionText = 2;
-constexpr std::int8_t kFileTypeText = 4;
 
 // The character expat puts between an element's namespace and its local
 // name: a space, which no namespace name (a URI) holds.
@@ -95,8 +94,14 @@ const char* local_name(const char* name) {
   return separator != nullptr ? separator + 1 : name;
 }
 
+// The place of `name` among `names`; names.size() when it is not there.
+std::size_t place_of(const char* name, std::span<const char* const> names) {
+  return static_cast<std::size_t>(
+      std::find_if(names.begin(), names.end(), [name](const char* n) { return std::strcmp(name, n) == 0; }) -
+      names.begin());
+}
 bool named_one_of(const char* name, std::span<const char* const> names) {
-  return std::any_of(names.begin(), names.end(), [name](const char* n) { return std::strcmp(name, n) == 0; });
+  return place_of(name, names) < names.size();
 }
 
 // A record's fields, in the order of their nodes.
@@ -273,9 +278,7 @@ void EofReader::start_element(const XML_Char* qualified, const XML_Char** attrib
       return fault("Not an EOF file (the root element is <%s>, not <Earth_Explorer_File> or <Earth_Observation_File>)",
                    shown(name).c_str());
     open = {Node::kRoot};
-    root_ = static_cast<std::size_t>(std::find_if(std::begin(kRootNames), std::end(kRootNames),
-                                                  [name](const char* n) { return std::strcmp(name, n) == 0; }) -
-                                     std::begin(kRootNames));
+    root_ = place_of(name, kRootNames);
   } else {
     open = child_node(open_.back().node, name);
   }
@@ -416,9 +419,9 @@ void EofReader::end_provenance_text(std::int8_t row) {
   // A text cut at kMaxFieldBytes is kept as far as it goes: it names, it
   // is not converted.
   const std::string_view text = trim_xml_space(text_);
-  if (row == kMissionText) header_->mission = text;
-  if (row == kFileTypeText) header_->file_type = text;
-  if (!text.empty()) header_->provenance.emplace_back(kProvenanceTexts[row].key, text);
+  const ProvenanceText& kept = kProvenanceTexts[row];
+  if (kept.own != nullptr) header_->*kept.own = text;
+  if (!text.empty()) header_->provenance.emplace_back(kept.key, text);
 }
 
 void EofReader::end_list() {
