@@ -179,8 +179,8 @@ TEST(ReadSp3, ProvenanceOfTheRealFiles) {
 // Sentinel-3A excerpt with a decimal 0 added to each coordinate) read as
 // the excerpt itself, bit for bit.
 TEST(ReadSp3, WiderFieldsReadAsTheFormatsColumns) {
-  const ReadResult plain = read_fixture_sp3("s3a_tai_20min.sp3");
-  const ReadResult wide = read_fixture_sp3("s3a_wide_fields.sp3");
+  const ReadResult plain = read_orbit_fixture("sp3", "s3a_tai_20min.sp3");
+  const ReadResult wide = read_orbit_fixture("sp3", "s3a_wide_fields.sp3");
   ASSERT_EQ(wide.status, 0) << wide.err;
   EXPECT_EQ(wide.out, plain.out);
   EXPECT_EQ(wide.orbit.t, plain.orbit.t);
