@@ -77,6 +77,14 @@ std::string tgz_of(const std::string& members, int cut = 0) {
          std::to_string(cut) + " " + members;
 }
 
+// The excerpt with its root's start and end tags (lines 2 and 110) replaced.
+std::string with_root(const std::string& start_tag, const std::string& end_tag) {
+  Lines l = excerpt();
+  l.at(1) = start_tag;
+  l.back() = end_tag;
+  return joined(l);
+}
+
 // The excerpt in the newer form: <Earth_Observation_File> in the default
 // namespace of the files that have it, its header <Earth_Observation_Header>.
 Lines newer_excerpt() {
@@ -117,14 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenEof{"DocumentType", with_line(1, "<?xml version=\"1.0\" ?><!DOCTYPE a [<!ENTITY x \"y\">]>"), "",
                   "A document type declaration (<!DOCTYPE>) is not allowed in an EOF file at line 1" + kAt},
         // The root and the header.
-        BrokenEof{"OtherRoot",
-                  [] {
-                    Lines l = excerpt();
-                    l.at(1) = "<Earth_Explorer_Fil>";
-                    l.back() = "</Earth_Explorer_Fil>";
-                    return joined(l);
-                  }(),
-                  "", "Not an EOF file (the root element is <Earth_Explorer_Fil>, not <Earth_Explorer_File> or <Earth_Observation_File>) at line 2" + kAt},
+        BrokenEof{"OtherRoot", with_root("<Earth_Explorer_Fil>", "</Earth_Explorer_Fil>"), "",
+                  "Not an EOF file (the root element is <Earth_Explorer_Fil>, not <Earth_Explorer_File> or "
+                  "<Earth_Observation_File>) at line 2" + kAt},
         BrokenEof{"OtherFrame", with_line(24, "      <Ref_Frame>EME2000</Ref_Frame>"), "",
                   "Reference frame \"EME2000\" is not supported (only EARTH_FIXED is) at line 24" + kAt},
         BrokenEof{"NoFrame", without_lines(23, 26), "",
@@ -148,23 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                   }(),
                   "", "Reference frame \"MEAN_DATE\" is not supported (only EARTH_FIXED is) at line 24" + kAt},
         BrokenEof{"OtherRootInANamespace",
-                  [] {
-                    Lines l = excerpt();
-                    l.at(1) = "<Earth_Explorer_Fil xmlns=\"http://eop-cfi.esa.int/CFI\">";
-                    l.back() = "</Earth_Explorer_Fil>";
-                    return joined(l);
-                  }(),
-                  "",
+                  with_root("<Earth_Explorer_Fil xmlns=\"http://eop-cfi.esa.int/CFI\">", "</Earth_Explorer_Fil>"), "",
                   "Not an EOF file (the root element is <Earth_Explorer_Fil>, not <Earth_Explorer_File> or "
                   "<Earth_Observation_File>) at line 2" + kAt},
-        BrokenEof{"UndeclaredPrefix",
-                  [] {
-                    Lines l = excerpt();
-                    l.at(1) = "<eop:Earth_Explorer_File>";
-                    l.back() = "</eop:Earth_Explorer_File>";
-                    return joined(l);
-                  }(),
-                  "", "Invalid XML: unbound prefix at line 2" + kAt},
+        BrokenEof{"UndeclaredPrefix", with_root("<eop:Earth_Explorer_File>", "</eop:Earth_Explorer_File>"), "",
+                  "Invalid XML: unbound prefix at line 2" + kAt},
         // The list and its count.
         BrokenEof{"NoListAtAll",
                   [] {

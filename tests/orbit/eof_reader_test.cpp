@@ -122,40 +122,19 @@ TEST(ReadEof, EveryFormOfTheFileReadsAlike) {
     dir.write("excerpt.EOF", f.text);
     const std::string packing = f.packing.empty() ? "cp excerpt.EOF orbit.EOF" : f.packing;
     ASSERT_EQ(run_program("/bin/sh", {"-c", packing}, dir.path()).status, 0);
-    const ReadResult r = read_eof((dir.path() / "orbit.EOF").string());
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, plain.out);
-    EXPECT_EQ(r.orbit.t, plain.orbit.t);
-    EXPECT_EQ(r.orbit.x, plain.orbit.x);
-    EXPECT_EQ(r.orbit.y, plain.orbit.y);
-    EXPECT_EQ(r.orbit.z, plain.orbit.z);
+    quelmar_test::expect_same_read(read_eof((dir.path() / "orbit.EOF").string()), plain);
   }
-}
-
-}  // namespace
-
-namespace {
-
-using Provenance = std::vector<std::pair<std::string, std::string>>;
-
-// What the EOF row of the table of formats tells of `name` besides its records.
-OrbitFacts facts_of_fixture(const std::string& name, ReadResult* r) {
-  OrbitFacts facts;
-  *r = quelmar_test::captured_read([&](OrbitTable* orbit) {
-    return quelmar_test::orbit_format_named("eof").read(orbit, fixture_path("eof/" + name).c_str(), OrbitRequest{},
-                                                        &facts);
-  });
-  return facts;
 }
 
 // The newer root <Earth_Observation_File> in the default namespace the
 // files declare, and every element under a declared prefix, read as the
 // excerpt they were made from: records, satellite, class and provenance.
 TEST(ReadEof, NewerRootAndNamespacesReadAsThePlainFile) {
-  ReadResult plain;
-  const OrbitFacts plain_facts = facts_of_fixture("s1a_poeorb_orbit_change.EOF", &plain);
+  OrbitFacts plain_facts;
+  const ReadResult plain =
+      quelmar_test::read_orbit_fixture("eof", "s1a_poeorb_orbit_change.EOF", nullptr, &plain_facts);
   ASSERT_EQ(plain.status, 0) << plain.err;
-  const Provenance expected = {
+  const OrbitProvenance expected = {
       {"file_name", "S1A_OPER_AUX_POEORB_OPOD_20220917T081749_V20220827T225942_20220829T005942"},
       {"file_description", "Precise Orbit Ephemerides (POE) Orbit File"},
       {"mission", "Sentinel-1A"},
@@ -174,13 +153,9 @@ TEST(ReadEof, NewerRootAndNamespacesReadAsThePlainFile) {
   EXPECT_EQ(plain_facts.stated_class, "AUX_POEORB");
   for (const char* name : {"s1a_poeorb_observation_file.EOF", "s1a_poeorb_prefixed.EOF"}) {
     SCOPED_TRACE(name);
-    ReadResult r;
-    const OrbitFacts facts = facts_of_fixture(name, &r);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, plain.out);
-    EXPECT_EQ(r.orbit.t, plain.orbit.t);
-    EXPECT_EQ(r.orbit.x, plain.orbit.x);
-    EXPECT_EQ(r.orbit.z, plain.orbit.z);
+    OrbitFacts facts;
+    const ReadResult r = quelmar_test::read_orbit_fixture("eof", name, nullptr, &facts);
+    quelmar_test::expect_same_read(r, plain);
     EXPECT_EQ(facts.provenance, expected);
     EXPECT_EQ(facts.satellites, plain_facts.satellites);
     EXPECT_EQ(facts.stated_class, plain_facts.stated_class);
@@ -191,8 +166,8 @@ TEST(ReadEof, NewerRootAndNamespacesReadAsThePlainFile) {
 // (`version ="1.0"`) and header read, and its records are refused, for their
 // UTC times are TAI - 33 s where TAI - UTC was 34 s in 2010.
 TEST(ReadEof, SimulatedCryosatFileIsReadUpToItsWrongUtcTimes) {
-  ReadResult r;
-  const OrbitFacts facts = facts_of_fixture("cs_orbdop_simulated.EEF", &r);
+  OrbitFacts facts;
+  const ReadResult r = quelmar_test::read_orbit_fixture("eof", "cs_orbdop_simulated.EEF", nullptr, &facts);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "ERROR: TAI and UTC are 33.000000 s apart, not TAI - UTC = 34 s in record 1 at line 30 of file " +

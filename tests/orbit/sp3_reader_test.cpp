@@ -136,40 +136,25 @@ TEST(ReadSp3, NoRecordLimit) {
   EXPECT_EQ(r.orbit.t[39999] - r.orbit.t[0], 39999 * 60.0);
 }
 
-}  // namespace
-
-namespace {
-
-using Provenance = std::vector<std::pair<std::string, std::string>>;
-
-// What the SP3 row of the table of formats tells of `name` besides its records.
-OrbitFacts facts_of_fixture(const std::string& name, ReadResult* r) {
-  OrbitFacts facts;
-  *r = quelmar_test::captured_read([&](OrbitTable* orbit) {
-    return quelmar_test::orbit_format_named("sp3").read(orbit, fixture_path("sp3/" + name).c_str(), OrbitRequest{},
-                                                        &facts);
-  });
-  return facts;
-}
-
 // Who made the orbit, from the first line and the comment lines, without
 // the filler the writers put in the comment lines they leave unused.
 TEST(ReadSp3, ProvenanceOfTheRealFiles) {
-  ReadResult r;
-  const OrbitFacts ja2 = facts_of_fixture("ja2_tai_20min.sp3", &r);
+  OrbitFacts ja2;
+  const ReadResult r = quelmar_test::read_orbit_fixture("sp3", "ja2_tai_20min.sp3", nullptr, &ja2);
   ASSERT_EQ(r.status, 0) << r.err;
   // #cV2008  8 30 21  0  0.00000000    5406 DORIS ITR05 FIT  LCA
   // /* CNES/CLS - TOULOUSE, FRANCE ccccc ccccc ccccc ccccc ccccc
   // /* CCCCCCCCCCCCCC Contact : Laurent SOUDARIN CCCCCCCCCCCCCCC
   // and two lines of C alone.
-  EXPECT_EQ(ja2.provenance, (Provenance{{"data_used", "DORIS"},
+  EXPECT_EQ(ja2.provenance, (OrbitProvenance{{"data_used", "DORIS"},
                                         {"coordinate_system", "ITR05"},
                                         {"orbit_type", "FIT"},
                                         {"agency", "LCA"},
                                         {"comment", "CNES/CLS - TOULOUSE, FRANCE"},
                                         {"comment", "Contact : Laurent SOUDARIN"}}));
-  const OrbitFacts s3a = facts_of_fixture("s3a_tai_20min.sp3", &r);
-  EXPECT_EQ(s3a.provenance, (Provenance{{"data_used", "ORBIT"},
+  OrbitFacts s3a;
+  EXPECT_EQ(quelmar_test::read_orbit_fixture("sp3", "s3a_tai_20min.sp3", nullptr, &s3a).status, 0);
+  EXPECT_EQ(s3a.provenance, (OrbitProvenance{{"data_used", "ORBIT"},
                                         {"coordinate_system", "ITRF"},
                                         {"orbit_type", "FIT"},
                                         {"agency", "CNES"}}));
@@ -180,21 +165,15 @@ TEST(ReadSp3, ProvenanceOfTheRealFiles) {
 // the excerpt itself, bit for bit.
 TEST(ReadSp3, WiderFieldsReadAsTheFormatsColumns) {
   const ReadResult plain = read_orbit_fixture("sp3", "s3a_tai_20min.sp3");
-  const ReadResult wide = read_orbit_fixture("sp3", "s3a_wide_fields.sp3");
-  ASSERT_EQ(wide.status, 0) << wide.err;
-  EXPECT_EQ(wide.out, plain.out);
-  EXPECT_EQ(wide.orbit.t, plain.orbit.t);
-  EXPECT_EQ(wide.orbit.x, plain.orbit.x);
-  EXPECT_EQ(wide.orbit.y, plain.orbit.y);
-  EXPECT_EQ(wide.orbit.z, plain.orbit.z);
+  quelmar_test::expect_same_read(read_orbit_fixture("sp3", "s3a_wide_fields.sp3"), plain);
 }
 
 // An SP3-d file as newer producers write it: 0.1 mm positions in F15.7,
 // epochs at 13.5 s past the minute from the first one on, velocity records,
 // comment lines that name the standard and the frame.
 TEST(ReadSp3, FileAsProducedWithOddSecondsAndTenthsOfMillimetres) {
-  ReadResult r;
-  const OrbitFacts facts = facts_of_fixture("s3a_as_produced.sp3", &r);
+  OrbitFacts facts;
+  const ReadResult r = quelmar_test::read_orbit_fixture("sp3", "s3a_as_produced.sp3", nullptr, &facts);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "*** SUCCESS reading SP3 file. 20 records\n");
   ASSERT_EQ(r.orbit.size(), 20);
@@ -207,7 +186,7 @@ TEST(ReadSp3, FileAsProducedWithOddSecondsAndTenthsOfMillimetres) {
   EXPECT_EQ(r.orbit.z[0], -5647.1734826 * 1000);
   // PL74  -4014.8457100 ...: the real -4014.845710 with a 0 added.
   EXPECT_EQ(r.orbit.x[1], -4014.845710 * 1000);
-  EXPECT_EQ(facts.provenance, (Provenance{{"data_used", "ORBIT"},
+  EXPECT_EQ(facts.provenance, (OrbitProvenance{{"data_used", "ORBIT"},
                                           {"coordinate_system", "ITRF"},
                                           {"orbit_type", "FIT"},
                                           {"agency", "CNES"},

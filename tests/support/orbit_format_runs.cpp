@@ -18,9 +18,10 @@ const OrbitFormat& orbit_format_named(const char* json_name) {
   return *format;
 }
 
-CapturedRead read_orbit_fixture(const char* json_name, const std::string& name, const char* satellite) {
+CapturedRead read_orbit_fixture(const char* json_name, const std::string& name, const char* satellite,
+                                OrbitFacts* facts) {
   return captured_format_read(orbit_format_named(json_name), fixture_path(std::string(json_name) + "/" + name).string(),
-                              satellite);
+                              satellite, facts);
 }
 
 void generate_orbit_with_hole(const std::string& samplegen, const TempDir& dir, const std::string& orbit_name) {
