@@ -4,12 +4,13 @@
 
 OrbitProvenance provenance_by_key(const OrbitProvenance& provenance) {
   OrbitProvenance by_key;
-  for (const auto& [key, value] : provenance) {
+  for (const auto& pair : provenance) {
+    const std::string& key = pair.first;
     const auto same = std::find_if(by_key.begin(), by_key.end(), [&key](const auto& kept) { return kept.first == key; });
     if (same == by_key.end()) {
-      by_key.emplace_back(key, value);
+      by_key.push_back(pair);
     } else {
-      same->second.append(kProvenanceJoin).append(value);
+      same->second.append(kProvenanceJoin).append(pair.second);
     }
   }
   return by_key;
