@@ -34,6 +34,10 @@ bool whole_number(std::string_view text, T* out) {
   return true;
 }
 
+// The most digits of a coordinate plain_decimal reads: their integer is below
+// 10^15 < 2^53, an exact double.
+constexpr std::int32_t kMaxPlainDigits = 15;
+
 // Powers of ten that are exact doubles.
 constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
@@ -51,8 +55,10 @@ bool plain_decimal(std::string_view text, double* out) {
   bool point = false;
   for (char c : text) {
     if (is_digit(c)) {
+      // Beyond 15 digits n would pass 10^15 (and, in a word of a wide
+      // record, which may be of any length, overflow): not this form.
+      if (++digits > kMaxPlainDigits) return false;
       n = n * 10 + (c - '0');
-      ++digits;
       decimals += point;
     } else if (c == '.' && !point) {
       point = true;
@@ -60,7 +66,7 @@ bool plain_decimal(std::string_view text, double* out) {
       return false;
     }
   }
-  if (digits == 0 || digits > 15) return false;
+  if (digits == 0) return false;
   const double value = static_cast<double>(n) / kExactPowersOfTen[decimals];
   *out = negative ? -value : value;
   return true;

@@ -108,6 +108,13 @@ TEST(Sp3Record, PositionRecords) {
                                       &z));
   EXPECT_EQ(x, -26000.12345678);
   EXPECT_EQ(z, 1.0);
+  // A word of any length (the fuzz target's finding: 19 digits overflowed the
+  // plain reading's integer) is read as std::from_chars reads it.
+  EXPECT_TRUE(parse_sp3_position_line("PL74  -3091510103888888888.1   769.4138681   -5647.1734826 999999.999999", &id,
+                                      &x, &y, &z));
+  EXPECT_EQ(x, -3091510103888888888.1);
+  EXPECT_TRUE(parse_sp3_position_line("PL74  0.0000000000000000000000000000001  1  2 3", &id, &x, &y, &z));
+  EXPECT_EQ(x, 1e-31);
   for (const char* line : {
            "PL74  -4380.4088263    769.4138681  -5647.1734826",   // wide, no clock: cut short?
            "PL74  -4380.4088263    769.4138681  -5647.17",        // wide, cut within Z
