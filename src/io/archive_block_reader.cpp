@@ -102,7 +102,7 @@ ArchiveBlockReader::Status ArchiveBlockReader::start() {
   // member chosen, read from the beginning again (a streamed archive cannot
   // go back). An empty tar archive has no first header, and its format is
   // known all the same.
-  container_ = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR ? "Tar" : "Zip";
+  container_ = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR ? kTar : kZip;
   std::vector<std::string> candidates, members;
   std::vector<std::int64_t> candidate_index, member_index;
   for (std::int64_t index = 0; rc == ARCHIVE_OK; ++index) {
@@ -139,8 +139,7 @@ ArchiveBlockReader::Status ArchiveBlockReader::start() {
     return Status::kMemberChoice;
   }
   if (::lseek(fd_, 0, SEEK_SET) != 0) {
-    error_ = std::string("a ") + (container_ == std::string_view("Tar") ? "tar" : "zip") +
-             " archive must be a file that can be read twice (not a pipe)";
+    error_ = std::string("a ") + archive_kind() + " archive must be a file that can be read twice (not a pipe)";
     at_end_ = true;
     return Status::kError;
   }

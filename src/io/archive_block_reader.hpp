@@ -52,6 +52,8 @@ class ArchiveBlockReader {
   // What kind of archive the file is, as a message begins with it: "Zip" or
   // "Tar"; null for a plain or compressed file (and before the first next()).
   const char* container() const { return container_; }
+  // The same within a sentence: "zip" or "tar" (null likewise).
+  const char* archive_kind() const { return container_ == nullptr ? nullptr : container_ == kTar ? "tar" : "zip"; }
 
   // Closes the file; called by the destructor too.
   void close();
@@ -65,7 +67,9 @@ class ArchiveBlockReader {
   int fd_ = -1;
   bool started_ = false;
   bool at_end_ = false;
+  static constexpr const char* kTar = "Tar";
+  static constexpr const char* kZip = "Zip";
   std::string member_;
-  const char* container_ = nullptr;
+  const char* container_ = nullptr;  // kTar, kZip or null
   std::string error_;
 };
