@@ -19,6 +19,10 @@ namespace {
 constexpr std::size_t kReadBlockBytes = 1 << 16;
 // The name ending of the member an archive of an orbit file carries.
 constexpr std::string_view kMemberSuffix = ".EOF";
+// How messages name each kind of container (ArchiveBlockReader::Container,
+// in its order): at the start of a sentence, and within one.
+constexpr const char* kContainerNames[][2] = {{nullptr, nullptr}, {"Zip", "zip"}, {"Tar", "tar"}};
+
 // Names listed in a refusal, at most; more are counted only.
 constexpr std::size_t kNamesListed = 5;
 
@@ -44,6 +48,10 @@ std::string listed(const std::vector<std::string>& names) {
 
 ArchiveBlockReader::~ArchiveBlockReader() { close(); }
 
+const char* ArchiveBlockReader::container() const { return kContainerNames[static_cast<int>(container_)][0]; }
+
+const char* ArchiveBlockReader::archive_kind() const { return kContainerNames[static_cast<int>(container_)][1]; }
+
 bool ArchiveBlockReader::open(const char* path) {
   close();
   fd_ = open_archive_file(path, &at_end_);
@@ -58,7 +66,7 @@ void ArchiveBlockReader::close() {
   started_ = false;
   at_end_ = false;
   member_.clear();
-  container_ = nullptr;
+  container_ = Container::kNone;
   error_.clear();
 }
 
@@ -102,7 +110,8 @@ ArchiveBlockReader::Status ArchiveBlockReader::start() {
   // member chosen, read from the beginning again (a streamed archive cannot
   // go back). An empty tar archive has no first header, and its format is
   // known all the same.
-  container_ = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR ? kTar : kZip;
+  container_ = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR ? Container::kTar
+                                                                                         : Container::kZip;
   std::vector<std::string> candidates, members;
   std::vector<std::int64_t> candidate_index, member_index;
   for (std::int64_t index = 0; rc == ARCHIVE_OK; ++index) {

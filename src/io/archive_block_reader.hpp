@@ -51,9 +51,9 @@ class ArchiveBlockReader {
 
   // What kind of archive the file is, as a message begins with it: "Zip" or
   // "Tar"; null for a plain or compressed file (and before the first next()).
-  const char* container() const { return container_; }
+  const char* container() const;
   // The same within a sentence: "zip" or "tar" (null likewise).
-  const char* archive_kind() const { return container_ == nullptr ? nullptr : container_ == kTar ? "tar" : "zip"; }
+  const char* archive_kind() const;
 
   // Closes the file; called by the destructor too.
   void close();
@@ -67,9 +67,8 @@ class ArchiveBlockReader {
   int fd_ = -1;
   bool started_ = false;
   bool at_end_ = false;
-  static constexpr const char* kTar = "Tar";
-  static constexpr const char* kZip = "Zip";
+  enum class Container { kNone, kZip, kTar };  // in the order of kContainerNames
   std::string member_;
-  const char* container_ = nullptr;  // kTar, kZip or null
+  Container container_ = Container::kNone;
   std::string error_;
 };
