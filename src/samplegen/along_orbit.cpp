@@ -228,7 +228,7 @@ std::vector<double> epochs_along_orbit(const Options& o, const OrbitTable& orbit
   // Where the 8 records around an epoch reach across a hole of the orbit (a
   // missing stretch of records), its polynomial runs far from the true orbit:
   // such epochs are left out, as quelmar leaves them out of its comparison.
-  const OrbitGapCheck holes(orbit.t.data(), orbit.size());
+  const OrbitGapCheck holes(orbit.view());
   std::vector<double> kept;
   std::vector<double> left_out;  // s after the first record
   for (const double epoch : tai) {

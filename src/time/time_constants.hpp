@@ -35,3 +35,8 @@ inline constexpr std::int64_t kGloMinusUtc = 10800;
 // counted in floating seconds.
 inline constexpr double kOrbitOriginAfter2000Seconds = static_cast<double>(kOrbitOriginAfter2000);
 inline constexpr double kTaiMinusGpsSeconds = static_cast<double>(kTaiMinusGps);
+
+// TT - TAI, ms: 32.184 s exactly, by the definition of Terrestrial Time
+// (IAU 1991 Resolution A4), in whole milliseconds so that it splits into
+// whole seconds and a fraction without rounding.
+inline constexpr std::int64_t kTtMinusTaiMilliseconds = 32184;
