@@ -90,7 +90,7 @@ struct OrbitFormat {
 std::span<const OrbitFormat> orbit_formats();
 
 // How many formats there are.
-inline constexpr std::size_t kOrbitFormatCount = 3;
+inline constexpr std::size_t kOrbitFormatCount = 4;
 
 // The format whose content starts as `start` (OrbitFormat::starts_as), in
 // table order; null when none does.
@@ -117,3 +117,9 @@ std::vector<const OrbitFormat*> formats_in_recognition_order();
 
 // `items` joined with ", ", but `last` (" or ", " and ") before the last one.
 std::string listed(const std::vector<std::string>& items, std::string_view last);
+
+// Why an orbit read with `facts` from the file `path` cannot be compared as
+// it is: "File F gives its positions in the inertial frame NAME: ..." (NAME
+// the file's own, from the provenance's "ref_frame") when facts.frame is not
+// Earth-fixed, for a message after "ERROR: "; empty when it is.
+std::string inertial_frame_refusal(const char* path, const OrbitFacts& facts);

@@ -37,7 +37,7 @@ constexpr Option kLeadingOptions[] = {
 };
 constexpr Option kTrailingOptions[] = {
     {{"-sat"}, "ID", &CommandLine::sat, -1, false, Request::kRun, true,
-     "the satellite to take from an SP3 file of several satellites"},
+     "the satellite to take from an SP3 file, or the object from an OEM, of several"},
     {{"-diffs"}, "FILE", &CommandLine::diffs, -1, false, Request::kRun, true,
      "also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)"},
     {{"-threads"}, "N", &CommandLine::threads, -1, false, Request::kRun, true,

@@ -129,7 +129,7 @@ int run_quelmar(int argc, const char* const argv[]) {
   if (options.sat != nullptr && !format.several_satellites) {
     const char* several = "";
     for (const OrbitFormat& f : formats) {
-      if (f.several_satellites) several = f.option;
+      if (f.several_satellites && *several == '\0') several = f.option;
     }
     std::fprintf(stderr, "ERROR: -sat chooses the satellite of an %s orbit file; %s file holds one\n", several,
                  format.a_name);
@@ -156,6 +156,10 @@ int run_quelmar(int argc, const char* const argv[]) {
   if (format.read(&orbit, orbit_file, OrbitRequest{options.sat}, &facts) != 0) {
     hint_on_failure(format.option, orbit_file, facts.fault);
     std::fprintf(stderr, "ERROR: Could not read file %s\n", orbit_file);
+    exit_process(kExitFailure);
+  }
+  if (const std::string inertial = inertial_frame_refusal(orbit_file, facts); !inertial.empty()) {
+    std::fprintf(stderr, "ERROR: %s\n", inertial.c_str());
     exit_process(kExitFailure);
   }
   // The satellite the orbit names: the chosen one (-sat), or the first the

@@ -74,6 +74,8 @@ OrbitTable read_orbit(const Options& o) {
   if (format.read(&orbit, o.real_orbit_path().c_str(), request, &facts) != 0) {
     exit_process(kExitFailure);
   }
+  if (const std::string inertial = inertial_frame_refusal(o.real_orbit_path().c_str(), facts); !inertial.empty())
+    fail("%s", inertial.c_str());
   if (orbit.size() < kOrbitOrder + 1) {
     fail("%s holds %d records of the satellite; interpolating needs at least %d", o.real_orbit_path().c_str(),
          orbit.size(), kOrbitOrder + 1);
