@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=build-fuzz
-targets=(fuzz_orbit fuzz_sp3 fuzz_eof fuzz_numerics fuzz_product fuzz_classic_header)
+targets=(fuzz_orbit fuzz_sp3 fuzz_eof fuzz_numerics fuzz_product fuzz_classic_header fuzz_oem_kvn fuzz_oem_xml)
 smoke=fuzz_netcdf_bytes
 
 bash scripts/install-deps.sh

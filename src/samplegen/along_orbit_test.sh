@@ -147,11 +147,11 @@ errors=(
   "--sp3 hole.sp3 --product-start 400 --product-duration 100|quelmar-samplegen: 100 product epochs (400 to 499 s after the first record) left out: the orbit of hole.sp3 has a hole there\nquelmar-samplegen: every product epoch lies at a hole in the orbit of hole.sp3"
   "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --orbit o.pos --gap-start 1000 --gap-duration 140|quelmar-samplegen: the orbit gap must lie inside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s), keeping its first and last records"
   "--sp3 a.sp3 --eof b.EOF|quelmar-samplegen: give the orbit with --sp3 or with --eof, not both\nTry 'quelmar-samplegen --help'."
-  "--eof b.EOF --sat L27|quelmar-samplegen: --sat chooses the satellite of an --sp3 orbit\nTry 'quelmar-samplegen --help'."
-  "--sp3 a.sp3 --orbit-duration 600|quelmar-samplegen: --orbit-duration applies only to the synthetic orbit, not along --sp3 or --eof\nTry 'quelmar-samplegen --help'."
-  "--sp3 a.sp3 --gap-start 10 --gap-duration 20|quelmar-samplegen: along --sp3 or --eof the gap is left out of the orbit written with --orbit: give --orbit\nTry 'quelmar-samplegen --help'."
+  "--eof b.EOF --sat L27|quelmar-samplegen: --sat chooses the satellite of an --sp3 or --oem orbit\nTry 'quelmar-samplegen --help'."
+  "--sp3 a.sp3 --orbit-duration 600|quelmar-samplegen: --orbit-duration applies only to the synthetic orbit, not along --sp3, --eof or --oem\nTry 'quelmar-samplegen --help'."
+  "--sp3 a.sp3 --gap-start 10 --gap-duration 20|quelmar-samplegen: along --sp3, --eof or --oem the gap is left out of the orbit written with --orbit: give --orbit\nTry 'quelmar-samplegen --help'."
   "--sp3 a.sp3 --at-records 0 --rate 2|quelmar-samplegen: give the product epochs with --rate or with --at-records, not both\nTry 'quelmar-samplegen --help'."
-  "--record-step 2|quelmar-samplegen: --record-step applies only along a real orbit (--sp3 or --eof)\nTry 'quelmar-samplegen --help'."
+  "--record-step 2|quelmar-samplegen: --record-step applies only along a real orbit (--sp3, --eof or --oem)\nTry 'quelmar-samplegen --help'."
 )
 for entry in "${errors[@]}"; do
   IFS='|' read -r options expected <<< "$entry"

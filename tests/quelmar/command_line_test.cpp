@@ -39,7 +39,8 @@ const std::string kUsage =
     "   -summary FILE    also write a JSON summary of the run to FILE\n"
     "   -sp3 FILE        the orbit as an SP3 file, instead of -posvek\n"
     "   -eof FILE        the orbit as an Earth Explorer orbit file (EOF), instead of -posvek\n"
-    "   -sat ID          the satellite to take from an SP3 file of several satellites\n"
+    "   -oem FILE        the orbit as a CCSDS orbit ephemeris message (OEM, KVN or XML), instead of -posvek\n"
+    "   -sat ID          the satellite to take from an SP3 file, or the object from an OEM, of several\n"
     "   -diffs FILE      also write the per-epoch differences and bias estimates to FILE (CF netCDF-4)\n"
     "   -threads N       worker threads (default: the CPUs available to the process)\n"
     "   -layout NAME     read the product as this layout (sentinel3, cryosat, jason, grouped) instead of the one its "
@@ -51,14 +52,15 @@ const std::string kUsage =
     "   --describe FILE... describe each FILE (product, product folder or orbit) as one line of JSON\n"
     "   --batch LIST     run each line of LIST (- for standard input) as a run of its own, in this process\n"
     "   --formats        list the orbit formats quelmar reads, one line of JSON each\n"
-    "-posvek is required only when neither -sp3 nor -eof gives the orbit. Each input file may be\n"
+    "-posvek is required only when none of -sp3, -eof and -oem gives the orbit. Each input file may be\n"
     "compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n";
 
 const std::string kPosvekRequired = "-posvek option is required.\n";
 const std::string kNetcdfRequired = "-netcdf option is required.\n";
 // The line on standard error after kPosvekRequired.
 const std::string kOrbitHint =
-    "HINT: Give the orbit with -posvek FILE (pos_vek), -sp3 FILE (SP3) or -eof FILE (Earth Explorer orbit file); "
+    "HINT: Give the orbit with -posvek FILE (pos_vek), -sp3 FILE (SP3), -eof FILE (Earth Explorer orbit file) or -oem "
+    "FILE (CCSDS orbit ephemeris message); "
     "quelmar --help describes every option\n";
 
 std::string orbit_unreadable(const std::string& path) {
