@@ -58,7 +58,9 @@ int readoemfile(OrbitTable* orbit, const char* path, const char* object, OemHead
   std::string start;
   static_cast<void>(read_content_start(path, kFormBytes, &start));
   OemAssembler assembler(path, object, orbit, header);
-  const int status = starts_as_oem_xml(start) ? read_oem_xml(path, &assembler) : read_oem_kvn(path, &assembler);
+  // Any XML is read as the XML form, whose reader says what its root is.
+  const bool xml = without_bom_and_space(start).starts_with('<');
+  const int status = xml ? read_oem_xml(path, &assembler) : read_oem_kvn(path, &assembler);
   if (status == 0) std::printf("*** SUCCESS reading OEM file. %d records\n", orbit->size());
   return status;
 }

@@ -18,8 +18,9 @@ bool starts_as_oem_kvn(std::string_view start);
 bool starts_as_oem_xml(std::string_view start);
 
 // Reads the state vectors of one object from the OEM `path` into the orbit
-// table `orbit`: the XML form when the content starts as it
-// (starts_as_oem_xml, read_oem_xml), the KVN form otherwise (read_oem_kvn);
+// table `orbit`: the XML form when the content is XML (its first character
+// that is not blank, after a byte order mark, is '<'; read_oem_xml), the KVN
+// form otherwise (read_oem_kvn);
 // the file may be compressed (gzip, Unix compress, bzip2, xz) or zipped.
 //
 // Each segment's metadata applies to its own state vectors: CENTER_NAME must

@@ -136,7 +136,7 @@ bool OemAssembler::convert_time(std::string_view keyword, double* gps) {
   if (s.system->scale == TimeSystem::kUtc && leaps_ == nullptr) leaps_ = &current_leap_seconds();
   const EpochConversion c = oem_gps_epoch(epoch, *s.system, leaps_, gps);
   if (c != EpochConversion::kOk)
-    return fail(s.value_line[k], "%s of %s", epoch_conversion_fault(c, leaps_).c_str(), kKeywordNames[k]);
+    return fail(s.value_line[k], "%s: %s", kKeywordNames[k], epoch_conversion_fault(c, leaps_).c_str());
   return true;
 }
 
