@@ -464,13 +464,17 @@ def named_orbit(path, fmt, cls, sats, names):
     # of an SP3 file of several satellites, the product's, by its SP3 id
     (S6A_PRODUCT, [named_orbit("/o/m.sp3", "sp3", "precise", ["L39", "L98"], ["Jason-3", "Sentinel-6A"])],
      "m.sp3", "L98"),
+    # of an OEM of several objects, the product's, by its OBJECT_NAME, even before a precise orbit of another
+    (S6A_PRODUCT, [named_orbit("/o/j3.sp3", "sp3", "precise", ["L39"], ["Jason-3"]),
+                   named_orbit("/o/m.oem", "oem", "unknown", ["JASON-3", "SENTINEL-6A"], ["Jason-3", "Sentinel-6A"])],
+     "m.oem", "SENTINEL-6A"),
 ])
 def test_orbit_of_the_products_satellite(product, orbits, chosen, sat):
     planned = plan.plan_product("/p/P.nc", product, orbits, "/o")
     assert planned.orbit_names == chosen, planned.error
     assert (planned.args[planned.args.index("-sat") + 1] if "-sat" in planned.args else None) == sat
     left_out = "; 1 orbit of other satellites left out"
-    assert planned.reason.endswith(left_out) == (chosen == "s6a.EOF"), planned.reason
+    assert planned.reason.endswith(left_out) == (chosen in ("s6a.EOF", "m.oem")), planned.reason
 
 
 def test_no_orbit_of_the_products_satellite():
