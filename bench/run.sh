@@ -200,3 +200,6 @@ echo "Reading a 26-hour EOF orbit (9 400 records) against comparing a 1 Hz produ
        END {c = t["BM_CompareProduct/threads:0/real_time_median"];
             if (c > 0) printf "EOF reading / comparison wall time: %.2f (plain), %.2f (gzip)\n",
               t["BM_ReadEof/gzip:0_median"] / c, t["BM_ReadEof/gzip:1_median"] / c}'
+echo
+echo "Reading the real ISS ephemeris (5 822 state vectors) as an OEM: KVN (0), KVN gzip (1), XML (2)"
+"$build/bench/bench_oem" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false
