@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "io/archive_line_reader.hpp"
+#include "orbit/oem_record.hpp"
+#include "orbit/orbit_text_lines.hpp"
 
 namespace {
 
@@ -19,8 +21,6 @@ constexpr std::string_view kCovarianceStop = "COVARIANCE_STOP";
 constexpr int kPositionNumbers = 3;
 constexpr int kStateNumbers = 6;
 constexpr int kStateAccelerationNumbers = 9;
-// Characters of a line shown in a message.
-constexpr std::size_t kShownChars = 40;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -40,14 +40,6 @@ std::string_view next_word(std::string_view* rest) {
   return word;
 }
 
-std::string shown(std::string_view text) {
-  std::string s(text.substr(0, kShownChars));
-  for (char& c : s) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  if (text.size() > kShownChars) s += "...";
-  return s;
-}
 
 // A "KEYWORD = value" line split; false when it has no '='.
 bool keyword_value(std::string_view line, std::string_view* keyword, std::string_view* value) {
@@ -88,13 +80,13 @@ bool KvnReader::data_line(std::string_view text) {
     std::string_view unit;
     if (word.front() == '[') {
       if (n == 0 || !units[n - 1].empty() || !word.ends_with(']'))
-        return a_->fail(line_number_, "Invalid data line \"%s\"", shown(text).c_str());
+        return a_->fail(line_number_, "Invalid data line \"%s\"", shown_oem_text(text).c_str());
       units[n - 1] = word.substr(1, word.size() - 2);
       continue;
     }
     const std::size_t bracket = word.find('[');
     if (bracket != std::string_view::npos) {
-      if (!word.ends_with(']')) return a_->fail(line_number_, "Invalid data line \"%s\"", shown(text).c_str());
+      if (!word.ends_with(']')) return a_->fail(line_number_, "Invalid data line \"%s\"", shown_oem_text(text).c_str());
       unit = word.substr(bracket + 1, word.size() - bracket - 2);
       word = word.substr(0, bracket);
     }
@@ -124,7 +116,7 @@ bool KvnReader::line(std::string_view raw) {
     case Part::kStart:
       if (!has_value || keyword != kVersionKeyword)
         return a_->fail(line_number_, "Not a CCSDS OEM file (its first line is \"%s\", not CCSDS_OEM_VERS = ...)",
-                        shown(text).c_str());
+                        shown_oem_text(text).c_str());
       part_ = Part::kHeader;
       return a_->version(value, line_number_);
     case Part::kHeader:
@@ -136,7 +128,7 @@ bool KvnReader::line(std::string_view raw) {
         return a_->begin_segment(line_number_);
       }
       if (part_ == Part::kHeader) {
-        if (!has_value) return a_->fail(line_number_, "Line \"%s\" in the header (no META_START before it)", shown(text).c_str());
+        if (!has_value) return a_->fail(line_number_, "Line \"%s\" in the header (no META_START before it)", shown_oem_text(text).c_str());
         return a_->header_field(keyword, value, line_number_);
       }
       if (text == kCovarianceStart) {
@@ -144,14 +136,14 @@ bool KvnReader::line(std::string_view raw) {
         opened_at_ = line_number_;
         return true;
       }
-      if (has_value) return a_->fail(line_number_, "Keyword %s among the data lines", shown(keyword).c_str());
+      if (has_value) return a_->fail(line_number_, "Keyword %s among the data lines", shown_oem_text(keyword).c_str());
       return data_line(text);
     case Part::kMetadata:
       if (text == kMetaStop) {
         part_ = Part::kData;
         return a_->end_metadata(line_number_);
       }
-      if (!has_value) return a_->fail(line_number_, "Line \"%s\" in the metadata (no META_STOP before it)", shown(text).c_str());
+      if (!has_value) return a_->fail(line_number_, "Line \"%s\" in the metadata (no META_STOP before it)", shown_oem_text(text).c_str());
       return a_->metadata_field(keyword, value, line_number_);
     case Part::kCovariance:
       if (text == kCovarianceStop) part_ = Part::kData;
@@ -166,17 +158,9 @@ int KvnReader::read() {
     std::fprintf(stderr, "ERROR: Could not open file %s\n", path_);
     return 1;
   }
-  for (;;) {
-    std::string_view text;
-    const ArchiveLineReader::Status status = reader.next(&text);
-    if (status == ArchiveLineReader::Status::kEnd) break;
-    if (status == ArchiveLineReader::Status::kError) {
-      std::fprintf(stderr, "ERROR: Read error in file %s after %lld lines: %s\n", path_, line_number_,
-                   reader.error().c_str());
-      return 1;
-    }
-    ++line_number_;
-    if (!line(text)) return 1;
+  std::string_view text;
+  for (OrbitLine got; (got = next_orbit_line(&reader, path_, &line_number_, &text)) != OrbitLine::kEnd;) {
+    if (got == OrbitLine::kError || !line(text)) return 1;
   }
   reader.close();
   switch (part_) {

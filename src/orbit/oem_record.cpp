@@ -43,6 +43,9 @@ constexpr std::array<FrameName, 11> kFrames = {{
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Characters of a text shown in a message.
+constexpr std::size_t kShownChars = 40;
+
 }  // namespace
 
 bool parse_oem_epoch(std::string_view text, CalendarEpoch* epoch) {
@@ -130,4 +133,13 @@ bool oem_position_unit(std::string_view unit, double* factor) {
     return true;
   }
   return false;
+}
+
+std::string shown_oem_text(std::string_view text) {
+  std::string s(text.substr(0, kShownChars));
+  for (char& c : s) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  if (text.size() > kShownChars) s += "...";
+  return s;
 }

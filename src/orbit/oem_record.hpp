@@ -58,3 +58,8 @@ std::string oem_reference_frame_names();
 // The factor that turns a position in `unit` into metres: "km" 1000, "m" 1.
 // Returns false, `factor` untouched, for any other unit.
 bool oem_position_unit(std::string_view unit, double* factor);
+
+// A text of the message as a fault's message quotes it: at most 40
+// characters (then "..."), control characters as '?', so that the message
+// stays one line.
+std::string shown_oem_text(std::string_view text);

@@ -12,8 +12,6 @@
 
 namespace {
 
-// Characters of a faulty field's text shown in its message.
-constexpr std::size_t kShownChars = 40;
 
 // The metadata keywords the reader takes, in the order of Segment::value.
 enum Keyword : int {
@@ -40,16 +38,6 @@ constexpr std::array<const char*, 3> kHeaderKeywords = {"CREATION_DATE", "ORIGIN
 constexpr std::array<std::string_view, 3> kVersions = {"1.0", "2.0", "3.0"};
 constexpr std::string_view kEarth = "EARTH";
 
-// A text as a message quotes it: at most kShownChars characters, control
-// characters as '?', so that the message stays one line.
-std::string shown(std::string_view text) {
-  std::string s(text.substr(0, kShownChars));
-  for (char& c : s) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  if (text.size() > kShownChars) s += "...";
-  return s;
-}
 
 std::string upper(std::string_view text) {
   std::string s(text);
@@ -90,7 +78,7 @@ bool OemAssembler::version(std::string_view value, long long line) {
       return true;
     }
   }
-  return fail(line, "CCSDS_OEM_VERS \"%s\" is not read (1.0, 2.0 or 3.0 are)", shown(value).c_str());
+  return fail(line, "CCSDS_OEM_VERS \"%s\" is not read (1.0, 2.0 or 3.0 are)", shown_oem_text(value).c_str());
 }
 
 bool OemAssembler::header_field(std::string_view keyword, std::string_view value, long long) {
@@ -115,7 +103,7 @@ bool OemAssembler::begin_segment(long long line) {
 
 bool OemAssembler::metadata_field(std::string_view keyword, std::string_view value, long long line) {
   Segment& s = segment();
-  if (!s.in_metadata) return fail(line, "Metadata keyword %s after the end of the metadata", shown(keyword).c_str());
+  if (!s.in_metadata) return fail(line, "Metadata keyword %s after the end of the metadata", shown_oem_text(keyword).c_str());
   for (int k = 0; k < OemAssembler::kKeywords; ++k) {
     if (keyword != kKeywordNames[k]) continue;
     if (s.value_line[k] != 0) return fail(line, "Second %s in the metadata", kKeywordNames[k]);
@@ -132,7 +120,7 @@ bool OemAssembler::convert_time(std::string_view keyword, double* gps) {
   while (keyword != kKeywordNames[k]) ++k;
   CalendarEpoch epoch{};
   if (!parse_oem_epoch(s.value[k], &epoch))
-    return fail(s.value_line[k], "Invalid %s \"%s\"", kKeywordNames[k], shown(s.value[k]).c_str());
+    return fail(s.value_line[k], "Invalid %s \"%s\"", kKeywordNames[k], shown_oem_text(s.value[k]).c_str());
   if (s.system->scale == TimeSystem::kUtc && leaps_ == nullptr) leaps_ = &current_leap_seconds();
   const EpochConversion c = oem_gps_epoch(epoch, *s.system, leaps_, gps);
   if (c != EpochConversion::kOk)
@@ -148,14 +136,14 @@ bool OemAssembler::end_metadata(long long line) {
   }
   if (upper(s.value[kCenterName]) != kEarth)
     return fail(s.value_line[kCenterName], "CENTER_NAME \"%s\" is not supported (only EARTH is)",
-                shown(s.value[kCenterName]).c_str());
+                shown_oem_text(s.value[kCenterName]).c_str());
   if (!oem_reference_frame(upper(s.value[kRefFrame]), &s.frame))
     return fail(s.value_line[kRefFrame], "REF_FRAME \"%s\" is not supported (quelmar reads %s)",
-                shown(s.value[kRefFrame]).c_str(), oem_reference_frame_names().c_str());
+                shown_oem_text(s.value[kRefFrame]).c_str(), oem_reference_frame_names().c_str());
   s.system = oem_time_system(upper(s.value[kTimeSystem]));
   if (s.system == nullptr)
     return fail(s.value_line[kTimeSystem], "TIME_SYSTEM \"%s\" is not supported (quelmar reads %s)",
-                shown(s.value[kTimeSystem]).c_str(), oem_time_system_names().c_str());
+                shown_oem_text(s.value[kTimeSystem]).c_str(), oem_time_system_names().c_str());
   if (!convert_time("START_TIME", &s.start) || !convert_time("STOP_TIME", &s.stop)) return false;
   if (s.value_line[kUseableStartTime] != 0 && !convert_time("USEABLE_START_TIME", &s.useable_start)) return false;
   if (s.value_line[kUseableStopTime] != 0 && !convert_time("USEABLE_STOP_TIME", &s.useable_stop)) return false;
@@ -182,7 +170,7 @@ bool OemAssembler::state(std::string_view epoch_text, const std::string_view pos
   Segment& s = segment();
   if (s.in_metadata) return fail(line, "State vector before the end of its segment's metadata");
   CalendarEpoch epoch{};
-  if (!parse_oem_epoch(epoch_text, &epoch)) return fail(line, "Invalid epoch \"%s\"", shown(trim_xml_space(epoch_text)).c_str());
+  if (!parse_oem_epoch(epoch_text, &epoch)) return fail(line, "Invalid epoch \"%s\"", shown_oem_text(trim_xml_space(epoch_text)).c_str());
   double t = 0.0;
   const EpochConversion c = oem_gps_epoch(epoch, *s.system, leaps_, &t);
   if (c != EpochConversion::kOk) return fail(line, "%s", epoch_conversion_fault(c, leaps_).c_str());
@@ -191,12 +179,12 @@ bool OemAssembler::state(std::string_view epoch_text, const std::string_view pos
     double factor = 1.0;
     const std::string_view u = unit[a].empty() ? std::string_view("km") : unit[a];
     if (!oem_position_unit(u, &factor))
-      return fail(line, "Unit \"%s\" of %s is not supported (km or m are)", shown(u).c_str(), kAxes[a]);
+      return fail(line, "Unit \"%s\" of %s is not supported (km or m are)", shown_oem_text(u).c_str(), kAxes[a]);
     double value = 0.0;
     if (!parse_eof_number(position[a], &value))
-      return fail(line, "Invalid %s \"%s\"", kAxes[a], shown(trim_xml_space(position[a])).c_str());
+      return fail(line, "Invalid %s \"%s\"", kAxes[a], shown_oem_text(trim_xml_space(position[a])).c_str());
     xyz[a] = value * factor;
-    if (!std::isfinite(xyz[a])) return fail(line, "%s \"%s\" out of range", kAxes[a], shown(position[a]).c_str());
+    if (!std::isfinite(xyz[a])) return fail(line, "%s \"%s\" out of range", kAxes[a], shown_oem_text(position[a]).c_str());
   }
   if (t < s.start || t > s.stop) return fail(line, "Epoch outside START_TIME ... STOP_TIME of its segment");
   // Within a segment the epochs increase strictly; from one segment of an
@@ -206,7 +194,7 @@ bool OemAssembler::state(std::string_view epoch_text, const std::string_view pos
     const double last = object_last_epoch_[s.object];
     if (first_of_segment && t < last)
       return fail(line, "Epoch before the last one of the previous segment of object %s",
-                  shown(objects_[s.object].first).c_str());
+                  shown_oem_text(objects_[s.object].first).c_str());
     if (!first_of_segment && !(t > last)) return fail(line, "Epoch not after the previous state vector's");
   }
   if (records_.t.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
@@ -265,7 +253,7 @@ bool OemAssembler::finish() {
     if (s.object != chosen) continue;
     if (have_frame && s.frame != header_->frame)
       return fail(s.value_line[kRefFrame], "REF_FRAME %s of this segment is not of the frame of the previous ones: "
-                  "quelmar reads the segments of an object in one frame", shown(s.value[kRefFrame]).c_str());
+                  "quelmar reads the segments of an object in one frame", shown_oem_text(s.value[kRefFrame]).c_str());
     header_->frame = s.frame;
     have_frame = true;
     for (const auto& pair : s.provenance) {

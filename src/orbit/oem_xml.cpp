@@ -9,15 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "io/archive_block_reader.hpp"
+#include "orbit/orbit_xml.hpp"
 
 namespace {
 
 // Bytes of an element's text kept: far more than a number, an epoch or a
 // comment line holds; a longer field is a fault, a longer comment is cut.
 constexpr std::size_t kMaxTextBytes = 4096;
-// Bytes handed to the XML parser at once (its length argument is an int).
-constexpr std::size_t kMaxParseBytes = std::size_t{1} << 24;
 // The separator expat puts between a namespace and a local name.
 constexpr char kNamespaceSeparator = '|';
 
@@ -97,22 +95,15 @@ class XmlReader {
   XmlReader(const char* path, OemAssembler* assembler) : path_(path), a_(assembler) {}
   int read();
 
- private:
-  static void XMLCALL on_start(void* self, const XML_Char* name, const XML_Char** attributes) {
-    static_cast<XmlReader*>(self)->start_element(name, attributes);
-  }
-  static void XMLCALL on_end(void* self, const XML_Char*) { static_cast<XmlReader*>(self)->end_element(); }
-  static void XMLCALL on_text(void* self, const XML_Char* text, int length) {
-    static_cast<XmlReader*>(self)->text(text, length);
-  }
-  static void XMLCALL on_doctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    auto* r = static_cast<XmlReader*>(self);
-    r->stop(r->a_->fail(r->line(), "A document type declaration (<!DOCTYPE>) is not allowed in an OEM file"));
-  }
-
+  // The parser's handlers (orbit_xml_handlers).
   void start_element(const XML_Char* name, const XML_Char** attributes);
   void end_element();
   void text(const XML_Char* text, int length);
+  void refuse_doctype() {
+    stop(a_->fail(line(), "A document type declaration (<!DOCTYPE>) is not allowed in an OEM file"));
+  }
+
+ private:
   bool end_node(const Open& open);
   long long line() const { return static_cast<long long>(XML_GetCurrentLineNumber(parser_)); }
   // Stops the parser when `ok` is false.
@@ -247,62 +238,9 @@ void XmlReader::end_element() {
 }
 
 int XmlReader::read() {
-  ArchiveBlockReader reader;
-  if (!reader.open(path_)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path_);
-    return 1;
-  }
-  // As in the EOF reader: expat fetches nothing (no external entity
-  // handler, no parameter entities), and a document type declaration is
-  // refused as it begins, so that no entity can be declared.
-  parser_ = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
-  if (parser_ == nullptr) {
-    std::fprintf(stderr, "ERROR: Out of memory reading file %s\n", path_);
-    return 1;
-  }
-  XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
-  XML_SetUserData(parser_, this);
-  XML_SetElementHandler(parser_, on_start, on_end);
-  XML_SetCharacterDataHandler(parser_, on_text);
-  XML_SetStartDoctypeDeclHandler(parser_, on_doctype);
-  int status = 0;
-  for (bool last = false; !last && status == 0;) {
-    const char* data = "";
-    std::size_t size = 0;
-    switch (reader.next(&data, &size)) {
-      case ArchiveBlockReader::Status::kBlock:
-        break;
-      case ArchiveBlockReader::Status::kEnd:
-        data = "";
-        size = 0;
-        last = true;
-        break;
-      case ArchiveBlockReader::Status::kError:
-        std::fprintf(stderr, "ERROR: Read error in file %s: %s\n", path_, reader.error().c_str());
-        status = 1;
-        continue;
-      case ArchiveBlockReader::Status::kMemberChoice:
-        std::fprintf(stderr, "ERROR: Zip archive %s %s: give the orbit file itself\n", path_, reader.error().c_str());
-        status = 1;
-        continue;
-    }
-    do {
-      const std::size_t piece = std::min(size, kMaxParseBytes);
-      const bool final_piece = last && piece == size;
-      if (XML_Parse(parser_, data, static_cast<int>(piece), final_piece ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
-        if (!failed_)
-          std::fprintf(stderr, "ERROR: Invalid XML: %s at line %lld of file %s\n",
-                       XML_ErrorString(XML_GetErrorCode(parser_)), line(), path_);
-        status = 1;
-        break;
-      }
-      data += piece;
-      size -= piece;
-    } while (size > 0);
-  }
-  XML_ParserFree(parser_);
-  parser_ = nullptr;
-  reader.close();
+  // Nothing is fetched (new_orbit_xml_parser), and a document type
+  // declaration is refused as it begins, so that no entity can be declared.
+  const int status = read_orbit_xml(path_, kNamespaceSeparator, orbit_xml_handlers(this), &parser_, &failed_);
   if (status != 0) return status;
   if (!oem_closed_) {
     std::fprintf(stderr, "ERROR: File %s holds no <oem>: no state vectors\n", path_);

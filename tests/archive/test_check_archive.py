@@ -532,7 +532,7 @@ SHARED_ORBITS = os.path.normpath(os.path.join(ROOT, "..", "shared", "data", "orb
 # Real orbit files of formats quelmar does not read (an ILRS CPF) or cannot read (a CryoSat-2 test file
 # whose TAI - UTC is wrong), kept beside the project; used where present.
 SHARED_UNREADABLE = {
-    "jason3_cpf_180613_16401.cne": "no orbit of a format quelmar reads (pos_vek, SP3, EOF), nor a product",
+    "jason3_cpf_180613_16401.cne": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, OEM), nor a product",
     "CS_OPER_AUX_ORBDOP_20100706T215527_20100708T002327_0001.EEF": "ERROR: TAI and UTC are 33.000000 s apart",
 }
 
@@ -549,7 +549,7 @@ def test_orbit_files_it_cannot_read_are_named(tmp_path):
     eof = open(os.path.join(FIXTURES, "eof", "s1a_resorb_10min.EOF"), "rb").read()
     (orbits / "cut.EOF").write_bytes(eof[:len(eof) // 2])
     shutil.copy(str(products / "ALT_2024-03-01_A.nc"), str(orbits / "stray.nc"))
-    expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF), nor a product",
+    expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, OEM), nor a product",
                 "cut.EOF": "ERROR: Invalid XML: ", "stray.nc": "a product, not an orbit"}
     for name, reason in SHARED_UNREADABLE.items():
         if os.path.exists(os.path.join(SHARED_ORBITS, name)):
