@@ -6,6 +6,7 @@
 
 #include "io/archive_line_reader.hpp"
 #include "orbit/oem_record.hpp"
+#include "orbit/orbit_fault.hpp"
 #include "orbit/orbit_text_lines.hpp"
 
 namespace {
@@ -154,10 +155,7 @@ bool KvnReader::line(std::string_view raw) {
 
 int KvnReader::read() {
   ArchiveLineReader reader;
-  if (!reader.open(path_)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path_);
-    return 1;
-  }
+  if (!open_orbit_file(&reader, path_)) return 1;
   std::string_view text;
   for (OrbitLine got; (got = next_orbit_line(&reader, path_, &line_number_, &text)) != OrbitLine::kEnd;) {
     if (got == OrbitLine::kError || !line(text)) return 1;

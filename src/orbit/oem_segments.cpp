@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "orbit/eof_record.hpp"
+#include "orbit/orbit_fault.hpp"
 #include "orbit/orbit_format.hpp"
 #include "time/epoch_fault.hpp"
 
@@ -61,12 +62,10 @@ OemAssembler::OemAssembler(const char* path, const char* object, OrbitTable* orb
     : path_(path), object_(object), orbit_(orbit), header_(header) {}
 
 bool OemAssembler::fail(long long line, const char* format, ...) {
-  char what[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(what, sizeof what, format, args);
+  write_orbit_fault(path_, line, -1, format, args);
   va_end(args);
-  std::fprintf(stderr, "ERROR: %s at line %lld of file %s\n", what, line, path_);
   return false;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "orbit/orbit_fault.hpp"
+
 namespace {
 
 // Bytes handed to the XML parser at once (its length argument is an int).
@@ -64,10 +66,7 @@ int parse_orbit_xml(XML_Parser parser, ArchiveBlockReader* reader, const char* p
 int read_orbit_xml(const char* path, char namespace_separator, const OrbitXmlHandlers& handlers, XML_Parser* parser,
                    const bool* handler_failed) {
   ArchiveBlockReader reader;
-  if (!reader.open(path)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path);
-    return 1;
-  }
+  if (!open_orbit_file(&reader, path)) return 1;
   *parser = new_orbit_xml_parser(path, namespace_separator, handlers);
   if (*parser == nullptr) return 1;
   const int status = parse_orbit_xml(*parser, &reader, path, handler_failed);

@@ -282,7 +282,8 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(formats.out,
             "{\"format\":\"posvek\",\"option\":\"-posvek\",\"name\":\"pos_vek\",\"several_satellites\":false}\n"
             "{\"format\":\"sp3\",\"option\":\"-sp3\",\"name\":\"SP3\",\"several_satellites\":true}\n"
-            "{\"format\":\"eof\",\"option\":\"-eof\",\"name\":\"EOF\",\"several_satellites\":false}\n");
+            "{\"format\":\"eof\",\"option\":\"-eof\",\"name\":\"EOF\",\"several_satellites\":false}\n"
+            "{\"format\":\"oem\",\"option\":\"-oem\",\"name\":\"OEM\",\"several_satellites\":true}\n");
   EXPECT_EQ(formats.err, "");
   EXPECT_EQ(formats.status, 0);
 
