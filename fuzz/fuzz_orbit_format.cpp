@@ -66,15 +66,15 @@ std::int64_t osv_tags(const std::uint8_t* data, std::size_t size) {
   return tags;
 }
 
-// Lines whose first character that is not blank is a digit (an OEM data
-// line begins with its epoch's year).
+// Lines whose first character that is not blank (space, tab, CR) is a digit
+// (an OEM data line begins with its epoch's year).
 std::int64_t digit_lines(const std::uint8_t* data, std::size_t size) {
   std::int64_t lines = 0;
   bool line_start = true;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == '\n') {
       line_start = true;
-    } else if (line_start && data[i] != ' ' && data[i] != '\t') {
+    } else if (line_start && data[i] != ' ' && data[i] != '\t' && data[i] != '\r') {
       if (data[i] >= '0' && data[i] <= '9') ++lines;
       line_start = false;
     }
