@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# quelmar-samplegen along a real orbit (--sp3, --eof): quelmar run on the
+# quelmar-samplegen along a real orbit (--sp3, --eof, --oem): quelmar run on the
 # orbit and the product made along it differs by the product's packing only
 # (every row, and the RMS), in every layout; each fault injected comes back
 # in quelmar's output; bad inputs stop the generator with a message naming
@@ -102,6 +102,18 @@ generate --sp3 hole.sp3 --product p.nc
 grep -q WARNING report.txt && fail "hole: warnings in the report: $(grep -m 3 WARNING report.txt)"
 check_rows hole 0 0.00006 0.02 0.035
 
+# An OEM of two segments (a manoeuvre): the product epochs whose
+# interpolation reaches across their boundary are left out as those at a
+# hole, and quelmar, reading the segments as such, compares all the others.
+generate --oem "$fixtures/oem/manoeuvre_itrf.oem" --product p.nc
+[ "$gen_out" = "$(printf '*** SUCCESS reading OEM file. 20 records\nquelmar-samplegen: 721 product epochs in p.nc, along oem/manoeuvre_itrf.oem')" ] ||
+  fail "oem: generator wrote: $gen_out"
+[ "$gen_err" = "quelmar-samplegen: 420 product epochs (300 to 719 s after the first record) left out: the orbit of oem/manoeuvre_itrf.oem has a hole there" ] ||
+  fail "oem: generator's stderr: $gen_err"
+"$quelmar" -oem "$fixtures/oem/manoeuvre_itrf.oem" -netcdf p.nc > report.txt 2>&1
+grep -q WARNING report.txt && fail "oem: warnings in the report: $(grep -m 3 WARNING report.txt)"
+check_rows oem 0 0.00006 0.02 0.035
+
 # Faults. A radial bias of 5 mm: every altitude difference 5 mm (orbit above
 # the product), to the packing.
 sp3=$fixtures/sp3/ja2_tai_4h.sp3
@@ -139,6 +151,7 @@ gaps=$(grep -c '^WARNING: Orbit gap at ttai' report.txt)
 errors=(
   "--sp3 missing.sp3|ERROR: Could not open file missing.sp3"
   "--eof missing.EOF|ERROR: Could not open file missing.EOF"
+  "--oem $fixtures/oem/iss_cut.txt|quelmar-samplegen: File oem/iss_cut.txt gives its positions in the inertial frame EME2000: quelmar turns them Earth-fixed with the Earth's orientation, given with -eop FILE"
   "--sp3 $fixtures/sp3/gps_three_sats.sp3 --sat L99|ERROR: Satellite L99 is not in file sp3/gps_three_sats.sp3, which holds L27 L39 G05"
   "--sp3 $fixtures/sp3/gps_three_sats.sp3 --sat L27|quelmar-samplegen: sp3/gps_three_sats.sp3 holds 4 records of the satellite; interpolating needs at least 8"
   "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --product-start 1000 --product-duration 500|quelmar-samplegen: the product span (1000 to 1500 s after the first record) must lie inside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s)"

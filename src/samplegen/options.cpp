@@ -239,9 +239,10 @@ const OptionEntry kOptions[] = {
      "instead of the synthetic one: positions interpolated as\n"
      "quelmar interpolates them; times S count from its first record",
      real_orbit("sp3")},
-    {"--sat", "ID", "the satellite of the SP3 file (L27; default: its only one)",
+    {"--sat", "ID", "the satellite of the SP3 file (L27), or the object of the OEM\n(OBJECT_NAME or OBJECT_ID); default: its only one",
      [](std::string_view text, Options& o) { o.satellite = text; return !text.empty(); }},
     {"--eof", "FILE", "the same along this EOF orbit (XML, compressed or zipped)", real_orbit("eof")},
+    {"--oem", "FILE", "the same along this CCSDS OEM (KVN or XML, Earth-fixed)", real_orbit("oem")},
     {"--at-records", "S",
      "along --sp3 or --eof: product epochs at the orbit's records\n"
      "in the product span, each moved by S (0: the records)",
