@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenOem{"UnitMm", kvn_line(57, "2024-03-01T00:11:37.000 6302212160 [mm] 1809.734691 4064.730667"), "",
                   "Unit \"mm\" of X is not supported (km or m are)" + at(57)},
         BrokenOem{"UnitNotClosed", kvn_line(57, "2024-03-01T00:11:37.000 6302.212160 [km 1809.734691 4064.730667"), "",
-                  "Invalid data line \"2024-03-01T00:11:37.000 6302.212160 [km 180...\"" + at(57)},
+                  "Invalid data line \"2024-03-01T00:11:37.000 6302.212160 [km ...\"" + at(57)},
         BrokenOem{"TenNumbers", kvn_line(58, "2024-03-01T00:12:37.000 1 2 3 4 5 6 7 8 9 10"), "",
                   "Data line of more than 9 numbers" + at(58)},
         BrokenOem{"KeywordAmongTheData", kvn_line(24, "USEABLE_STOP_TIME = 2024-03-01T00:09:00.000"), "",
