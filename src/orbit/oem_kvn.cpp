@@ -111,6 +111,9 @@ bool KvnReader::line(std::string_view raw) {
     if (part_ != Part::kCovariance) a_->comment(text.substr(kComment.size()));
     return true;
   }
+  // The end of a block that is not open.
+  if ((text == kMetaStop && part_ != Part::kMetadata) || (text == kCovarianceStop && part_ != Part::kCovariance))
+    return a_->fail(line_number_, "%s without its start", shown_oem_text(text).c_str());
   std::string_view keyword, value;
   const bool has_value = keyword_value(text, &keyword, &value);
   switch (part_) {

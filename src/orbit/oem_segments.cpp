@@ -113,10 +113,8 @@ bool OemAssembler::metadata_field(std::string_view keyword, std::string_view val
   return true;  // REF_FRAME_EPOCH, INTERPOLATION, INTERPOLATION_DEGREE and the like
 }
 
-bool OemAssembler::convert_time(std::string_view keyword, double* gps) {
+bool OemAssembler::convert_time(int k, double* gps) {
   Segment& s = segment();
-  int k = 0;
-  while (keyword != kKeywordNames[k]) ++k;
   CalendarEpoch epoch{};
   if (!parse_oem_epoch(s.value[k], &epoch))
     return fail(s.value_line[k], "Invalid %s \"%s\"", kKeywordNames[k], shown_oem_text(s.value[k]).c_str());
@@ -143,9 +141,9 @@ bool OemAssembler::end_metadata(long long line) {
   if (s.system == nullptr)
     return fail(s.value_line[kTimeSystem], "TIME_SYSTEM \"%s\" is not supported (quelmar reads %s)",
                 shown_oem_text(s.value[kTimeSystem]).c_str(), oem_time_system_names().c_str());
-  if (!convert_time("START_TIME", &s.start) || !convert_time("STOP_TIME", &s.stop)) return false;
-  if (s.value_line[kUseableStartTime] != 0 && !convert_time("USEABLE_START_TIME", &s.useable_start)) return false;
-  if (s.value_line[kUseableStopTime] != 0 && !convert_time("USEABLE_STOP_TIME", &s.useable_stop)) return false;
+  if (!convert_time(kStartTime, &s.start) || !convert_time(kStopTime, &s.stop)) return false;
+  if (s.value_line[kUseableStartTime] != 0 && !convert_time(kUseableStartTime, &s.useable_start)) return false;
+  if (s.value_line[kUseableStopTime] != 0 && !convert_time(kUseableStopTime, &s.useable_stop)) return false;
   if (s.stop < s.start) return fail(s.value_line[kStopTime], "STOP_TIME before START_TIME");
   if (s.useable_stop < s.useable_start) return fail(s.value_line[kUseableStopTime], "USEABLE_STOP_TIME before USEABLE_START_TIME");
   // The object: one entry per OBJECT_NAME and OBJECT_ID pair.

@@ -95,7 +95,8 @@ class OemAssembler {
     std::int32_t first = 0, end = 0;  // its records in records_
   };
   Segment& segment() { return segments_.back(); }
-  bool convert_time(std::string_view keyword, double* gps);
+  // The time of metadata keyword `keyword` (its index) in the segment's time system.
+  bool convert_time(int keyword, double* gps);
   bool choose_object(std::size_t* chosen);
   std::string object_list() const;
 

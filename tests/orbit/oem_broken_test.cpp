@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Data line of 2 numbers after its epoch, not 3, 6 or 9" + at(28)},
         BrokenOem{"GzipCutShort", joined(kvn()), "gzip -c excerpt.oem | head -c 900 > orbit.oem",
                   "Read error in file orbit.oem after 0 lines: truncated gzip input"},
+        BrokenOem{"SecondMetaStop", kvn_line(20, "META_STOP"), "", "META_STOP without its start" + at(20)},
         BrokenOem{"SegmentWithoutStateVectors", without(kvn(), 20, 44), "",
                   "Segment of line 7 without state vectors" + at(20)},
         // The metadata.
