@@ -148,6 +148,35 @@ std::string unknown_option_warning(const char* word) {
   return warning + "\n";
 }
 
+// Characters of a line of the help's paragraphs that are made of the table's texts.
+constexpr std::size_t kParagraphWidth = 80;
+
+// `text` (words separated by single spaces) in lines of at most `width`
+// characters, each ended by a newline, as many words on each as fit (a
+// longer word alone on its line).
+std::string wrapped(const std::string& text, std::size_t width) {
+  std::string out;
+  std::size_t line = 0;  // characters on the current line
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t word = end - at;
+    if (line > 0 && line + 1 + word > width) {
+      out += '\n';
+      line = 0;
+    }
+    if (line > 0) {
+      out += ' ';
+      ++line;
+    }
+    out.append(text, at, word);
+    line += word;
+    at = end + 1;
+  }
+  return out + '\n';
+}
+
 // One help line: `indent`, the label in its column, the help.
 void print_option(const char* indent, const Option& option) {
   std::printf("%s%-*s %s\n", indent, kHelpColumn, label(option).c_str(), option.help);
@@ -284,17 +313,20 @@ void help() {
       "1/f 298.257222101), topex (6378136.3 m, 1/f 298.257), or A,INVF (e.g.\n"
       "6378136.3,298.257; INVF 0 for a sphere). -ellipsoid also replaces a stated one,\n"
       "with a warning when they differ. The summary and the -diffs file say which was used.\n"
-      "\n"
-      "A product and an orbit that both name their satellite (the product's mission\n",
+      "\n",
       stdout);
   std::vector<std::string> named;
   for (const OrbitFormat& format : orbit_formats()) {
     if (format.satellite_in_help != nullptr) named.emplace_back(format.satellite_in_help);
   }
-  std::printf("attribute; %s) and name different\n", listed(named, ", ").c_str());
+  std::fputs(wrapped("A product and an orbit that both name their satellite (the product's mission attribute; " +
+                         listed(named, ", ") +
+                         ") and name different ones are refused before the comparison, unless -any-satellite is "
+                         "given; the summary says which satellites the two named.",
+                     kParagraphWidth)
+                 .c_str(),
+             stdout);
   std::fputs(
-      "ones are refused before the comparison, unless -any-satellite is given; the\n"
-      "summary says which satellites the two named.\n"
       "\n"
       "Options:\n",
       stdout);
