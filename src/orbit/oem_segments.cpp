@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The metadata keywords the reader takes, in the order of Segment::value.
 enum Keyword : int {
   kObjectName,
@@ -26,6 +25,7 @@ enum Keyword : int {
   kUseableStartTime,
   kUseableStopTime,
 };
+static_assert(kUseableStopTime + 1 == OemAssembler::kKeywords, "a keyword of Keyword without its place in Segment");
 constexpr std::array<const char*, OemAssembler::kKeywords> kKeywordNames = {
     "OBJECT_NAME", "OBJECT_ID",          "CENTER_NAME",       "REF_FRAME", "TIME_SYSTEM",
     "START_TIME",  "STOP_TIME",          "USEABLE_START_TIME", "USEABLE_STOP_TIME"};
@@ -37,8 +37,8 @@ constexpr std::array<Keyword, 5> kProvenanceKeywords = {kObjectName, kObjectId, 
 constexpr std::array<const char*, 3> kHeaderKeywords = {"CREATION_DATE", "ORIGINATOR", "MESSAGE_ID"};
 // The versions of the message read: the first, second and third issues of its standard.
 constexpr std::array<std::string_view, 3> kVersions = {"1.0", "2.0", "3.0"};
+// The only centre read: the positions are geocentric.
 constexpr std::string_view kEarth = "EARTH";
-
 
 std::string upper(std::string_view text) {
   std::string s(text);
