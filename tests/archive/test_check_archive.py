@@ -428,6 +428,25 @@ def test_day_files_sharing_the_midnight_record():
 
 
 @needs_programs
+def test_products_checked_against_an_oem(tmp_path):
+    # The orbit as an ITRF OEM of two segments (tests/support/oem_writer.py, from the SP3 copy of the
+    # generated day), beside the product: the check finds it by its content and runs -oem on it.
+    products, orbits, out = tmp_path / "products", tmp_path / "orbits", tmp_path / "out"
+    products.mkdir()
+    orbits.mkdir()
+    generate("2024-03-01", str(tmp_path / "day.pos"), str(products / "ALT_2024-03-01_A.nc"),
+             "--product-start", "600", "--product-duration", "60")
+    posvek_to_sp3(str(tmp_path / "day.pos"), str(tmp_path / "day.sp3"))
+    written = run([sys.executable, os.path.join(ROOT, "tests", "support", "oem_writer.py"), str(tmp_path / "day.sp3"),
+                   str(orbits / "day.oem"), "--form", "xml"], os.environ.copy())
+    assert written.returncode == 0, written.stderr
+    result = run([sys.executable, PROGRAM, str(products), str(orbits), str(out)], quelmar_env(str(tmp_path)))
+    assert (result.returncode, result.stdout.splitlines()[0]) == (0, "1 product: 1 checked, 0 nothing compared, 0 failed")
+    plan_rows = (out / "plan.tsv").read_text().splitlines()
+    assert plan_rows[1].split("\t")[1] == "day.oem", plan_rows
+
+
+@needs_programs
 def test_output_folder_inside_the_archive_is_left_out(tmp_path):
     # Products and orbits in one folder, the check's output below it, checked twice: the second
     # check finds the same product, not the files the first wrote.
