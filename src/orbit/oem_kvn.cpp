@@ -12,6 +12,8 @@
 namespace {
 
 constexpr std::string_view kVersionKeyword = "CCSDS_OEM_VERS";
+// The UTF-8 byte order mark a text may begin with.
+constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
 constexpr std::string_view kComment = "COMMENT";
 constexpr std::string_view kMetaStart = "META_START";
 constexpr std::string_view kMetaStop = "META_STOP";
@@ -104,6 +106,7 @@ bool KvnReader::data_line(std::string_view text) {
 }
 
 bool KvnReader::line(std::string_view raw) {
+  if (line_number_ == 1 && raw.starts_with(kUtf8Bom)) raw.remove_prefix(kUtf8Bom.size());
   const std::string_view text = trimmed(raw);
   if (text.empty()) return true;
   if (text.starts_with(kComment) && (text.size() == kComment.size() || is_blank(text[kComment.size()]))) {

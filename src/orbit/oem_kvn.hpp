@@ -11,6 +11,6 @@
 // Z_DOT [X_DDOT Y_DDOT Z_DDOT]]" (km, km/s; each number may be followed by
 // its unit in brackets, "[km]") and COVARIANCE_START ... COVARIANCE_STOP
 // blocks, which are read past. Blank lines are read past anywhere; a line may
-// end in CR LF. Returns 0 when the assembler has finished the message, 1
+// end in CR LF; the text may begin with a UTF-8 byte order mark. Returns 0 when the assembler has finished the message, 1
 // after one "ERROR: ..." line (the file, the line and the fault).
 int read_oem_kvn(const char* path, OemAssembler* assembler);

@@ -152,6 +152,18 @@ TEST(OemReader, SegmentsOfAManoeuvreWithinTheirUseableSpans) {
   EXPECT_EQ(r.facts.provenance, provenance);
 }
 
+TEST(OemReader, ByteOrderMarkAndCrLfLineEnds) {
+  // The manoeuvre's message as a Windows editor saves it.
+  std::string text = "\xef\xbb\xbf";
+  for (const char c : quelmar_test::read_fixture("oem/manoeuvre_itrf.oem")) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  quelmar_test::TempDir dir;
+  const Read windows = read_oem(dir.write("windows.oem", text));
+  const Read plain = read_oem(fixture_path("oem/manoeuvre_itrf.oem"));
+  ASSERT_EQ(windows.r.status, 0) << windows.r.err;
+  EXPECT_EQ(quelmar_test::records_of(windows.r.orbit), quelmar_test::records_of(plain.r.orbit));
+  EXPECT_EQ(windows.facts.provenance, plain.facts.provenance);
+}
+
 TEST(OemReader, OneOfSeveralObjectsByNameOrId) {
   const std::filesystem::path path = fixture_path("oem/two_objects.xml");
   // Jason-3: two segments in GPS time, sharing the boundary's epoch 00:05.
