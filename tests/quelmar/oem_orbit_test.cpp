@@ -42,6 +42,17 @@ TEST(OemOrbit, OptionsAsAUserMeetsThem) {
        "ERROR: File iss.oem gives its positions in the inertial frame EME2000: quelmar turns them Earth-fixed with "
        "the Earth's orientation, given with -eop FILE\n",
        1},
+      // Each of the other orbit files given with the other's option is sent to its own.
+      {{"-sp3", "objects.xml", "-netcdf", "product.nc"}, "",
+       "ERROR: Not an SP3 file (the first line does not begin with #c or #d, and P or V) at line 1 of file "
+       "objects.xml\nERROR: Could not read file objects.xml\n"
+       "HINT: objects.xml is a CCSDS orbit ephemeris message (OEM): give it with -oem, not -sp3\n",
+       1},
+      {{"-oem", "orbit.EOF", "-netcdf", "product.nc"}, "",
+       "ERROR: Not a CCSDS OEM file (the root element is <Earth_Explorer_File>, not <oem> or <ndm>) at line 2 of "
+       "file orbit.EOF\nERROR: Could not read file orbit.EOF\n"
+       "HINT: orbit.EOF is an Earth Explorer orbit file (EOF): give it with -eof, not -oem\n",
+       1},
       // Given as the product, an OEM is sent to its option.
       {{"-posvek", "orbit.pos", "-netcdf", "iss.oem"}, "*** SUCCESS reading pos-vek file. 1 records\n",
        "ERROR: NetCDF: Unknown file format\nERROR: quelmar could not process iss.oem\n"
