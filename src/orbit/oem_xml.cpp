@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orbit/oem_record.hpp"
 #include "orbit/orbit_xml.hpp"
 
 namespace {
@@ -122,7 +123,6 @@ class XmlReader {
   bool text_cut_ = false;
   bool have_oem_ = false;
   bool oem_closed_ = false;
-  bool in_segment_ = false;
   // The open state vector's fields: EPOCH, X, Y, Z, and the positions' units.
   std::string field_[4];
   std::string unit_[3];
@@ -139,8 +139,8 @@ void XmlReader::start_element(const XML_Char* name, const XML_Char** attributes)
     } else if (local == "oem") {
       node = Node::kOem;
     } else {
-      return stop(a_->fail(line(), "Not a CCSDS OEM file (the root element is <%.40s>, not <oem> or <ndm>)",
-                           std::string(local).c_str()));
+      return stop(a_->fail(line(), "Not a CCSDS OEM file (the root element is <%s>, not <oem> or <ndm>)",
+                           shown_oem_text(local).c_str()));
     }
   } else {
     node = child_node(open_.back().node, local);
@@ -155,7 +155,6 @@ void XmlReader::start_element(const XML_Char* name, const XML_Char** attributes)
       break;
     }
     case Node::kSegment:
-      in_segment_ = true;
       if (!a_->begin_segment(line())) return stop(false);
       break;
     case Node::kState:
@@ -220,7 +219,6 @@ bool XmlReader::end_node(const Open& o) {
       return a_->state(field_[0], position, units, o.line);
     }
     case Node::kSegment:
-      in_segment_ = false;
       return a_->end_segment(line());
     case Node::kOem:
       oem_closed_ = true;
