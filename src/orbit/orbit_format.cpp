@@ -6,6 +6,7 @@
 #include "orbit/doris_product.hpp"
 #include "orbit/doris_reader.hpp"
 #include "orbit/eof_reader.hpp"
+#include "orbit/oem_reader.hpp"
 #include "orbit/sp3_reader.hpp"
 
 namespace {
@@ -95,6 +96,24 @@ int read_doris(OrbitTable* orbit, const char* path, const OrbitRequest& request,
   return status;
 }
 
+// Either form of a CCSDS orbit ephemeris message.
+bool starts_as_oem(std::string_view start) { return starts_as_oem_kvn(start) || starts_as_oem_xml(start); }
+
+int read_oem(OrbitTable* orbit, const char* path, const OrbitRequest& request, OrbitFacts* facts) {
+  OemHeader header;
+  const int status = readoemfile(orbit, path, request.satellite, &header);
+  *facts = OrbitFacts{};
+  facts->header_read = header.read;
+  facts->satellites = std::move(header.objects);
+  facts->frame = header.frame;
+  facts->provenance = std::move(header.provenance);
+  return status;
+}
+
+// An OEM has no keyword for how its orbit was made (its COMMENT lines are
+// free text, which no reading of them could trust): its class is unknown.
+OrbitClass oem_orbit_class(std::string_view) { return OrbitClass::kUnknown; }
+
 // A pos_vek file states no class: its orbits are precise ones.
 OrbitClass posvek_orbit_class(std::string_view) { return OrbitClass::kPrecise; }
 
@@ -133,6 +152,16 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "does not state its time scale: -doris-time utc or tai gives it. Each data set must\n"
      "hold the NUM_DSR records of DSR_SIZE bytes it announces.\n",
      "a DORIS file's product type"},
+    {"-oem", "OEM", "CCSDS orbit ephemeris message", "an OEM", "a CCSDS orbit ephemeris message (OEM)", "oem",
+     "the orbit as a CCSDS orbit ephemeris message (OEM, KVN or XML), instead of -posvek", starts_as_oem, nullptr,
+     true, read_oem, oem_orbit_class, satellite_named, identity_of_mission, "OEM_FILE [-sat OBJECT]",
+     "A CCSDS orbit ephemeris message (OEM 1.0 to 3.0, KVN text or XML; plain, compressed as\n"
+     "SP3 or zipped) is read segment by segment: CENTER_NAME EARTH, REF_FRAME ITRF (ITRF-93,\n"
+     "ITRF-97, ITRF2000 ... ITRF2020) or the inertial GCRF, ICRF, EME2000, TIME_SYSTEM UTC,\n"
+     "TAI, GPS or TT, positions in km or m; only the USEABLE_START_TIME ... USEABLE_STOP_TIME\n"
+     "span is used, and no interpolation reaches across the boundary of two segments. A\n"
+     "file of several objects needs -sat with an OBJECT_NAME or OBJECT_ID.\n",
+     "an OEM's OBJECT_NAME"},
 }};
 // kOrbitFormatCount rows, every one of them given down to its synopsis: a
 // row too few, or a field too few, would be left empty by the array's own initialisation, and found only at run time.
@@ -204,4 +233,14 @@ std::string listed(const std::vector<std::string>& items, std::string_view last)
     text += items[i];
   }
   return text;
+}
+
+std::string inertial_frame_refusal(const char* path, const OrbitFacts& facts) {
+  if (facts.frame == ReferenceFrame::kEarthFixed) return "";
+  std::string name;
+  for (const auto& [key, value] : facts.provenance) {
+    if (key == "ref_frame") name = value;
+  }
+  return std::string("File ") + path + " gives its positions in the inertial frame " + name +
+         ", not in an Earth-fixed one";
 }

@@ -11,6 +11,7 @@
 
 #include "io/archive_line_reader.hpp"
 #include "orbit/orbit_fault.hpp"
+#include "orbit/orbit_text_lines.hpp"
 #include "orbit/sp3_record.hpp"
 #include "time/epoch_fault.hpp"
 #include "time/leap_seconds.hpp"
@@ -246,15 +247,8 @@ int Sp3Reader::read() {
   last_record_epoch_.assign(kSp3SatelliteIds, 0);
 
   std::string_view line;
-  for (;;) {
-    const ArchiveLineReader::Status status = reader.next(&line);
-    if (status == ArchiveLineReader::Status::kEnd) break;
-    if (status == ArchiveLineReader::Status::kError) {
-      std::fprintf(stderr, "ERROR: Read error in file %s after %lld lines: %s\n", path_, line_number_,
-                   reader.error().c_str());
-      return 1;
-    }
-    ++line_number_;
+  for (OrbitLine got; (got = next_orbit_line(&reader, path_, &line_number_, &line)) != OrbitLine::kEnd;) {
+    if (got == OrbitLine::kError) return 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CRLF line ends
     if (part_ != Part::kData) {
       if (header_line(line) != 0) return 1;

@@ -45,7 +45,6 @@ constexpr struct {
   const char* name;
 } kUnreadOrbitFormats[] = {
     {"H1 CPF", "an ILRS CPF orbit prediction"},
-    {"CCSDS_OEM_VERS", "a CCSDS orbit ephemeris message (OEM)"},
 };
 
 // The name of the unread orbit format `start` begins as; null: none.

@@ -96,7 +96,7 @@ struct HintCase {
 
 TEST(InputHints, EachFailureEndsWithItsHint) {
   const Files files;
-  const std::string to_netcdf = ", not an orbit file: give it with -netcdf, and the orbit with -posvek, -sp3, -eof or -doris\n";
+  const std::string to_netcdf = ", not an orbit file: give it with -netcdf, and the orbit with -posvek, -sp3, -eof, -doris or -oem\n";
   const std::vector<HintCase> cases = {
       // Swapped or wrong inputs.
       {"product as -posvek", {"-posvek", "product.nc", "-netcdf", "orbit.pos"},
@@ -169,12 +169,12 @@ TEST(InputHints, EachFailureEndsWithItsHint) {
       {"CPF as -sp3", {"-sp3", "orbit.cpf", "-netcdf", "product.nc"},
        orbit_refused(kNotSp3 + "orbit.cpf", "orbit.cpf") +
            "HINT: orbit.cpf is an ILRS CPF orbit prediction, a format quelmar does not read: it reads orbits from "
-           "SP3 (-sp3), EOF (-eof), DORIS (-doris) and pos_vek (-posvek) files\n",
+           "SP3 (-sp3), EOF (-eof), DORIS (-doris), OEM (-oem) and pos_vek (-posvek) files\n",
        1},
       {"CPF as -netcdf", {"-posvek", "orbit.pos", "-netcdf", "orbit.cpf"},
        product_refused("NetCDF: Unknown file format", "orbit.cpf") +
            "HINT: orbit.cpf is an ILRS CPF orbit prediction, a format quelmar does not read: it reads orbits from "
-           "SP3 (-sp3), EOF (-eof), DORIS (-doris) and pos_vek (-posvek) files\n",
+           "SP3 (-sp3), EOF (-eof), DORIS (-doris), OEM (-oem) and pos_vek (-posvek) files\n",
        2},
       // An empty file suggests nothing.
       {"empty file as -netcdf", {"-posvek", "orbit.pos", "-netcdf", "empty"},
@@ -203,7 +203,7 @@ TEST(InputHints, EachFailureEndsWithItsHint) {
       // The pos_vek format's limit.
       {"pos_vek orbit of 30001 records", {"-posvek", "long.pos", "-netcdf", "product.nc"},
        "ERROR: Reset orbit dimension to > 30000\nERROR: Could not read file long.pos\n"
-       "HINT: A pos_vek orbit file holds at most 30000 records here; an SP3 (-sp3), EOF (-eof) or DORIS (-doris) "
+       "HINT: A pos_vek orbit file holds at most 30000 records here; an SP3 (-sp3), EOF (-eof), DORIS (-doris) or OEM (-oem) "
        "orbit file has no such limit\n",
        1},
       // A file that is what its option reads, but faulty: no hint.
