@@ -36,6 +36,7 @@ void load_orbit_source(const OrbitFormat& format, const char* path, const OrbitR
   id.orbit_class = orbit_class_name(orbit_class_of(format, facts));
   id.satellites = facts.satellites;
   id.provenance = facts.provenance;
+  id.frame = facts.frame;
   if (format.identity_of != nullptr) {
     const bool chosen = request.satellite != nullptr && format.several_satellites;
     id.satellite = format.identity_of(chosen                    ? std::string(request.satellite)

@@ -143,7 +143,7 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "the orbit as a DORIS orbit file with a PDS header (Envisat DOR_VOR_AX, CNES bulletin JA2_POR_AX), "
      "instead of -posvek",
      starts_as_doris, nullptr, false, read_doris, doris_orbit_class, satellite_named, identity_of_mission,
-     "FILE [-doris-time SCALE]",
+     "DORIS_FILE [-doris-time SCALE]",
      "A DORIS orbit with a PDS header (KEY=value lines, then one record a line; plain or\n"
      "compressed as SP3), told by its PRODUCT, is an Envisat one (DOR_VOR_AX precise,\n"
      "DOR_POR_AX restituted; UTC dates) or a CNES orbit bulletin of Jason-2 or SARAL\n"
@@ -154,7 +154,7 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "a DORIS file's product type"},
     {"-oem", "OEM", "CCSDS orbit ephemeris message", "an OEM", "a CCSDS orbit ephemeris message (OEM)", "oem",
      "the orbit as a CCSDS orbit ephemeris message (OEM, KVN or XML), instead of -posvek", starts_as_oem, nullptr,
-     true, read_oem, oem_orbit_class, satellite_named, identity_of_mission, "OEM_FILE [-sat OBJECT]",
+     true, read_oem, oem_orbit_class, satellite_named, identity_of_mission, "OEM_FILE [-sat OBJECT] [-eop FILE]",
      "A CCSDS orbit ephemeris message (OEM 1.0 to 3.0, KVN text or XML; plain, compressed as\n"
      "SP3 or zipped) is read segment by segment: CENTER_NAME EARTH, REF_FRAME ITRF (ITRF-93,\n"
      "ITRF-97, ITRF2000 ... ITRF2020) or the inertial GCRF, ICRF, EME2000, TIME_SYSTEM UTC,\n"
