@@ -97,7 +97,7 @@ struct OrbitFormat {
 std::span<const OrbitFormat> orbit_formats();
 
 // How many formats there are.
-inline constexpr std::size_t kOrbitFormatCount = 4;
+inline constexpr std::size_t kOrbitFormatCount = 5;
 
 // The format whose content starts as `start` (OrbitFormat::starts_as), in
 // table order; null when none does.

@@ -44,7 +44,6 @@ constexpr struct {
   std::string_view first_word;
   const char* name;
 } kUnreadOrbitFormats[] = {
-    {"H1 CPF", "an ILRS CPF orbit prediction"},
     {"CCSDS_OEM_VERS", "a CCSDS orbit ephemeris message (OEM)"},
 };
 

@@ -528,8 +528,8 @@ def test_other_satellites_and_differences_beyond_any_orbit_error(tmp_path):
 
 
 SHARED_ORBITS = os.path.normpath(os.path.join(ROOT, "..", "shared", "data", "orbits"))
-# Real orbit files of formats quelmar does not read (an ILRS CPF) or cannot read (a CryoSat-2 test file
-# whose TAI - UTC is wrong), kept beside the project; used where present.
+# Real orbit files quelmar cannot read (a CryoSat-2 test file whose TAI - UTC is wrong), kept beside
+# the project; used where present.
 # A CNES orbit bulletin, whose time scale only a run's -doris-time gives, is left out with the reader's
 # message, which names the option (after the file's path).
 SHARED_UNREADABLE_BY_MESSAGE = {
@@ -538,7 +538,6 @@ SHARED_UNREADABLE_BY_MESSAGE = {
         "-doris-time utc or -doris-time tai",
 }
 SHARED_UNREADABLE = {
-    "jason3_cpf_180613_16401.cne": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS), nor a product",
     "CS_OPER_AUX_ORBDOP_20100706T215527_20100708T002327_0001.EEF": "ERROR: TAI and UTC are 33.000000 s apart",
 }
 
@@ -557,7 +556,7 @@ def test_orbit_files_it_cannot_read_are_named(tmp_path):
     (orbits / "cut.EOF").write_bytes(eof[:len(eof) // 2])
     shutil.copy(str(products / "ALT_2024-03-01_A.nc"), str(orbits / "stray.nc"))
     shutil.copy(os.path.join(FIXTURES, "earth", "c04_20_2008.txt"), str(orbits / "eopc04.1962-now"))
-    expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS), nor a product",
+    expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS, CPF), nor a product",
                 "cut.EOF": "ERROR: Invalid XML: ", "stray.nc": "a product, not an orbit",
                 "eopc04.1962-now": "an Earth orientation file (for -eop), not an orbit"}
     for name, reason in SHARED_UNREADABLE.items():
