@@ -75,7 +75,20 @@ std::int64_t lines(const std::uint8_t* data, std::size_t size) {
   return count + 1;
 }
 
-// A compression magic, or a zip archive's (the EOF reader unpacks both).
+// Lines whose first field is "10" (a CPF position record): blanks before
+// it, a blank after it.
+std::int64_t position_records(const std::uint8_t* data, std::size_t size) {
+  std::int64_t records = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i > 0 && data[i - 1] != '\n') continue;
+    std::size_t k = i;
+    while (k < size && (data[k] == ' ' || data[k] == '\t')) ++k;
+    if (k + 2 < size && data[k] == '1' && data[k + 1] == '0' && (data[k + 2] == ' ' || data[k + 2] == '\t')) ++records;
+  }
+  return records;
+}
+
+// A compression magic, or a zip archive's (the EOF and CPF readers unpack both).
 bool begins_with_packing_magic(const std::uint8_t* data, std::size_t size) {
   if (size >= 2 && data[0] == 'P' && data[1] == 'K') return true;  // zip
   return begins_with_compression_magic(data, size);
@@ -102,6 +115,8 @@ constexpr FormatFuzz kFormats[] = {
      {nullptr, nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}},
     {"doris", "orbit.txt", "lines", lines, begins_with_compression_magic, ".Z", compress_z,
      {nullptr, nullptr, nullptr, nullptr}, {nullptr, "utc", "tai", "TAI"}},
+    {"cpf", "orbit.cpf", "10 records", position_records, begins_with_packing_magic, ".zip", zip_member,
+     {nullptr, nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}},
 };
 
 // The entry of QUELMAR_FUZZ_FORMAT and its row of orbit_formats().
