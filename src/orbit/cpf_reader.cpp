@@ -10,8 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "io/archive_line_reader.hpp"
+#include "orbit/blank_fields.hpp"
 #include "orbit/cpf_record.hpp"
+#include "orbit/line_reading.hpp"
+#include "orbit/orbit_fault.hpp"
 #include "time/civil_date.hpp"
 #include "time/epoch_fault.hpp"
 #include "time/leap_seconds.hpp"
@@ -122,8 +124,6 @@ class CpfReader {
 
   // Writes "ERROR: <what> at line N of file F" and returns 1.
   int fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // Writes "ERROR: <what>" as it is (the message names the file itself) and returns 1.
-  int plain_fault(const std::string& message);
 
   int record(std::string_view line);
   int h1();
@@ -154,17 +154,10 @@ class CpfReader {
 };
 
 int CpfReader::fault(const char* format, ...) {
-  char what[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(what, sizeof what, format, args);
+  write_orbit_fault(path_, line_number_, -1, format, args);
   va_end(args);
-  std::fprintf(stderr, "ERROR: %s at line %lld of file %s\n", what, line_number_, path_);
-  return 1;
-}
-
-int CpfReader::plain_fault(const std::string& message) {
-  std::fprintf(stderr, "ERROR: %s\n", message.c_str());
   return 1;
 }
 
@@ -350,7 +343,7 @@ int CpfReader::position() {
 }
 
 int CpfReader::record(std::string_view line) {
-  field_count_ = split_cpf_fields(line, fields_.data(), kCpfMaxFields);
+  field_count_ = split_blank_fields(line, fields_.data(), kCpfMaxFields);
   if (field_count_ == 0) return 0;  // a blank line
   const std::string_view type = fields_[0];
   if (part_ == Part::kFirst) {
@@ -381,41 +374,14 @@ int CpfReader::record(std::string_view line) {
 
 int CpfReader::read() {
   orbit_->clear();
-  ArchiveLineReader reader;
-  if (!reader.open(path_)) {
-    std::fprintf(stderr, "ERROR: Could not open file %s\n", path_);
-    return 1;
-  }
-  std::string_view line;
-  for (;;) {
-    const ArchiveLineReader::Status status = reader.next(&line);
-    if (status == ArchiveLineReader::Status::kEnd) break;
-    if (status == ArchiveLineReader::Status::kError) {
-      std::fprintf(stderr, "ERROR: Read error in file %s after %lld lines: %s\n", path_, line_number_,
-                   reader.error().c_str());
-      return 1;
-    }
-    ++line_number_;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CRLF line ends
-    if (record(line) != 0) {
-      if (header_ != nullptr && !header_->read) *header_ = header_read_;
-      return 1;
-    }
-    if (part_ == Part::kDone) break;  // anything after 99 is not read
-  }
-  reader.close();
+  const int status = read_lines(path_, &line_number_, [this](std::string_view line) {
+    if (record(line) != 0) return LineOutcome::kFault;
+    return part_ == Part::kDone ? LineOutcome::kEnd : LineOutcome::kNext;  // anything after 99 is not read
+  });
   if (header_ != nullptr && !header_->read) *header_ = header_read_;
-  switch (part_) {
-    case Part::kFirst:
-      return plain_fault("Empty file " + std::string(path_) + ": no CPF header");
-    case Part::kDone:
-      break;
-    default:
-      return plain_fault("File " + std::string(path_) + " ends after line " + std::to_string(line_number_) +
-                         " without its 99 record (cut short?)");
-  }
-  std::printf("*** SUCCESS reading CPF file. %d records\n", orbit_->size());
-  return 0;
+  if (status != 0) return 1;
+  return finish_lines(path_, line_number_, part_ != Part::kFirst, part_ == Part::kDone, "CPF", "99 record",
+                      orbit_->size());
 }
 
 }  // namespace

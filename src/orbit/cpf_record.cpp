@@ -6,7 +6,6 @@
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The most digits of an integer field: 18 keep every value below 2^63.
@@ -24,20 +23,6 @@ bool digits_only(std::string_view text, std::size_t most) {
 }
 
 }  // namespace
-
-std::int32_t split_cpf_fields(std::string_view line, std::string_view* fields, std::int32_t max) {
-  std::int32_t n = 0;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && is_blank(line[i])) ++i;
-    if (i == line.size()) break;
-    const std::size_t start = i;
-    while (i < line.size() && !is_blank(line[i])) ++i;
-    if (n < max) fields[n] = line.substr(start, i - start);
-    ++n;
-  }
-  return n;
-}
 
 bool parse_cpf_integer(std::string_view field, std::int64_t* value) {
   const bool negative = field.starts_with('-');

@@ -7,15 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-// The most fields split_cpf_fields gives back: more than any record the
-// reader reads has (H2 of version 2: 23).
+// The most fields of a record the reader stores (split_blank_fields): more
+// than any record it reads has (H2 of version 2: 23).
 inline constexpr std::int32_t kCpfMaxFields = 32;
-
-// Splits `line` at blanks (spaces and tabs, any number of them) into its
-// fields, at most `max` of them stored in `fields`. Returns the number of
-// fields the line holds (more than `max` when it holds more: the rest are not
-// stored).
-std::int32_t split_cpf_fields(std::string_view line, std::string_view* fields, std::int32_t max);
 
 // An integer field: an optional '-' and 1 to 18 decimal digits, nothing else.
 // Returns false, `value` untouched, otherwise.
