@@ -173,8 +173,8 @@ int run_quelmar(int argc, const char* const argv[]) {
   }
   make_orbit_earth_fixed(&orbit, facts.frame, orbit_file, options.eop, settings.threads);
   // The satellite the orbit names: the chosen one (-sat), or the first the
-  // file names (an SP3 file's only one, an EOF file's Mission); a pos_vek
-  // file names none.
+  // file names (an SP3 file's only one, an EOF file's Mission, a CPF file's
+  // target); a pos_vek file names none.
   settings.satellite.orbit_file = orbit_file;
   settings.satellite.any_satellite = options.any_satellite;
   if (format.identity_of != nullptr) {
