@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,6 +98,29 @@ bool one_of(std::string_view type, std::span<const std::string_view> types) {
   return false;
 }
 
+// H2 fields of the start and end dates (year, month, day).
+constexpr std::int32_t kH2StartYearField = 5;
+constexpr std::int32_t kH2EndYearField = 11;
+
+// The NTP second of the midnight that begins the calendar day `y`-`m`-`d`,
+// or of the one that ends it (`end`); nullopt for a date outside years 1 to
+// 9999, months 1 to 12 and days 1 to 31 (the H2 dates are not otherwise
+// checked: they bound only what the leap-second flag may say).
+std::optional<std::int64_t> midnight_ntp(std::int64_t y, std::int64_t m, std::int64_t d, bool end) {
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+  const std::int64_t days = days_from_civil(y, static_cast<std::int32_t>(m), static_cast<std::int32_t>(d));
+  return kNtpAt1970 + (days + (end ? 1 : 0)) * kSecondsPerDay;
+}
+
+// Whether a step of `table` after `from` and at or before `to` (NTP s), a
+// leap second between the two, makes TAI - UTC `offset`.
+bool step_makes(const LeapSecondTable& table, std::int64_t from, std::int64_t to, std::int64_t offset) {
+  for (const LeapSecondTable::Step& step : table.steps) {
+    if (step.ntp > from && step.ntp <= to && step.tai_minus_utc == offset) return true;
+  }
+  return false;
+}
+
 // At most this many characters of a field are shown in a message.
 constexpr std::size_t kShownChars = 24;
 
@@ -151,6 +175,10 @@ class CpfReader {
   bool have_h2_ = false;
   const LeapSecondTable* leaps_ = &current_leap_seconds();
   double last_epoch_ = 0.0;
+  // The file's span by H2, from the midnight before its start to the one
+  // after its end (NTP s); empty when H2's dates are no dates.
+  std::int64_t span_from_ = 0;
+  std::int64_t span_to_ = 0;
 };
 
 int CpfReader::fault(const char* format, ...) {
@@ -252,6 +280,14 @@ int CpfReader::h2() {
   provenance("ilrs_id", fields_[kH2IdField - 1]);
   provenance("sic", fields_[kH2SicField - 1]);
   provenance("norad_id", fields_[kH2NoradField - 1]);
+  const std::optional<std::int64_t> from =
+      midnight_ntp(v[kH2StartYearField], v[kH2StartYearField + 1], v[kH2StartYearField + 2], false);
+  const std::optional<std::int64_t> to =
+      midnight_ntp(v[kH2EndYearField], v[kH2EndYearField + 1], v[kH2EndYearField + 2], true);
+  if (from && to) {
+    span_from_ = *from;
+    span_to_ = *to;
+  }
   have_h2_ = true;
   return 0;
 }
@@ -313,22 +349,22 @@ int CpfReader::position() {
                  shown(second_text).c_str());
   if (conversion != EpochConversion::kOk) return fault("%s", epoch_conversion_fault(conversion, leaps_).c_str());
 
-  // The flag names TAI - UTC after a leap second: the table's at this epoch
-  // (a record after the step) or at the end of the record's day (one before
-  // it, on the day of the leap second).
+  // The flag names the TAI - UTC of a new leap second: the table's at this
+  // epoch (a record after the step), or the one after a leap second at the
+  // end of the record's day or within the file's span (records before the
+  // step, which a file may flag as well). The epoch itself comes from the
+  // table in every case.
   if (leap_flag != 0) {
     const std::int64_t midnight = kNtpAt1970 + days * kSecondsPerDay;
-    std::int32_t here = 0, after = 0;
-    // The conversion succeeded, so the table covers the epoch: both are found.
+    std::int32_t here = 0;
+    // The conversion succeeded, so the table covers the epoch.
     (void)tai_minus_utc(*leaps_, midnight + clock, &here);
-    (void)tai_minus_utc(*leaps_, midnight + kSecondsPerDay, &after);
-    if (leap_flag != here && leap_flag != after) {
-      const std::string next =
-          after != here ? ", " + std::to_string(after) + " s after the leap second that ends this day" : "";
+    if (leap_flag != here && !step_makes(*leaps_, midnight, midnight + kSecondsPerDay, leap_flag) &&
+        !step_makes(*leaps_, span_from_, span_to_, leap_flag))
       return fault("Leap second flag %lld (field 5 of the 10 record) contradicts the leap-second table (%s): TAI - "
-                   "UTC is %d s at this epoch%s",
-                   static_cast<long long>(leap_flag), leaps_->source.c_str(), here, next.c_str());
-    }
+                   "UTC is %d s at this epoch, and no leap second of this day or of the file's span (H2) makes it "
+                   "%lld s",
+                   static_cast<long long>(leap_flag), leaps_->source.c_str(), here, static_cast<long long>(leap_flag));
   }
 
   const double t = static_cast<double>(whole) + fraction;

@@ -50,8 +50,9 @@ struct CpfHeader {
 //   x, y, z as read (m).
 // A second of day from 86400 to below 86401 is the leap second 23:59:60 of a
 // day that ends with one. The leap-second flag, 0 or the value of TAI - UTC
-// after a leap second, must be 0 or the table's TAI - UTC at the record's
-// epoch or after the leap second at the end of its day.
+// after a leap second, must be 0, the table's TAI - UTC at the record's
+// epoch, or the TAI - UTC after a leap second at the end of the record's day
+// or within the span H2 states (its start day to its end day).
 //
 // What is refused: a file whose first record is not H1 CPF, a version other
 // than 1 and 2, a header record with too few fields or a field that is not an

@@ -149,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "Invalid leap second flag \"-1\" (field 5 of the 10 record)"),
         record3("LeapFlagOfAnotherYear", "10 0 58282    480.000000 36" + kRecord3Position,
                 "Leap second flag 36 (field 5 of the 10 record) contradicts the leap-second table (" +
-                    current_leap_seconds().source + "): TAI - UTC is 37 s at this epoch"),
+                    current_leap_seconds().source +
+                    "): TAI - UTC is 37 s at this epoch, and no leap second of this day or of the file's span (H2) "
+                    "makes it 36 s"),
         record3("DecimalCommaX", kRecord3Start + "       4390666,845       3200241.457      -5479656.915",
                 "Invalid X \"4390666,845\" (field 6 of the 10 record)"),
         record3("InfiniteZ", kRecord3Start + "       4390666.845       3200241.457      inf",

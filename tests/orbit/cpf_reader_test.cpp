@@ -159,6 +159,23 @@ TEST(ReadCpf, LeapSecondAtTheEndOf2016) {
   EXPECT_EQ(read.r.orbit.t[4], k20170101 + 59 + 18);
 }
 
+TEST(ReadCpf, LeapSecondFlagBeforeTheStepWithinTheStatedSpan) {
+  // A record of 2016-12-29 (MJD 57751) flagged with the 37 s of the leap
+  // second two days later: read where H2's span holds that leap second,
+  // refused where it does not.
+  const std::string record = "H9\n10 0 57751      0.000000 37  7000000.000 1000.000 0.000\n99\n";
+  const std::string h1 = "H1 CPF  2  CNE 2016 12 28 06 363 1 jason2\n";
+  const Read within = read_text(h1 + "H2 0805101 4378 33105 2016 12 29 0 0 0 2017 1 1 0 0 0 60 1 1 0 0 0 1\n" + record);
+  ASSERT_EQ(within.r.status, 0) << within.r.err;
+  // TAI - UTC 36 s: GPS = UTC + 17 s.
+  EXPECT_EQ(within.r.orbit.t, std::vector<double>{k20170101 - 3 * 86400 + 17});
+  const Read outside = read_text(h1 + "H2 0805101 4378 33105 2016 12 29 0 0 0 2016 12 30 0 0 0 60 1 1 0 0 0 1\n" + record);
+  EXPECT_EQ(outside.r.status, 1);
+  EXPECT_NE(outside.r.err.find("Leap second flag 37 (field 5 of the 10 record) contradicts the leap-second table"),
+            std::string::npos)
+      << outside.r.err;
+}
+
 TEST(ReadCpf, MeanOfJ2000IsTheEme2000Frame) {
   const Read read = read_text(
       "H1 CPF 2 CNE 2018 6 13 6 164 1 jason3\n"
