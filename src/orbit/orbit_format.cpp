@@ -141,7 +141,7 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "second of day are UTC, through the leap-second table (86400.x is the leap second of a\n"
      "day that ends with one, and a record's leap-second flag must agree with the table);\n"
      "positions in m, of the centre of mass, in reference frame 0 (Earth-fixed) or 2\n"
-     "(mean of J2000, an inertial frame: refused until it can be turned Earth-fixed).\n",
+     "(mean of J2000: EME2000, turned Earth-fixed with -eop FILE).\n",
      "a CPF file's target"},
 }};
 // kOrbitFormatCount rows, every one of them given down to its synopsis: a

@@ -121,8 +121,12 @@ TEST(CpfOrbit, OptionsAsAUserMeetsThem) {
   dir.write("j2000.cpf", j2000);
   const std::string no_product = "ERROR: No such file or directory\nERROR: quelmar could not process product.nc\n";
   const std::string read = "*** SUCCESS reading CPF file. 30 records\n";
-  const std::string kInertial =
-      "ERROR: File j2000.cpf gives its positions in an inertial frame, which quelmar does not turn Earth-fixed\n";
+  const std::string without_eop =
+      "ERROR: The orbit file j2000.cpf gives its positions in the inertial frame EME2000: give the Earth's "
+      "orientation with -eop FILE (an IERS EOP 14 or 20 C04 series, or a finals2000A file)\n";
+  const std::string not_compared =
+      "ERROR: File j2000.cpf gives its positions in an inertial frame, which --compare does not turn Earth-fixed (a "
+      "run does, with -eop)\n";
   expect_runs(
       {
           {{"-cpf", "orbit.cpf", "-sp3", "orbit.sp3", "-netcdf", "product.nc"},
@@ -140,10 +144,10 @@ TEST(CpfOrbit, OptionsAsAUserMeetsThem) {
            "ERROR: Invalid record at line 1 of file orbit.cpf\nERROR: Could not read file orbit.cpf\n"
            "HINT: orbit.cpf is an ILRS CPF prediction file: give it with -cpf, not -posvek\n",
            1},
-          // Positions in the mean of J2000 are read, but not compared as Earth-fixed ones,
-          // with a product or with another orbit.
-          {{"-cpf", "j2000.cpf", "-netcdf", "product.nc"}, read, kInertial, 1},
-          {{"--compare", "orbit.cpf", "j2000.cpf"}, read + read, kInertial, 1},
+          // Positions in the mean of J2000 are EME2000 ones: a run needs the Earth's
+          // orientation to turn them Earth-fixed, and --compare does not take them.
+          {{"-cpf", "j2000.cpf", "-netcdf", "product.nc"}, read, without_eop, 1},
+          {{"--compare", "orbit.cpf", "j2000.cpf"}, read + read, not_compared, 1},
           {{"--describe", "orbit.cpf"},
            "{\"path\":\"orbit.cpf\",\"kind\":\"orbit\",\"format\":\"cpf\",\"satellites\":[\"jason3\"],"
            "\"satellite_names\":[\"Jason-3\"],\"orbit_class\":\"predicted\",\"records\":30,"
