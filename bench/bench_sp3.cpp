@@ -2,8 +2,10 @@
 // reading the same records as pos_vek. The SP3 file has the layout of the
 // real ones (a position and a velocity record per epoch, so twice the lines
 // and some 2.5 times the bytes of the pos_vek file); a positions-only SP3
-// file is timed too. The CPF file has the layout of CNES's predictions (one
-// position record a line, metres with three decimals, UTC epochs through the
+// file is timed too, and one whose positions are written in fields wider than
+// the format's F14.6 (F16.7, as 0.1 mm positions are), which the reader reads
+// by words. The CPF file has the layout of CNES's predictions (one position
+// record a line, metres with three decimals, UTC epochs through the
 // leap-second table). The readers write their success line to standard
 // output, which is sent to /dev/null here; the figures go to standard error.
 #include <cmath>
@@ -49,8 +51,9 @@ std::string write_posvek() {
   return path;
 }
 
-std::string write_sp3(bool velocities) {
-  const std::string path = (data_dir() / (velocities ? "orbit_pv.sp3" : "orbit_p.sp3")).string();
+std::string write_sp3(bool velocities, bool wide = false) {
+  const std::string path =
+      (data_dir() / (wide ? "orbit_wide.sp3" : velocities ? "orbit_pv.sp3" : "orbit_p.sp3")).string();
   std::FILE* f = std::fopen(path.c_str(), "w");
   std::fprintf(f, "#c%c2024  3  1  0  0  0.00000000 %7d ORBIT IGS14 FIT  TST\n", velocities ? 'V' : 'P', kEpochs);
   std::fprintf(f, "## 2303 432000.00000000    60.00000000 60370 0.0000000000000\n");
@@ -69,7 +72,11 @@ std::string write_sp3(bool velocities) {
     position(i, &x, &y, &z);
     const int s = 60 * i;
     std::fprintf(f, "*  2024  3 %2d %2d %2d  0.00000000\n", 1 + s / 86400, s / 3600 % 24, s / 60 % 60);
-    std::fprintf(f, "PL39%14.6f%14.6f%14.6f%14.6f\n", x, y, z, 999999.999999);
+    if (wide) {
+      std::fprintf(f, "PL39%16.7f%16.7f%16.7f%14.6f\n", x, y, z, 999999.999999);
+    } else {
+      std::fprintf(f, "PL39%14.6f%14.6f%14.6f%14.6f\n", x, y, z, 999999.999999);
+    }
     if (velocities) std::fprintf(f, "VL39%14.6f%14.6f%14.6f%14.6f\n", 10 * y, -10 * x, 10 * z, 999999.999999);
   }
   std::fprintf(f, "EOF\n");
@@ -114,9 +121,15 @@ void BM_ReadCpf(benchmark::State& state) {
   time_format_reading(state, "cpf", path);
 }
 
+void BM_ReadSp3WideFields(benchmark::State& state) {
+  static const std::string path = write_sp3(true, true);
+  time_format_reading(state, "sp3", path);
+}
+
 BENCHMARK(BM_ReadPosvek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCpf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSp3)->ArgName("velocities")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSp3WideFields)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,7 +5,8 @@
 //
 // Input: one control byte, then the file's bytes.
 //   bit 0 of the control byte: also write the bytes gzip-compressed and read
-//     that file too; bit 1: the same with the entry's second packing. Each
+//     that file too; bit 1: the same with the entry's second packing (SP3:
+//     Unix compress; EOF: zip, or a .TGZ for an odd number of bytes). Each
 //     must read exactly as the plain file, unless the bytes themselves begin
 //     with a magic the reader unpacks (then the plain file is a packed file
 //     already);
@@ -57,11 +58,11 @@ std::int64_t position_lines(const std::uint8_t* data, std::size_t size) {
   return lines;
 }
 
-// "<OSV" tags (an EOF state vector).
+// "<OSV" and "<PREFIX:OSV" tags (an EOF state vector): "OSV" after '<' or ':'.
 std::int64_t osv_tags(const std::uint8_t* data, std::size_t size) {
   std::int64_t tags = 0;
-  for (std::size_t i = 0; i + 4 <= size; ++i) {
-    if (std::memcmp(data + i, "<OSV", 4) == 0) ++tags;
+  for (std::size_t i = 1; i + 3 <= size; ++i) {
+    if ((data[i - 1] == '<' || data[i - 1] == ':') && std::memcmp(data + i, "OSV", 3) == 0) ++tags;
   }
   return tags;
 }
@@ -88,9 +89,13 @@ std::int64_t position_records(const std::uint8_t* data, std::size_t size) {
   return records;
 }
 
-// A compression magic, or a zip archive's (the EOF and CPF readers unpack both).
+// Where a POSIX tar header holds its magic "ustar", from the header's start.
+constexpr std::size_t kTarMagicAt = 257;
+
+// A compression magic, or a zip or tar archive's (the EOF and CPF readers unpack all).
 bool begins_with_packing_magic(const std::uint8_t* data, std::size_t size) {
   if (size >= 2 && data[0] == 'P' && data[1] == 'K') return true;  // zip
+  if (size >= kTarMagicAt + 5 && std::memcmp(data + kTarMagicAt, "ustar", 5) == 0) return true;  // tar
   return begins_with_compression_magic(data, size);
 }
 
@@ -107,11 +112,26 @@ std::string zip_member(const std::uint8_t* data, std::size_t size, const char* m
   return archived(data, size, member, [](struct archive* a) { archive_write_set_format_zip(a); });
 }
 
+// The bytes as the one member `member` of a gzip-compressed tar archive
+// (.TGZ, as the data portals deliver EOF files).
+std::string tgz_member(const std::uint8_t* data, std::size_t size, const char* member) {
+  return archived(data, size, member, [](struct archive* a) {
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_ustar(a);
+  });
+}
+
+// An EOF file's second packing: a zip archive for inputs of an even size, a
+// .TGZ for odd ones, so that the corpus runs through both.
+std::string zip_or_tgz_member(const std::uint8_t* data, std::size_t size, const char* member) {
+  return size % 2 == 0 ? zip_member(data, size, member) : tgz_member(data, size, member);
+}
+
 // One entry per orbit format fuzzed; the satellites are those the corpus files hold.
 constexpr FormatFuzz kFormats[] = {
     {"sp3", "orbit.sp3", "P lines", position_lines, begins_with_compression_magic, ".Z", compress_z,
      {nullptr, "L27", "G05", "L40"}, {nullptr, nullptr, nullptr, nullptr}},
-    {"eof", "orbit.EOF", "<OSV tags", osv_tags, begins_with_packing_magic, ".zip", zip_member,
+    {"eof", "orbit.EOF", "OSV tags", osv_tags, begins_with_packing_magic, ".packed", zip_or_tgz_member,
      {nullptr, nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}},
     {"doris", "orbit.txt", "lines", lines, begins_with_compression_magic, ".Z", compress_z,
      {nullptr, nullptr, nullptr, nullptr}, {nullptr, "utc", "tai", "TAI"}},

@@ -17,8 +17,12 @@ namespace {
 
 // Bytes libarchive reads from the file at a time.
 constexpr std::size_t kReadBlockBytes = 1 << 16;
-// The name ending of the member a zip archive of an orbit file carries.
+// The name ending of the member an archive of an orbit file carries.
 constexpr std::string_view kMemberSuffix = ".EOF";
+// How messages name each kind of container (ArchiveBlockReader::Container,
+// in its order): at the start of a sentence, and within one.
+constexpr const char* kContainerNames[][2] = {{nullptr, nullptr}, {"Zip", "zip"}, {"Tar", "tar"}};
+
 // Names listed in a refusal, at most; more are counted only.
 constexpr std::size_t kNamesListed = 5;
 
@@ -44,6 +48,10 @@ std::string listed(const std::vector<std::string>& names) {
 
 ArchiveBlockReader::~ArchiveBlockReader() { close(); }
 
+const char* ArchiveBlockReader::container() const { return kContainerNames[static_cast<int>(container_)][0]; }
+
+const char* ArchiveBlockReader::archive_kind() const { return kContainerNames[static_cast<int>(container_)][1]; }
+
 bool ArchiveBlockReader::open(const char* path) {
   close();
   fd_ = open_archive_file(path, &at_end_);
@@ -58,6 +66,7 @@ void ArchiveBlockReader::close() {
   started_ = false;
   at_end_ = false;
   member_.clear();
+  container_ = Container::kNone;
   error_.clear();
 }
 
@@ -70,6 +79,9 @@ bool ArchiveBlockReader::open_archive() {
   }
   support_compression_filters(archive_);
   archive_read_support_format_zip(archive_);
+  // A tar archive, after any of the filters (.TGZ, .tar.gz): the packing in
+  // which the data portals deliver an orbit file with its header file.
+  archive_read_support_format_tar(archive_);
   // Raw bids lowest: whatever is no zip archive is the content itself.
   archive_read_support_format_raw(archive_);
   if (archive_read_open_fd(archive_, fd_, kReadBlockBytes) != ARCHIVE_OK) {
@@ -94,9 +106,12 @@ ArchiveBlockReader::Status ArchiveBlockReader::start() {
   struct archive_entry* entry = nullptr;
   int rc = archive_read_next_header(archive_, &entry);
   if (rc == ARCHIVE_OK && archive_format(archive_) == ARCHIVE_FORMAT_RAW) return Status::kBlock;
-  // A zip archive: a first pass over its members' names, then the member
-  // chosen, read from the beginning again (a streamed zip archive cannot go
-  // back).
+  // A zip or tar archive: a first pass over its members' names, then the
+  // member chosen, read from the beginning again (a streamed archive cannot
+  // go back). An empty tar archive has no first header, and its format is
+  // known all the same.
+  container_ = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR ? Container::kTar
+                                                                                         : Container::kZip;
   std::vector<std::string> candidates, members;
   std::vector<std::int64_t> candidate_index, member_index;
   for (std::int64_t index = 0; rc == ARCHIVE_OK; ++index) {
@@ -133,7 +148,7 @@ ArchiveBlockReader::Status ArchiveBlockReader::start() {
     return Status::kMemberChoice;
   }
   if (::lseek(fd_, 0, SEEK_SET) != 0) {
-    error_ = "a zip archive must be a file that can be read twice (not a pipe)";
+    error_ = std::string("a ") + archive_kind() + " archive must be a file that can be read twice (not a pipe)";
     at_end_ = true;
     return Status::kError;
   }

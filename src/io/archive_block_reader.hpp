@@ -12,8 +12,8 @@ struct archive;
 // Reads the uncompressed content of a file in the blocks libarchive gives.
 // The compression is recognised by the content's magic bytes, not by the
 // name, as ArchiveLineReader does (the same four in-process filters). A zip
-// archive (recognised by content too) is read as the one member it is meant
-// to carry: the single member whose name ends in ".EOF" (in any case), or,
+// archive, or a tar archive (plain or after a filter: .TGZ, .tar.gz), each
+// recognised by content too, is read as the one member it is meant to carry: the single member whose name ends in ".EOF" (in any case), or,
 // when no name ends so, the archive's only member; directories are passed
 // over. An archive with several such members, or several members and none
 // ending in ".EOF", or none at all, is refused (Status::kMemberChoice).
@@ -23,7 +23,7 @@ class ArchiveBlockReader {
     kBlock,         // a block of content
     kEnd,           // the end of the content
     kError,         // the file or its compressed stream cannot be read; error() says why
-    kMemberChoice,  // a zip archive without exactly one member to read; error() says why
+    kMemberChoice,  // a zip or tar archive without exactly one member to read; error() says why
   };
 
   ArchiveBlockReader() = default;
@@ -46,8 +46,14 @@ class ArchiveBlockReader {
   // .EOF (a.EOF, b.EOF)").
   const std::string& error() const { return error_; }
 
-  // The name of the zip member read; empty for a plain or compressed file.
+  // The name of the archive member read; empty for a plain or compressed file.
   const std::string& member() const { return member_; }
+
+  // What kind of archive the file is, as a message begins with it: "Zip" or
+  // "Tar"; null for a plain or compressed file (and before the first next()).
+  const char* container() const;
+  // The same within a sentence: "zip" or "tar" (null likewise).
+  const char* archive_kind() const;
 
   // Closes the file; called by the destructor too.
   void close();
@@ -61,6 +67,8 @@ class ArchiveBlockReader {
   int fd_ = -1;
   bool started_ = false;
   bool at_end_ = false;
+  enum class Container { kNone, kZip, kTar };  // in the order of kContainerNames
   std::string member_;
+  Container container_ = Container::kNone;
   std::string error_;
 };

@@ -37,7 +37,7 @@ bool ArchiveLineReader::refill() {
       error_ = blocks_.error();
       return false;
     case ArchiveBlockReader::Status::kMemberChoice:
-      error_ = "a zip archive that " + blocks_.error();
+      error_ = std::string("a ") + blocks_.archive_kind() + " archive that " + blocks_.error();
       return false;
   }
   return false;

@@ -13,9 +13,10 @@
 // recognises the compression by the content's magic bytes, not by the name
 // (gzip 1f 8b, compress 1f 9d, bzip2 "BZh", xz fd "7zXZ"). Only these four
 // filters are enabled, all of them in-process (none runs an external
-// program). A zip archive is read as the member ArchiveBlockReader chooses
-// (the only one, for a zipped orbit file); one without such a member is a
-// read error ("a zip archive that holds 2 members, ...").
+// program). A zip or tar archive is read as the member ArchiveBlockReader
+// chooses (the only one, for a zipped orbit file); one without such a member
+// is a read error ("a zip archive that holds 2 members, ...", "a tar
+// archive that ...").
 //
 // A gzip file is read member after member, as gzip -d does; bytes after the
 // last member that begin no other member are ignored. A gzip, bzip2 or xz

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,13 +35,14 @@ constexpr std::size_t kMaxParseBytes = std::size_t{1} << 24;
 // Where an element stands in the document, as far as the reader cares.
 enum class Node : std::uint8_t {
   kOther,           // anything the reader reads past
-  kRoot,            // Earth_Explorer_File
-  kHeader,          // Earth_Explorer_Header
-  kVariableHeader,  // Earth_Explorer_Header/Variable_Header
+  kRoot,            // Earth_Explorer_File or Earth_Observation_File
+  kHeader,          // Earth_Explorer_Header or Earth_Observation_Header
+  kVariableHeader,  // <header>/Variable_Header
   kRefFrame,        // .../Variable_Header/Ref_Frame
-  kFixedHeader,     // Earth_Explorer_Header/Fixed_Header
-  kMission,         // .../Fixed_Header/Mission
-  kFileType,        // .../Fixed_Header/File_Type
+  kFixedHeader,     // <header>/Fixed_Header
+  kValidityPeriod,  // .../Fixed_Header/Validity_Period
+  kSource,          // .../Fixed_Header/Source
+  kProvenance,      // a text of the Fixed_Header the provenance keeps (kProvenanceTexts)
   kDataBlock,       // Data_Block
   kList,            // Data_Block/List_of_OSVs
   kOsv,             // List_of_OSVs/OSV: one record
@@ -51,6 +53,57 @@ enum class Node : std::uint8_t {
   kZ,
 };
 
+// The root elements of the two generations of the format, and their headers.
+constexpr const char* kRootNames[] = {"Earth_Explorer_File", "Earth_Observation_File"};
+constexpr const char* kHeaderNames[] = {"Earth_Explorer_Header", "Earth_Observation_Header"};
+
+// The Fixed_Header texts that tell who made the file and what it is: the
+// element, the node it stands in, its provenance key, and the member of
+// EofHeader that keeps it on its own too (null: none).
+struct ProvenanceText {
+  Node parent;
+  const char* element;
+  const char* key;
+  std::string EofHeader::*own = nullptr;
+};
+constexpr ProvenanceText kProvenanceTexts[] = {
+    {Node::kFixedHeader, "File_Name", "file_name"},
+    {Node::kFixedHeader, "File_Description", "file_description"},
+    {Node::kFixedHeader, "Mission", "mission", &EofHeader::mission},
+    {Node::kFixedHeader, "File_Class", "file_class"},
+    {Node::kFixedHeader, "File_Type", "file_type", &EofHeader::file_type},
+    {Node::kValidityPeriod, "Validity_Start", "validity_start"},
+    {Node::kValidityPeriod, "Validity_Stop", "validity_stop"},
+    {Node::kFixedHeader, "File_Version", "file_version"},
+    {Node::kSource, "System", "system"},
+    {Node::kSource, "Creator", "creator"},
+    {Node::kSource, "Creator_Version", "creator_version"},
+    {Node::kSource, "Creation_Date", "creation_date"},
+};
+constexpr std::int8_t kNoText = -1;
+
+// The character expat puts between an element's namespace and its local
+// name: a space, which no namespace name (a URI) holds.
+constexpr XML_Char kNamespaceSeparator = ' ';
+
+// The local name of an element as expat gives it with namespace processing
+// on: "NAMESPACE NAME" for an element in a namespace (a default one, or a
+// declared prefix's), "NAME" for one in none.
+const char* local_name(const char* name) {
+  const char* separator = std::strrchr(name, kNamespaceSeparator);
+  return separator != nullptr ? separator + 1 : name;
+}
+
+// The place of `name` among `names`; names.size() when it is not there.
+std::size_t place_of(const char* name, std::span<const char* const> names) {
+  return static_cast<std::size_t>(
+      std::find_if(names.begin(), names.end(), [name](const char* n) { return std::strcmp(name, n) == 0; }) -
+      names.begin());
+}
+bool named_one_of(const char* name, std::span<const char* const> names) {
+  return place_of(name, names) < names.size();
+}
+
 // A record's fields, in the order of their nodes.
 enum Field : int { kFieldTai, kFieldUtc, kFieldX, kFieldY, kFieldZ, kFields };
 constexpr const char* kFieldNames[kFields] = {"TAI", "UTC", "X", "Y", "Z"};
@@ -59,42 +112,53 @@ constexpr std::string_view kEarthFixed = "EARTH_FIXED";
 
 bool is_field(Node n) { return n >= Node::kTai; }
 // Elements whose text the reader keeps: the record's fields and the header's.
-bool keeps_text(Node n) { return is_field(n) || n == Node::kRefFrame || n == Node::kMission || n == Node::kFileType; }
+bool keeps_text(Node n) { return is_field(n) || n == Node::kRefFrame || n == Node::kProvenance; }
 Field field_of(Node n) { return static_cast<Field>(static_cast<int>(n) - static_cast<int>(Node::kTai)); }
 
-// The node of a child element named `name` of an element at node `parent`.
-Node child_node(Node parent, const char* name) {
+// An open element: its node, and for kProvenance its row of kProvenanceTexts.
+struct OpenElement {
+  Node node;
+  std::int8_t text = kNoText;
+};
+
+// The open element a child element of local name `name` of an element at
+// node `parent` is.
+OpenElement child_node(Node parent, const char* name) {
   switch (parent) {
     case Node::kRoot:
-      if (std::strcmp(name, "Earth_Explorer_Header") == 0) return Node::kHeader;
-      if (std::strcmp(name, "Data_Block") == 0) return Node::kDataBlock;
+      if (named_one_of(name, kHeaderNames)) return {Node::kHeader};
+      if (std::strcmp(name, "Data_Block") == 0) return {Node::kDataBlock};
       break;
     case Node::kHeader:
-      if (std::strcmp(name, "Variable_Header") == 0) return Node::kVariableHeader;
-      if (std::strcmp(name, "Fixed_Header") == 0) return Node::kFixedHeader;
+      if (std::strcmp(name, "Variable_Header") == 0) return {Node::kVariableHeader};
+      if (std::strcmp(name, "Fixed_Header") == 0) return {Node::kFixedHeader};
       break;
     case Node::kFixedHeader:
-      if (std::strcmp(name, "Mission") == 0) return Node::kMission;
-      if (std::strcmp(name, "File_Type") == 0) return Node::kFileType;
+      if (std::strcmp(name, "Validity_Period") == 0) return {Node::kValidityPeriod};
+      if (std::strcmp(name, "Source") == 0) return {Node::kSource};
       break;
     case Node::kVariableHeader:
-      if (std::strcmp(name, "Ref_Frame") == 0) return Node::kRefFrame;
+      if (std::strcmp(name, "Ref_Frame") == 0) return {Node::kRefFrame};
       break;
     case Node::kDataBlock:
-      if (std::strcmp(name, "List_of_OSVs") == 0) return Node::kList;
+      if (std::strcmp(name, "List_of_OSVs") == 0) return {Node::kList};
       break;
     case Node::kList:
-      if (std::strcmp(name, "OSV") == 0) return Node::kOsv;
+      if (std::strcmp(name, "OSV") == 0) return {Node::kOsv};
       break;
     case Node::kOsv:
       for (int f = 0; f < kFields; ++f) {
-        if (std::strcmp(name, kFieldNames[f]) == 0) return static_cast<Node>(static_cast<int>(Node::kTai) + f);
+        if (std::strcmp(name, kFieldNames[f]) == 0) return {static_cast<Node>(static_cast<int>(Node::kTai) + f)};
       }
       break;
     default:
       break;
   }
-  return Node::kOther;
+  for (std::size_t i = 0; i < std::size(kProvenanceTexts); ++i) {
+    if (kProvenanceTexts[i].parent == parent && std::strcmp(name, kProvenanceTexts[i].element) == 0)
+      return {Node::kProvenance, static_cast<std::int8_t>(i)};
+  }
+  return {Node::kOther};
 }
 
 // The value of attribute `name` among expat's name/value pairs, or null.
@@ -154,6 +218,7 @@ class EofReader {
   void end_field(Field f);
   void end_record();
   void end_list();
+  void end_provenance_text(std::int8_t row);
 
   long long line() const { return static_cast<long long>(XML_GetCurrentLineNumber(parser_)); }
   // Writes "ERROR: <what> at line N of file F" and stops the parser.
@@ -168,10 +233,11 @@ class EofReader {
   XML_Parser parser_ = nullptr;
   bool failed_ = false;
 
-  std::vector<Node> open_;   // the nodes of the open elements, root first
+  std::vector<OpenElement> open_;  // the open elements, root first
   std::string text_;         // the text of the open field
   bool text_cut_ = false;    // it ran past kMaxFieldBytes
 
+  std::size_t root_ = 0;  // the row of kRootNames of the root element
   bool have_frame_ = false;
   bool have_list_ = false;
   std::int64_t count_ = 0;    // the count attribute of List_of_OSVs
@@ -203,16 +269,20 @@ void EofReader::record_fault(long long at_line, const char* format, ...) {
   stop();
 }
 
-void EofReader::start_element(const XML_Char* name, const XML_Char** attributes) {
+void EofReader::start_element(const XML_Char* qualified, const XML_Char** attributes) {
   if (failed_) return;  // the parser may still report the element it was in when stopped
-  Node node;
+  const char* name = local_name(qualified);
+  OpenElement open;
   if (open_.empty()) {
-    if (std::strcmp(name, "Earth_Explorer_File") != 0)
-      return fault("Not an EOF file (the root element is <%s>, not <Earth_Explorer_File>)", shown(name).c_str());
-    node = Node::kRoot;
+    if (!named_one_of(name, kRootNames))
+      return fault("Not an EOF file (the root element is <%s>, not <Earth_Explorer_File> or <Earth_Observation_File>)",
+                   shown(name).c_str());
+    open = {Node::kRoot};
+    root_ = place_of(name, kRootNames);
   } else {
-    node = child_node(open_.back(), name);
+    open = child_node(open_.back().node, name);
   }
+  const Node node = open.node;
   switch (node) {
     case Node::kList: {
       if (have_list_) return fault("Second List_of_OSVs");
@@ -246,13 +316,12 @@ void EofReader::start_element(const XML_Char* name, const XML_Char** attributes)
       }
       break;
   }
-  open_.push_back(node);
+  open_.push_back(open);
 }
 
 void EofReader::text(const XML_Char* text, int length) {
   if (failed_ || open_.empty()) return;
-  const Node node = open_.back();
-  if (!keeps_text(node)) return;
+  if (!keeps_text(open_.back().node)) return;
   const std::size_t room = kMaxFieldBytes - text_.size();
   const std::size_t n = static_cast<std::size_t>(length);
   text_.append(text, std::min(n, room));
@@ -261,7 +330,8 @@ void EofReader::text(const XML_Char* text, int length) {
 
 void EofReader::end_element() {
   if (failed_ || open_.empty()) return;
-  const Node node = open_.back();
+  const OpenElement open = open_.back();
+  const Node node = open.node;
   open_.pop_back();
   if (is_field(node)) return end_field(field_of(node));
   switch (node) {
@@ -272,12 +342,8 @@ void EofReader::end_element() {
       have_frame_ = true;
       break;
     }
-    case Node::kMission:
-      if (header_ != nullptr) header_->mission = trim_xml_space(text_);
-      break;
-    case Node::kFileType:
-      if (header_ != nullptr) header_->file_type = trim_xml_space(text_);
-      break;
+    case Node::kProvenance:
+      return end_provenance_text(open.text);
     case Node::kOsv:
       return end_record();
     case Node::kList:
@@ -348,6 +414,16 @@ void EofReader::end_record() {
   orbit_->append(t, record_.position[0], record_.position[1], record_.position[2]);
 }
 
+void EofReader::end_provenance_text(std::int8_t row) {
+  if (header_ == nullptr) return;
+  // A text cut at kMaxFieldBytes is kept as far as it goes: it names, it
+  // is not converted.
+  const std::string_view text = trim_xml_space(text_);
+  const ProvenanceText& kept = kProvenanceTexts[row];
+  if (kept.own != nullptr) header_->*kept.own = text;
+  if (!text.empty()) header_->provenance.emplace_back(kept.key, text);
+}
+
 void EofReader::end_list() {
   if (records_ != count_)
     fault("List_of_OSVs announces %lld records and holds %lld", static_cast<long long>(count_),
@@ -367,7 +443,10 @@ int EofReader::read() {
   // character each, so no input can make the parser expand text beyond its
   // own size. Expat also bounds expansion by itself (its billion-laughs
   // protection, on by default since 2.4).
-  parser_ = XML_ParserCreate(nullptr);
+  // Namespace processing on, so that an element in the default namespace
+  // the newer files declare (xmlns="http://eop-cfi.esa.int/CFI"), or under
+  // a declared prefix, is known by its local name, whatever the namespace.
+  parser_ = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
   if (parser_ == nullptr) {
     std::fprintf(stderr, "ERROR: Out of memory reading file %s\n", path_);
     return 1;
@@ -395,7 +474,8 @@ int EofReader::read() {
         status = 1;
         continue;
       case ArchiveBlockReader::Status::kMemberChoice:
-        std::fprintf(stderr, "ERROR: Zip archive %s %s: give the orbit file itself\n", path_, reader.error().c_str());
+        std::fprintf(stderr, "ERROR: %s archive %s %s: give the orbit file itself\n", reader.container(), path_,
+                     reader.error().c_str());
         status = 1;
         continue;
     }
@@ -422,8 +502,8 @@ int EofReader::read() {
     return 1;
   }
   if (!have_frame_) {
-    std::fprintf(stderr, "ERROR: File %s holds no Earth_Explorer_Header/Variable_Header/Ref_Frame: the frame of its "
-                 "positions is not known\n", path_);
+    std::fprintf(stderr, "ERROR: File %s holds no %s/Variable_Header/Ref_Frame: the frame of its positions is not "
+                 "known\n", path_, kHeaderNames[root_]);
     return 1;
   }
   std::printf("*** SUCCESS reading EOF file. %d records\n", orbit_->size());

@@ -11,8 +11,8 @@
 
 namespace {
 
-// The root element of an Earth Explorer file, as it opens.
-constexpr std::string_view kEofRoot = "<Earth_Explorer_File";
+// The root elements of an Earth Explorer file, the older and the newer.
+constexpr std::string_view kEofRoots[] = {"Earth_Explorer_File", "Earth_Observation_File"};
 // The UTF-8 byte order mark an XML file may begin with.
 constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
 
@@ -23,12 +23,32 @@ bool starts_as_sp3(std::string_view start) {
          (start[2] == 'P' || start[2] == 'V');
 }
 
+// Whether `start` holds a start tag of one of the root elements, "<NAME" or
+// "<PREFIX:NAME", NAME followed by white space, '>' or '/'.
+bool holds_eof_root_tag(std::string_view start) {
+  for (const std::string_view root : kEofRoots) {
+    for (std::size_t at = start.find(root); at != std::string_view::npos; at = start.find(root, at + 1)) {
+      const std::size_t end = at + root.size();
+      if (end < start.size() && std::string_view(" \t\r\n>/").find(start[end]) == std::string_view::npos) continue;
+      // Back over a prefix to the '<' that opens the tag.
+      std::size_t open = at;
+      if (open > 0 && start[open - 1] == ':') {
+        --open;
+        while (open > 0 && std::string_view(" \t\r\n<>").find(start[open - 1]) == std::string_view::npos) --open;
+      }
+      if (open > 0 && start[open - 1] == '<') return true;
+    }
+  }
+  return false;
+}
+
 // XML (after a byte order mark and white space, it opens with '<') whose
-// root element, after any declaration and comments, is Earth_Explorer_File.
+// root element, after any declaration and comments, is Earth_Explorer_File
+// or Earth_Observation_File, in any namespace.
 bool starts_as_eof(std::string_view start) {
   if (start.substr(0, kUtf8Bom.size()) == kUtf8Bom) start.remove_prefix(kUtf8Bom.size());
   const std::size_t first = start.find_first_not_of(" \t\r\n");
-  return first != std::string_view::npos && start[first] == '<' && start.find(kEofRoot) != std::string_view::npos;
+  return first != std::string_view::npos && start[first] == '<' && holds_eof_root_tag(start);
 }
 
 // The first line of a DORIS orbit file: its PRODUCT field, whose product
@@ -50,6 +70,7 @@ int read_sp3(OrbitTable* orbit, const char* path, const OrbitRequest& request, O
   facts->header_read = header.read;
   facts->satellites = std::move(header.satellites);
   facts->stated_class = std::move(header.orbit_type);
+  facts->provenance = std::move(header.provenance);
   return status;
 }
 
@@ -59,6 +80,7 @@ int read_eof(OrbitTable* orbit, const char* path, const OrbitRequest&, OrbitFact
   *facts = OrbitFacts{};
   if (!header.mission.empty()) facts->satellites.push_back(std::move(header.mission));
   facts->stated_class = std::move(header.file_type);
+  facts->provenance = std::move(header.provenance);
   return status;
 }
 
@@ -110,7 +132,8 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "An SP3 orbit (SP3-c or SP3-d; plain, gzip, compress, bzip2 or xz) may keep its epochs\n"
      "in GPS, QZS, GAL, IRN, TAI, BDT, UTC or GLO time; UTC and GLO take their leap seconds\n"
      "from /usr/share/zoneinfo/leap-seconds.list (or a built-in copy), and a UTC epoch past\n"
-     "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n",
+     "the table's expiry is refused. A file of several satellites needs -sat ID (e.g. L40).\n"
+     "Positions may have more decimals than F14.6, in the format's columns or wider fields.\n",
      "an SP3 file's satellite"},
     {"-eof", "EOF", "Earth Explorer orbit file", "an EOF", "an Earth Explorer orbit file (EOF)", "eof",
      "the orbit as an Earth Explorer orbit file (EOF), instead of -posvek", starts_as_eof, nullptr, false, read_eof,
@@ -118,7 +141,8 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "An EOF orbit (Earth Explorer XML, e.g. AUX_POEORB or AUX_RESORB; plain, compressed as\n"
      "SP3 or zipped) takes its epochs from the TAI= times (a UTC= time alone goes through the\n"
      "leap-second table, and one beside TAI= must agree with it); positions in m, frame\n"
-     "EARTH_FIXED.\n",
+     "EARTH_FIXED. The root may be Earth_Explorer_File or Earth_Observation_File, in any XML\n"
+     "namespace; a .TGZ or .tar.gz is read as the one .EOF it holds (beside its .HDR).\n",
      "an EOF file's Mission"},
     {"-doris", "DORIS", "DORIS orbit file", "a DORIS", "a DORIS orbit file", "doris",
      "the orbit as a DORIS orbit file with a PDS header (Envisat DOR_VOR_AX, CNES bulletin JA2_POR_AX), "

@@ -11,6 +11,7 @@
 
 #include "earth/reference_frame.hpp"
 #include "orbit/orbit_class.hpp"
+#include "orbit/orbit_provenance.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/readposvekfile.hpp"
 #include "orbit/satellites.hpp"
@@ -37,7 +38,7 @@ struct OrbitFacts {
   // order the reader met them, keys of the format's own ("agency",
   // "comment"); a key may recur (one "comment" a comment line). Empty for a
   // format that says nothing of it.
-  std::vector<std::pair<std::string, std::string>> provenance;
+  OrbitProvenance provenance;
   // The option a file needs that the request did not give, when that is all
   // that kept the reader from it ("-doris-time" for a CNES orbit bulletin
   // without a time scale); null otherwise.

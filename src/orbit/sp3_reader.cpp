@@ -38,6 +38,9 @@ class Sp3Reader {
   int plain_fault(const std::string& message);
 
   int header_line(std::string_view line);
+  // Adds (key, text) to the header's provenance when the header is asked
+  // for, unless `text` is empty.
+  void keep_provenance(const char* key, std::string_view text);
   int end_of_header();  // at the first epoch line: check the header, choose the satellite
   int epoch_line(std::string_view line);
   int position_line(std::string_view line);
@@ -94,6 +97,11 @@ std::string Sp3Reader::satellite_list() const {
   return list;
 }
 
+void Sp3Reader::keep_provenance(const char* key, std::string_view text) {
+  if (header_ == nullptr || text.empty()) return;
+  header_->provenance.emplace_back(key, text);
+}
+
 int Sp3Reader::header_line(std::string_view line) {
   switch (part_) {
     case Part::kFirstLine: {
@@ -104,6 +112,7 @@ int Sp3Reader::header_line(std::string_view line) {
         return fault("SP3 version '%c' is not supported (only SP3-c and SP3-d are)", line[1]);
       if (f == Sp3FirstLineFault::kEpochCount) return fault("Invalid number of epochs (columns 33-39) in the SP3 header");
       orbit_type_ = sp3_orbit_type_field(line);
+      for (const Sp3HeaderText& text : sp3_first_line_texts()) keep_provenance(text.key, sp3_header_text(line, text));
       part_ = Part::kSecondLine;
       return 0;
     }
@@ -114,8 +123,11 @@ int Sp3Reader::header_line(std::string_view line) {
     default:
       break;
   }
-  if (line.starts_with("++") || line.starts_with("%f") || line.starts_with("%i") || line.starts_with("/*"))
+  if (line.starts_with("/*")) {
+    keep_provenance("comment", sp3_comment_text(line));
     return 0;
+  }
+  if (line.starts_with("++") || line.starts_with("%f") || line.starts_with("%i")) return 0;
   if (line.starts_with("+")) {
     if (satellite_count_ < 0) {
       if (!parse_sp3_satellite_count(line, &satellite_count_) || satellite_count_ == 0) {

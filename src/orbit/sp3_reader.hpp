@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orbit/orbit_table.hpp"
@@ -11,6 +12,13 @@ struct Sp3Header {
   bool read = false;                    // the header was read whole (the rest below is set)
   std::vector<std::string> satellites;  // the satellite list ("L27"), in the header's order
   std::string orbit_type;               // columns 53-55 of the first line, as written ("FIT")
+  // Who made the orbit and how, as (key, text) in file order, blanks around
+  // each text removed and empty ones left out: of the first line, the data
+  // used ("data_used", columns 41-45: "DORIS"), the coordinate system
+  // ("coordinate_system", 47-51: "ITR05"), the orbit type ("orbit_type") and
+  // the agency ("agency", 57-60: "CNES"); then one "comment" for each "/*"
+  // line, its text (sp3_comment_text) unless that is empty.
+  std::vector<std::pair<std::string, std::string>> provenance;
 };
 
 // Reads the positions of one satellite from the SP3 file `path` into the
@@ -22,7 +30,8 @@ struct Sp3Header {
 // (columns 10-12 of the first "%c" line: GPS, QZS, GAL, IRN, TAI, BDT, UTC or
 // GLO); "++", "%f", "%i" and any number of "/*" lines are read past. Then
 // come epoch lines "*  YYYY MM DD hh mm ss.ssssssss", each followed by its
-// records: positions "P<id> x y z clock" (km), which are kept for the chosen
+// records: positions "P<id> x y z clock" (km, in the format's columns or in
+// wider fields: see parse_sp3_position_line), which are kept for the chosen
 // satellite; velocities ("V"), correlations ("EP", "EV") and blank lines are
 // read past; "EOF" ends the file.
 //
@@ -50,5 +59,6 @@ struct Sp3Header {
 // before the fault stays in the table.
 // header: optional out; when not null, filled as soon as the header is read
 // (before the satellite is chosen), so that it is there even when the
-// choice or the data fail; `read` stays false when the header itself does.
+// choice or the data fail; `read` stays false when the header itself does,
+// and `provenance` then holds what was read of it.
 int readsp3file(OrbitTable* orbit, const char* path, const char* satellite, Sp3Header* header = nullptr);

@@ -35,6 +35,10 @@ bool whole_number(std::string_view text, T* out) {
   return true;
 }
 
+// The most digits of a coordinate plain_decimal reads: their integer is below
+// 10^15 < 2^53, an exact double.
+constexpr std::int32_t kMaxPlainDigits = 15;
+
 // Powers of ten that are exact doubles.
 constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
@@ -52,8 +56,10 @@ bool plain_decimal(std::string_view text, double* out) {
   bool point = false;
   for (char c : text) {
     if (is_digit(c)) {
+      // Beyond 15 digits n would pass 10^15 (and, in a word of a wide
+      // record, which may be of any length, overflow): not this form.
+      if (++digits > kMaxPlainDigits) return false;
       n = n * 10 + (c - '0');
-      ++digits;
       decimals += point;
     } else if (c == '.' && !point) {
       point = true;
@@ -61,7 +67,7 @@ bool plain_decimal(std::string_view text, double* out) {
       return false;
     }
   }
-  if (digits == 0 || digits > 15) return false;
+  if (digits == 0) return false;
   const double value = static_cast<double>(n) / kExactPowersOfTen[decimals];
   *out = negative ? -value : value;
   return true;
@@ -164,7 +170,61 @@ bool standard_epoch_columns(std::string_view line, CalendarEpoch* e, std::string
 }
 
 
+// The texts of the first line that tell who made the orbit.
+constexpr Sp3HeaderText kFirstLineTexts[] = {
+    {"data_used", 41, 45},
+    {"coordinate_system", 47, 51},
+    {"orbit_type", 53, 55},
+    {"agency", 57, 60},
+};
+
+// Whether a position record's X, Y and Z end at the last columns of the
+// format's fields (18, 32 and 46): a digit there, and after X's and Y's a
+// character that does not continue a number (a blank, or the sign of the
+// next field when a number fills its field). Then the record is in those
+// columns, whatever its decimals; a record of wider fields ends its numbers
+// elsewhere (F15.7: X's end at column 19).
+constexpr std::size_t kXEnd = 18, kYEnd = 32, kZEnd = 46;  // columns, from 1
+bool ends_number(std::string_view line, std::size_t column) {
+  return is_digit(line[column - 1]) && !is_digit(line[column]) && line[column] != '.';
+}
+bool in_format_columns(std::string_view line) {
+  return line.size() >= kZEnd && ends_number(line, kXEnd) && ends_number(line, kYEnd) && is_digit(line[kZEnd - 1]);
+}
+
 }  // namespace
+
+std::span<const Sp3HeaderText> sp3_first_line_texts() { return kFirstLineTexts; }
+
+std::string_view sp3_header_text(std::string_view first_line, const Sp3HeaderText& text) {
+  return trim(columns(first_line, text.first, text.last));
+}
+
+namespace {
+
+// The filler's letters: writers fill what they leave of a comment line with them.
+constexpr std::string_view kFillerLetters = "Cc";
+
+// Whether `word` (no blanks) is filler: letters of kFillerLetters alone.
+bool is_filler_word(std::string_view word) { return word.find_first_not_of(kFillerLetters) == std::string_view::npos; }
+
+}  // namespace
+
+std::string_view sp3_comment_text(std::string_view line) {
+  std::string_view text = trim(line.substr(std::min<std::size_t>(2, line.size())));
+  for (;;) {  // the filler words at the start
+    const std::size_t end = std::min(text.find_first_of(" \t"), text.size());
+    if (end == 0 || !is_filler_word(text.substr(0, end))) break;
+    text = trim(text.substr(end));
+  }
+  for (;;) {  // and at the end
+    const std::size_t blank = text.find_last_of(" \t");
+    const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
+    if (start == text.size() || !is_filler_word(text.substr(start))) break;
+    text = trim(text.substr(0, start));
+  }
+  return text;
+}
 
 bool parse_sp3_satellite_id(std::string_view field, Sp3SatelliteId* id) {
   if (field.size() != 3) return false;
@@ -237,7 +297,20 @@ bool parse_sp3_epoch_line(std::string_view line, CalendarEpoch* epoch) {
 }
 
 bool parse_sp3_position_line(std::string_view line, Sp3SatelliteId* id, double* x_km, double* y_km, double* z_km) {
-  if (line.size() < 46 || line[0] != 'P') return false;
-  return parse_sp3_satellite_id(line.substr(1, 3), id) && coordinate(line.substr(4, 14), x_km) &&
-         coordinate(line.substr(18, 14), y_km) && coordinate(line.substr(32, 14), z_km);
+  if (line.size() < 4 || line[0] != 'P' || !parse_sp3_satellite_id(line.substr(1, 3), id)) return false;
+  const auto in_columns = [&] {
+    return line.size() >= kZEnd && coordinate(line.substr(4, 14), x_km) && coordinate(line.substr(18, 14), y_km) &&
+           coordinate(line.substr(32, 14), z_km);
+  };
+  if (in_format_columns(line)) return in_columns();
+  // Wider fields: X, Y, Z and at least the start of the clock, which every
+  // record has, so that a record cut short within Z is not read as a
+  // shorter number.
+  constexpr std::int32_t kWords = 4;
+  std::string_view w[kWords];
+  if (split_blank_fields(line.substr(4), w, kWords) >= kWords && coordinate(w[0], x_km) && coordinate(w[1], y_km) &&
+      coordinate(w[2], z_km))
+    return true;
+  // Numbers that fill the format's fields, with no blank between them.
+  return in_columns();
 }

@@ -3,7 +3,9 @@
 // Columns are counted from 1, as the format's descriptions count them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +60,28 @@ std::string_view sp3_time_system_field(std::string_view line);
 // "BCT", "HLM"; shorter or empty when the line is).
 std::string_view sp3_orbit_type_field(std::string_view first_line);
 
+// A text of the first header line that tells who made the orbit and how:
+// its provenance key and its columns.
+struct Sp3HeaderText {
+  const char* key;
+  std::size_t first, last;  // columns, from 1
+};
+
+// The first line's texts, in column order: "data_used" (41-45),
+// "coordinate_system" (47-51), "orbit_type" (53-55), "agency" (57-60).
+std::span<const Sp3HeaderText> sp3_first_line_texts();
+
+// The columns of `text` in `first_line`, blanks around them removed
+// (shorter or empty when the line is).
+std::string_view sp3_header_text(std::string_view first_line, const Sp3HeaderText& text);
+
+// The text of a comment line "/* ...": what follows the "/*", without the
+// filler writers put in what they leave of a comment line (words of the
+// letters C and c alone: "CCCCCCCCCCCCCC Contact : Laurent SOUDARIN
+// CCCCCCCCCCCCCCC", "ccccc ccccc") at its start and end, nor blanks around
+// it; empty for a line of filler alone.
+std::string_view sp3_comment_text(std::string_view line);
+
 // Parses an epoch line "*  YYYY MM DD hh mm ss.ssssssss": '*' in column 1
 // and six fields separated by blanks: year (1..9999), month, day (a day of
 // that month), hour (0..23), minute (0..59), and the seconds (0 to below 61,
@@ -68,8 +92,18 @@ std::string_view sp3_orbit_type_field(std::string_view first_line);
 bool parse_sp3_epoch_line(std::string_view line, CalendarEpoch* epoch);
 
 // A position record "P<id> x y z clock ...": the identifier in columns 2-4,
-// X, Y, Z in kilometres in columns 5-18, 19-32 and 33-46, each a finite
-// decimal number with blanks around it allowed. The clock and everything
-// after column 46 are not read. Returns false, outputs unspecified, when the
-// identifier or a coordinate does not parse.
+// then X, Y, Z in kilometres, each a finite decimal number, in one of two
+// layouts:
+// - the format's columns 5-18, 19-32 and 33-46 (F14.6, or more decimals in
+//   the same width), blanks around each number allowed; a record is in them
+//   when the numbers of X, Y and Z end at columns 18, 32 and 46 (a digit
+//   there, not followed by a digit or a point in columns 19 and 33);
+// - wider fields, as writers of 0.1 mm positions make them (F15.7,
+//   F16.8, ...): any other record, whose X, Y and Z are then the first three
+//   blank-separated words after column 4, a fourth (the clock) following
+//   them, so that a record cut short within Z is refused; a record whose
+//   words do not read so is read in the format's columns after all (numbers
+//   that fill their 14 columns, with no blank between them).
+// The clock and everything after Z are not read. Returns false, outputs
+// unspecified, when the identifier or a coordinate does not parse.
 bool parse_sp3_position_line(std::string_view line, Sp3SatelliteId* id, double* x_km, double* y_km, double* z_km);

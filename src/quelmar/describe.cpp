@@ -77,6 +77,7 @@ void describe_orbit(const char* path, const OrbitFormat& format, OrbitTable* orb
     d->first_tai = tai_from_gps(orbit->t.front());
     d->last_tai = tai_from_gps(orbit->t.back());
   }
+  d->provenance = facts.provenance;
   d->satellites = facts.satellites;
   for (const std::string& named : facts.satellites) {
     const Satellite* satellite = format.satellite_of(named);

@@ -51,7 +51,14 @@ std::string description_line(const FileDescription& d) {
         if (i != 0) line += ',';
         line += text_or_null(d.satellite_names[i]);
       }
-      line += "],\"orbit_class\":" + json_string(d.orbit_class);
+      line += "],\"orbit_class\":" + json_string(d.orbit_class) + ",\"provenance\":{";
+      bool first = true;
+      for (const auto& [key, value] : provenance_by_key(d.provenance)) {
+        if (!first) line += ',';
+        first = false;
+        line += json_string(key) + ":" + json_string(value);
+      }
+      line += "}";
       line += ",\"records\":" + std::to_string(d.count);
       break;
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "orbit/orbit_provenance.hpp"
+
 // One file's description: a product, an orbit, or why it is neither.
 struct FileDescription {
   enum class Kind { kError, kProduct, kOrbit, kEop };
@@ -32,6 +34,7 @@ struct FileDescription {
   std::vector<std::string> satellites;
   std::vector<const char*> satellite_names;
   std::string orbit_class;
+  OrbitProvenance provenance;  // who made it, as its reader tells (OrbitFacts::provenance)
 
   // All: the product's epochs at `rate`, the orbit's records or the Earth
   // orientation file's days (within the leap-second table), and the
@@ -55,6 +58,8 @@ struct FileDescription {
 //             "last_tai"}
 //   orbit:   {"path","kind":"orbit","format","satellites":[...],
 //             "satellite_names":[... (null when unknown)],"orbit_class",
+//             "provenance":{key:value,...} (provenance_by_key: a recurring
+//             key's values joined with "\n"; {} when the file says nothing),
 //             "records","first_tai","last_tai"}
 //   eop:     {"path","kind":"eop","format","values","first_tai","last_tai"}
 //   error:   {"path","kind":"error","error"}

@@ -14,6 +14,7 @@
 #include "io/process_exit.hpp"
 #include "numerics/reference_ellipsoid.hpp"
 #include "orbit/doris_reader.hpp"
+#include "orbit/orbit_class.hpp"
 #include "orbit/orbit_format.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/satellites.hpp"
@@ -172,6 +173,10 @@ int run_quelmar(int argc, const char* const argv[]) {
     exit_process(kExitFailure);
   }
   make_orbit_earth_fixed(&orbit, facts.frame, orbit_file, options.eop, settings.threads);
+  // What the summary and the -diffs file say of the orbit.
+  const OrbitDescription orbit_description{format.json_name, orbit_class_name(orbit_class_of(format, facts)),
+                                           facts.provenance};
+  if (diffs) diffs->describe_orbit(orbit_description);
   // The satellite the orbit names: the chosen one (-sat), or the first the
   // file names (an SP3 file's only one, an EOF file's Mission, a CPF file's
   // target); a pos_vek file names none.
@@ -204,6 +209,7 @@ int run_quelmar(int argc, const char* const argv[]) {
   hint_on_failure("-diffs", options.diffs);
   if (diffs) diffs->finish(summary.estimates);
   if (summary_file != nullptr) {
+    summary.orbit = orbit_description;
     write_summary(summary_file.release(), summary_json(summary, orbit_file, options.netcdf), options.summary);
   }
   // A run that compared nothing, or whose differences no orbit error

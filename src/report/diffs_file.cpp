@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <type_traits>
@@ -307,6 +308,17 @@ void DiffsFile::put_attribute(int var, DiffsType type, const DiffsAttribute& att
     case DiffsValue::kHistory: return text(history_);
     case DiffsValue::kSource: return text(std::string("quelmar ") + kQuelmarVersion);
     case DiffsValue::kOrbitFile: return text(orbit_path_);
+    case DiffsValue::kOrbitFormat: return text(orbit_.format);
+    case DiffsValue::kOrbitClass: return text(orbit_.orbit_class);
+    case DiffsValue::kOrbitProvenance: {
+      std::string prefix = attribute.name;
+      prefix.resize(prefix.size() - std::strlen(kDiffsProvenanceKey));
+      for (const auto& [key, value] : provenance_by_key(orbit_.provenance)) {
+        const std::string name = prefix + provenance_attribute_key(key);
+        check(nc_put_att_text(ncid_, var, name.c_str(), value.size(), value.c_str()));
+      }
+      return;
+    }
     case DiffsValue::kProductFile: return text(product_path_);
     case DiffsValue::kSemiMajorAxis: return number(product.ellipsoid.semi_major_axis);
     case DiffsValue::kFlattening: return number(product.ellipsoid.flattening);

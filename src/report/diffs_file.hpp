@@ -16,6 +16,7 @@
 #include "report/difference_estimates.hpp"
 #include "report/diffs_schema.hpp"
 #include "report/epoch_differences.hpp"
+#include "report/run_summary.hpp"
 #include "time/utc_from_tai.hpp"
 
 // The environment variable that, when set, has the chunks written through
@@ -97,6 +98,11 @@ class DiffsFile {
   // paths as given.
   DiffsFile(const char* path, const char* orbit_path, const char* product_path, const std::string& command_line);
   DiffsFile(const DiffsFile&) = delete;
+
+  // Keeps what was read of the orbit (its format, class and provenance) for
+  // the global attributes begin() writes; an orbit never described writes
+  // them empty.
+  void describe_orbit(const OrbitDescription& orbit) { orbit_ = orbit; }
   DiffsFile& operator=(const DiffsFile&) = delete;
   ~DiffsFile();
 
@@ -156,6 +162,7 @@ class DiffsFile {
 
   std::string path_;
   std::string orbit_path_;
+  OrbitDescription orbit_;
   std::string product_path_;
   std::string history_;
   int ncid_ = -1;

@@ -163,6 +163,8 @@ constexpr DiffsAttribute kGlobals[] = {
     {"history", V::kHistory},
     {"source", V::kSource},
     {"orbit_file", V::kOrbitFile},
+    {"orbit_format", V::kOrbitFormat},
+    {"orbit_class", V::kOrbitClass},
     {"product_file", V::kProductFile},
     {"ellipsoid_semi_major_axis", V::kSemiMajorAxis},
     {"ellipsoid_flattening", V::kFlattening},
@@ -173,6 +175,8 @@ constexpr DiffsAttribute kGlobals[] = {
     {"product_time_scale", V::kTimeScale},
     {"mission_name", V::kMission},
     {"ssha_comment", V::kTextWithoutSsha, "the product has no ssha at this rate"},
+    // CF-style names, one a key of who made the orbit (orbit_provenance_agency).
+    {"orbit_provenance_KEY", V::kOrbitProvenance},
 };
 
 constexpr DiffsEstimate kEstimates[] = {

@@ -36,7 +36,7 @@ enum class DiffsType { kDouble, kFloat, kInt, kByte };
 
 // What gives an attribute its value. The writer binds each to the product
 // read and the run (DiffsFile::begin); an attribute whose value the run does
-// not have is not written (the last four of the list).
+// not have is not written (the last four of the list, and kOrbitProvenance).
 enum class DiffsValue {
   kText,                // the row's text
   kBytes,               // the row's bytes
@@ -50,6 +50,10 @@ enum class DiffsValue {
   kHistory,             // "<UTC date> <command line>"
   kSource,              // "quelmar <version>"
   kOrbitFile,           // the orbit's path as given
+  kOrbitFormat,         // the orbit's format (OrbitDescription::format)
+  kOrbitClass,          // its class (OrbitDescription::orbit_class)
+  kOrbitProvenance,     // one attribute per key of its provenance_by_key, the row's name ending in KEY
+                        //   replaced by provenance_attribute_key(key); none when it has none
   kProductFile,         // the product's path as given
   kSemiMajorAxis,       // the product's ellipsoid (double, m)
   kFlattening,          // its flattening (double)
@@ -85,6 +89,9 @@ struct DiffsEstimate {
   const char* spread;
   Estimate (DifferenceEstimates::*estimate)() const;
 };
+
+// What ends the name of a kOrbitProvenance row, replaced by each key.
+inline constexpr const char* kDiffsProvenanceKey = "KEY";
 
 // The name of the file's one dimension.
 inline constexpr const char* kDiffsDimension = "time";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "orbit/orbit_provenance.hpp"
 #include "orbit/satellites.hpp"
 #include "report/difference_estimates.hpp"
 #include "report/orbit_signatures.hpp"
@@ -102,9 +103,17 @@ struct ProductDescription {
   bool has_ssha = true;          // false: the rate has no ssha
 };
 
+// What was read of the orbit file, and how.
+struct OrbitDescription {
+  std::string format;         // its format's OrbitFormat::json_name ("sp3")
+  std::string orbit_class;    // orbit_class_name of its class ("precise")
+  OrbitProvenance provenance;  // who made it, as its reader tells (OrbitFacts::provenance)
+};
+
 // Everything the summary of one run reports besides the input paths.
 struct RunSummary {
   ProductDescription product;         // the layout, rate and time scale read
+  OrbitDescription orbit;             // the orbit's format, class and provenance
   SatelliteIdentity product_satellite;  // what the product's mission attribute names
   SatelliteIdentity orbit_satellite;    // what the orbit file names
   double semi_major_axis = 0.0;       // m, the product's reference ellipsoid

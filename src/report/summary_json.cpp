@@ -36,6 +36,11 @@ std::string summary_json(const RunSummary& summary, const char* orbit_path, cons
                      {"time_scale", product.time_scale},
                      {"mission", product.mission.empty() ? Json(nullptr) : Json(product.mission)},
                      {"ssha", product.has_ssha}};
+  Json provenance = Json::object();
+  for (const auto& [key, value] : provenance_by_key(summary.orbit.provenance)) provenance[key] = value;
+  json["orbit"] = {{"format", summary.orbit.format},
+                   {"class", summary.orbit.orbit_class},
+                   {"provenance", provenance}};
   const SatelliteMatch match = match_satellites(summary.product_satellite, summary.orbit_satellite);
   json["satellite"] = {{"product", identity(summary.product_satellite)},
                        {"orbit", identity(summary.orbit_satellite)},

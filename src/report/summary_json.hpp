@@ -16,6 +16,11 @@
 //                      "time_scale" of its epochs ("TAI" or "UTC"),
 //                      "mission" (null when not named), "ssha": false when
 //                      the rate has none}
+//   "orbit"            {"format": the orbit format's --describe name
+//                      ("sp3"), "class": its orbit class ("precise"),
+//                      "provenance": {key: value, ...}, who made the orbit as
+//                      its file says (provenance_by_key: a recurring key's
+//                      values joined with "\n"), {} when it says nothing}
 //   "satellite"        {"product", "orbit": {"named": as the product's
 //                      mission attribute or the orbit file names it,
 //                      "satellite": the satellite it is, as the table of

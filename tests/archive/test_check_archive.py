@@ -121,10 +121,13 @@ def make_mixed_folder(root):
     generate("2024-03-10", os.path.join(root, "sp3.pos"), P("ALT_2024-03-10_S.nc"), "--product-start", "3000",
              "--product-duration", "120")
     posvek_to_sp3(os.path.join(root, "sp3.pos"), O("2024-03-10.sp3"))
-    # An EOF file (10 min of a restituted orbit), and a product along it.
-    shutil.copy(os.path.join(FIXTURES, "eof", "s1a_resorb_10min.EOF"), O("S1A_RESORB.EOF"))
-    subprocess.run([SAMPLEGEN, "--eof", O("S1A_RESORB.EOF"), "--product", P("S1A_ALONG_EOF.nc"),
+    # An EOF file (10 min of a restituted orbit), and a product along it; the file is in the orbit
+    # folder as the data portals deliver it, a .TGZ with its header file.
+    shutil.copy(os.path.join(FIXTURES, "eof", "s1a_resorb_10min.EOF"), os.path.join(root, "S1A_RESORB.EOF"))
+    subprocess.run([SAMPLEGEN, "--eof", os.path.join(root, "S1A_RESORB.EOF"), "--product", P("S1A_ALONG_EOF.nc"),
                     "--product-start", "60", "--product-duration", "300"], check=True, stdout=subprocess.DEVNULL)
+    open(os.path.join(root, "S1A_RESORB.HDR"), "w").write("<?xml version=\"1.0\"?>\n<Earth_Explorer_Header/>\n")
+    subprocess.run(["tar", "czf", O("S1A_RESORB.TGZ"), "-C", root, "S1A_RESORB.HDR", "S1A_RESORB.EOF"], check=True)
     # A CPF prediction (two hours of Jason-3, the only orbit of that day), and a product along it.
     shutil.copy(os.path.join(FIXTURES, "cpf", "jason3_2h.cne"), O("jason3_2h.cne"))
     subprocess.run([SAMPLEGEN, "--cpf", O("jason3_2h.cne"), "--product", P("J3_ALONG_CPF.nc"),
@@ -200,7 +203,7 @@ def test_same_rows_reports_and_summaries_as_the_old_script(checked):
     assert results["MIS_2_20240305T235500_20240306T000500_0001.nc"] == ("0", "ok")
     assert new_rows["MIS_2_20240305T235500_20240306T000500_0001.nc"][1] == "2024-03-05.pos+2024-03-06.pos.Z"
     assert new_rows["ALT_2024-03-10_S.nc"][1:4] == ["2024-03-10.sp3", "0", "ok"]
-    assert new_rows["S1A_ALONG_EOF.nc"][1:4] == ["S1A_RESORB.EOF", "0", "ok"]  # the old script found no date
+    assert new_rows["S1A_ALONG_EOF.nc"][1:4] == ["S1A_RESORB.TGZ", "0", "ok"]  # the old script found no date
     assert new_rows["J3_ALONG_CPF.nc"][1:4] == ["jason3_2h.cne", "0", "ok"]
     # Content, not names: the Jason-named product is checked as its twin; the old script found no date.
     jason = new_rows["JA3_GPN_2PfP001_001_20240302_001000_20240302_001100.nc"]

@@ -68,6 +68,13 @@ TEST(ArchiveLineReader, SameLinesPlainAndCompressed) {
     EXPECT_EQ(r.last, ArchiveLineReader::Status::kEnd) << tool << ": " << r.error;
     EXPECT_EQ(r.lines, plain.lines) << tool;
   }
+  // The one file of a tar archive, plain or gzip-compressed (.tar.gz).
+  for (const char* tar : {"tar cf", "tar czf"}) {
+    ASSERT_EQ(run_program("/bin/sh", {"-c", std::string(tar) + " packed.tar plain.txt"}, dir.path()).status, 0);
+    const Read r = read_all(dir.path() / "packed.tar");
+    EXPECT_EQ(r.last, ArchiveLineReader::Status::kEnd) << tar << ": " << r.error;
+    EXPECT_EQ(r.lines, plain.lines) << tar;
+  }
 }
 
 TEST(ArchiveLineReader, EmptyFilesAndFaults) {
@@ -87,6 +94,14 @@ TEST(ArchiveLineReader, EmptyFilesAndFaults) {
   const Read cut = read_all(dir.path() / "cut.gz");
   EXPECT_EQ(cut.last, ArchiveLineReader::Status::kError);
   EXPECT_EQ(cut.error, "truncated gzip input");
+
+  // An archive of two files: which is the text is not guessed, and the
+  // error names the kind of archive.
+  dir.write("other.txt", "other\n");
+  ASSERT_EQ(run_program("/bin/sh", {"-c", "tar czf two.tgz plain.txt other.txt"}, dir.path()).status, 0);
+  const Read two = read_all(dir.path() / "two.tgz");
+  EXPECT_EQ(two.last, ArchiveLineReader::Status::kError);
+  EXPECT_EQ(two.error, "a tar archive that holds 2 members, none ending in .EOF (plain.txt, other.txt)");
 }
 
 }  // namespace

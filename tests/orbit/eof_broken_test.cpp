@@ -68,6 +68,37 @@ BrokenEof invalid_tai(const char* name, const std::string& tai) {
   return in_record3(name, 57, "      <TAI>" + tai + "</TAI>", "Invalid TAI \"" + tai + "\"");
 }
 
+// A gzip-compressed tar archive (.TGZ) of the members given as NAME=SOURCE,
+// made with Python's tarfile; `cut` > 0 keeps only its first `cut` bytes.
+std::string tgz_of(const std::string& members, int cut = 0) {
+  return "/usr/bin/python3 -c \"import io, sys, tarfile\nb = io.BytesIO()\n"
+         "with tarfile.open(fileobj=b, mode='w:gz') as t:\n  for m in sys.argv[2:]: n, s = m.split('='); t.add(s, n)\n"
+         "d = b.getvalue(); c = int(sys.argv[1]); open('orbit.EOF', 'wb').write(d[:c] if c else d)\" " +
+         std::to_string(cut) + " " + members;
+}
+
+// The excerpt with its root's start and end tags (lines 2 and 110) replaced.
+std::string with_root(const std::string& start_tag, const std::string& end_tag) {
+  Lines l = excerpt();
+  l.at(1) = start_tag;
+  l.back() = end_tag;
+  return joined(l);
+}
+
+// The excerpt in the newer form: <Earth_Observation_File> in the default
+// namespace of the files that have it, its header <Earth_Observation_Header>.
+Lines newer_excerpt() {
+  Lines l = excerpt();
+  for (std::string& line : l) {
+    for (const char* name : {"Earth_Explorer_File", "Earth_Explorer_Header"}) {
+      const std::size_t at = line.find(name);
+      if (at != std::string::npos) line.replace(at, std::string(name).size(), std::string("Earth_Observation_") + (name + 15));
+    }
+  }
+  l.at(1) = "<Earth_Observation_File xmlns=\"http://eop-cfi.esa.int/CFI\">";
+  return l;
+}
+
 // A zip archive of the members given as NAME=SOURCE, made with Python's zipfile.
 std::string zip_of(const std::string& members) {
   return "/usr/bin/python3 -c \"import sys, zipfile\nwith zipfile.ZipFile('orbit.EOF', 'w', zipfile.ZIP_DEFLATED) as z:"
@@ -94,19 +125,37 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenEof{"DocumentType", with_line(1, "<?xml version=\"1.0\" ?><!DOCTYPE a [<!ENTITY x \"y\">]>"), "",
                   "A document type declaration (<!DOCTYPE>) is not allowed in an EOF file at line 1" + kAt},
         // The root and the header.
-        BrokenEof{"OtherRoot",
-                  [] {
-                    Lines l = excerpt();
-                    l.at(1) = "<Earth_Explorer_Fil>";
-                    l.back() = "</Earth_Explorer_Fil>";
-                    return joined(l);
-                  }(),
-                  "", "Not an EOF file (the root element is <Earth_Explorer_Fil>, not <Earth_Explorer_File>) at line 2" + kAt},
+        BrokenEof{"OtherRoot", with_root("<Earth_Explorer_Fil>", "</Earth_Explorer_Fil>"), "",
+                  "Not an EOF file (the root element is <Earth_Explorer_Fil>, not <Earth_Explorer_File> or "
+                  "<Earth_Observation_File>) at line 2" + kAt},
         BrokenEof{"OtherFrame", with_line(24, "      <Ref_Frame>EME2000</Ref_Frame>"), "",
                   "Reference frame \"EME2000\" is not supported (only EARTH_FIXED is) at line 24" + kAt},
         BrokenEof{"NoFrame", without_lines(23, 26), "",
                   "File orbit.EOF holds no Earth_Explorer_Header/Variable_Header/Ref_Frame: the frame of its positions is "
                   "not known"},
+        // The newer root, namespaces.
+        BrokenEof{"NewerRootNoFrame",
+                  [] {
+                    Lines l = newer_excerpt();
+                    l.erase(l.begin() + 22, l.begin() + 26);
+                    return joined(l);
+                  }(),
+                  "",
+                  "File orbit.EOF holds no Earth_Observation_Header/Variable_Header/Ref_Frame: the frame of its "
+                  "positions is not known"},
+        BrokenEof{"NewerRootOtherFrame",
+                  [] {
+                    Lines l = newer_excerpt();
+                    l.at(23) = "      <Ref_Frame>MEAN_DATE</Ref_Frame>";
+                    return joined(l);
+                  }(),
+                  "", "Reference frame \"MEAN_DATE\" is not supported (only EARTH_FIXED is) at line 24" + kAt},
+        BrokenEof{"OtherRootInANamespace",
+                  with_root("<Earth_Explorer_Fil xmlns=\"http://eop-cfi.esa.int/CFI\">", "</Earth_Explorer_Fil>"), "",
+                  "Not an EOF file (the root element is <Earth_Explorer_Fil>, not <Earth_Explorer_File> or "
+                  "<Earth_Observation_File>) at line 2" + kAt},
+        BrokenEof{"UndeclaredPrefix", with_root("<eop:Earth_Explorer_File>", "</eop:Earth_Explorer_File>"), "",
+                  "Invalid XML: unbound prefix at line 2" + kAt},
         // The list and its count.
         BrokenEof{"NoListAtAll",
                   [] {
@@ -181,6 +230,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "Zip archive orbit.EOF holds 2 members, none ending in .EOF (a.xml, README): give the orbit file itself"},
         BrokenEof{"ZipOfAFolder", joined(excerpt()), zip_of("orbits=DIR"),
                   "Zip archive orbit.EOF holds no member: give the orbit file itself"},
+        BrokenEof{"TgzOfTwoOrbits", joined(excerpt()), tgz_of("a.EOF=excerpt.EOF a.HDR=excerpt.EOF b.EOF=excerpt.EOF"),
+                  "Tar archive orbit.EOF holds 2 members ending in .EOF (a.EOF, b.EOF): give the orbit file itself"},
+        BrokenEof{"TgzWithoutOrbit", joined(excerpt()), tgz_of("a.HDR=excerpt.EOF a.DBL=excerpt.EOF"),
+                  "Tar archive orbit.EOF holds 2 members, none ending in .EOF (a.HDR, a.DBL): give the orbit file "
+                  "itself"},
+        BrokenEof{"TgzOfNothing", joined(excerpt()), tgz_of(""),
+                  "Tar archive orbit.EOF holds no member: give the orbit file itself"},
+        BrokenEof{"TgzCutShort", joined(excerpt()), tgz_of("a.HDR=excerpt.EOF a.EOF=excerpt.EOF", 700),
+                  "Read error in file orbit.EOF: truncated gzip input"},
+        BrokenEof{"TgzOfABrokenOrbit", with_line(61, "      <X unit=\"km\">-6365046.806000</X>"),
+                  tgz_of("S1A.HDR=excerpt.EOF S1A.EOF=excerpt.EOF"),
+                  "Unit \"km\" of X is not supported (only m is)" + kRecord3 + "61" + kAt},
         BrokenEof{"ZipOfABrokenOrbit", with_line(61, "      <X unit=\"km\">-6365046.806000</X>"),
                   zip_of("orbits=DIR orbits/S1A.EOF=excerpt.EOF"),
                   "Unit \"km\" of X is not supported (only m is)" + kRecord3 + "61" + kAt}),

@@ -122,14 +122,60 @@ TEST(ReadEof, EveryFormOfTheFileReadsAlike) {
     dir.write("excerpt.EOF", f.text);
     const std::string packing = f.packing.empty() ? "cp excerpt.EOF orbit.EOF" : f.packing;
     ASSERT_EQ(run_program("/bin/sh", {"-c", packing}, dir.path()).status, 0);
-    const ReadResult r = read_eof((dir.path() / "orbit.EOF").string());
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, plain.out);
-    EXPECT_EQ(r.orbit.t, plain.orbit.t);
-    EXPECT_EQ(r.orbit.x, plain.orbit.x);
-    EXPECT_EQ(r.orbit.y, plain.orbit.y);
-    EXPECT_EQ(r.orbit.z, plain.orbit.z);
+    quelmar_test::expect_same_read(read_eof((dir.path() / "orbit.EOF").string()), plain);
   }
+}
+
+// The newer root <Earth_Observation_File> in the default namespace the
+// files declare, and every element under a declared prefix, read as the
+// excerpt they were made from: records, satellite, class and provenance.
+TEST(ReadEof, NewerRootAndNamespacesReadAsThePlainFile) {
+  OrbitFacts plain_facts;
+  const ReadResult plain =
+      quelmar_test::read_orbit_fixture("eof", "s1a_poeorb_orbit_change.EOF", nullptr, &plain_facts);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const OrbitProvenance expected = {
+      {"file_name", "S1A_OPER_AUX_POEORB_OPOD_20220917T081749_V20220827T225942_20220829T005942"},
+      {"file_description", "Precise Orbit Ephemerides (POE) Orbit File"},
+      {"mission", "Sentinel-1A"},
+      {"file_class", "OPER"},
+      {"file_type", "AUX_POEORB"},
+      {"validity_start", "UTC=2022-08-27T22:59:42"},
+      {"validity_stop", "UTC=2022-08-29T00:59:42"},
+      {"file_version", "0001"},
+      {"system", "OPOD"},
+      {"creator", "OPOD"},
+      {"creator_version", "1.11.7"},
+      {"creation_date", "UTC=2022-09-17T08:17:49"},
+  };
+  EXPECT_EQ(plain_facts.provenance, expected);
+  EXPECT_EQ(plain_facts.satellites, std::vector<std::string>{"Sentinel-1A"});
+  EXPECT_EQ(plain_facts.stated_class, "AUX_POEORB");
+  for (const char* name : {"s1a_poeorb_observation_file.EOF", "s1a_poeorb_prefixed.EOF"}) {
+    SCOPED_TRACE(name);
+    OrbitFacts facts;
+    const ReadResult r = quelmar_test::read_orbit_fixture("eof", name, nullptr, &facts);
+    quelmar_test::expect_same_read(r, plain);
+    EXPECT_EQ(facts.provenance, expected);
+    EXPECT_EQ(facts.satellites, plain_facts.satellites);
+    EXPECT_EQ(facts.stated_class, plain_facts.stated_class);
+  }
+}
+
+// The CryoSat-2 sample, a simulated pre-launch file: its declaration
+// (`version ="1.0"`) and header read, and its records are refused, for their
+// UTC times are TAI - 33 s where TAI - UTC was 34 s in 2010.
+TEST(ReadEof, SimulatedCryosatFileIsReadUpToItsWrongUtcTimes) {
+  OrbitFacts facts;
+  const ReadResult r = quelmar_test::read_orbit_fixture("eof", "cs_orbdop_simulated.EEF", nullptr, &facts);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ERROR: TAI and UTC are 33.000000 s apart, not TAI - UTC = 34 s in record 1 at line 30 of file " +
+                       fixture_path("eof/cs_orbdop_simulated.EEF").string() + "\n");
+  EXPECT_EQ(facts.satellites, std::vector<std::string>{"CryoSat"});
+  EXPECT_EQ(facts.stated_class, "AUX_ORBDOP");
+  ASSERT_GE(facts.provenance.size(), 3u);
+  EXPECT_EQ(facts.provenance.back(), (std::pair<std::string, std::string>{"creation_date", "UTC=2009-08-12T08:31:20"}));
 }
 
 }  // namespace

@@ -126,6 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Invalid position record at line 27" + kAt},
         BrokenSp3{"ShortRecord", with_line(27, "PL27   4878.501723  -1059.644822  -5884.39"), {},
                   "Invalid position record at line 27" + kAt},
+        // Wider fields (F15.7), read by words: a record cut within Z or before its clock
+        // is cut short, not a shorter number.
+        BrokenSp3{"WideRecordCutInZ", with_line(27, "PL27   4878.5017230  -1059.6448220  -5884.39"), {},
+                  "Invalid position record at line 27" + kAt},
+        BrokenSp3{"WideRecordWithoutClock", with_line(27, "PL27   4878.5017230  -1059.6448220  -5884.3989930"), {},
+                  "Invalid position record at line 27" + kAt},
+        BrokenSp3{"WideRecordGarbled", with_line(27, "PL27   4878.5017230  -1059.64482x0  -5884.3989930 999999.999999"),
+                  {}, "Invalid position record at line 27" + kAt},
         BrokenSp3{"UnlistedSatellite", with_line(27, "PL39   4878.501723  -1059.644822  -5884.398993 999999.999999"),
                   {}, "Position record of satellite L39, which the header does not list at line 27" + kAt},
         BrokenSp3{"RecordTwice",

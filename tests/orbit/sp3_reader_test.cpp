@@ -20,6 +20,7 @@ namespace {
 using quelmar_test::fixture_path;
 using quelmar_test::read_orbit_fixture;
 using quelmar_test::k20080830;
+using quelmar_test::k20181224;
 using quelmar_test::k20160516;
 using quelmar_test::k20170101;
 using quelmar_test::k20200601;
@@ -133,6 +134,65 @@ TEST(ReadSp3, NoRecordLimit) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.orbit.size(), 40000);
   EXPECT_EQ(r.orbit.t[39999] - r.orbit.t[0], 39999 * 60.0);
+}
+
+// Who made the orbit, from the first line and the comment lines, without
+// the filler the writers put in the comment lines they leave unused.
+TEST(ReadSp3, ProvenanceOfTheRealFiles) {
+  OrbitFacts ja2;
+  const ReadResult r = quelmar_test::read_orbit_fixture("sp3", "ja2_tai_20min.sp3", nullptr, &ja2);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // #cV2008  8 30 21  0  0.00000000    5406 DORIS ITR05 FIT  LCA
+  // /* CNES/CLS - TOULOUSE, FRANCE ccccc ccccc ccccc ccccc ccccc
+  // /* CCCCCCCCCCCCCC Contact : Laurent SOUDARIN CCCCCCCCCCCCCCC
+  // and two lines of C alone.
+  EXPECT_EQ(ja2.provenance, (OrbitProvenance{{"data_used", "DORIS"},
+                                        {"coordinate_system", "ITR05"},
+                                        {"orbit_type", "FIT"},
+                                        {"agency", "LCA"},
+                                        {"comment", "CNES/CLS - TOULOUSE, FRANCE"},
+                                        {"comment", "Contact : Laurent SOUDARIN"}}));
+  OrbitFacts s3a;
+  EXPECT_EQ(quelmar_test::read_orbit_fixture("sp3", "s3a_tai_20min.sp3", nullptr, &s3a).status, 0);
+  EXPECT_EQ(s3a.provenance, (OrbitProvenance{{"data_used", "ORBIT"},
+                                        {"coordinate_system", "ITRF"},
+                                        {"orbit_type", "FIT"},
+                                        {"agency", "CNES"}}));
+}
+
+// Positions in fields wider than the format's F14.6 (F15.7: the real
+// Sentinel-3A excerpt with a decimal 0 added to each coordinate) read as
+// the excerpt itself, bit for bit.
+TEST(ReadSp3, WiderFieldsReadAsTheFormatsColumns) {
+  const ReadResult plain = read_orbit_fixture("sp3", "s3a_tai_20min.sp3");
+  quelmar_test::expect_same_read(read_orbit_fixture("sp3", "s3a_wide_fields.sp3"), plain);
+}
+
+// An SP3-d file as newer producers write it: 0.1 mm positions in F15.7,
+// epochs at 13.5 s past the minute from the first one on, velocity records,
+// comment lines that name the standard and the frame.
+TEST(ReadSp3, FileAsProducedWithOddSecondsAndTenthsOfMillimetres) {
+  OrbitFacts facts;
+  const ReadResult r = quelmar_test::read_orbit_fixture("sp3", "s3a_as_produced.sp3", nullptr, &facts);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "*** SUCCESS reading SP3 file. 20 records\n");
+  ASSERT_EQ(r.orbit.size(), 20);
+  // *  2018 12 24 21 56 13.50000000 (TAI): GPS 21:55:54, then the half second.
+  EXPECT_EQ(r.orbit.t[0], (k20181224 + 21 * 3600 + 55 * 60 + 54) + 0.5);
+  EXPECT_EQ(r.orbit.t[19], (k20181224 + 22 * 3600 + 14 * 60 + 54) + 0.5);
+  // PL74  -4380.4088263    769.4138681  -5647.1734826 999999.999999
+  EXPECT_EQ(r.orbit.x[0], -4380.4088263 * 1000);
+  EXPECT_EQ(r.orbit.y[0], 769.4138681 * 1000);
+  EXPECT_EQ(r.orbit.z[0], -5647.1734826 * 1000);
+  // PL74  -4014.8457100 ...: the real -4014.845710 with a 0 added.
+  EXPECT_EQ(r.orbit.x[1], -4014.845710 * 1000);
+  EXPECT_EQ(facts.provenance, (OrbitProvenance{{"data_used", "ORBIT"},
+                                          {"coordinate_system", "ITRF"},
+                                          {"orbit_type", "FIT"},
+                                          {"agency", "CNES"},
+                                          {"comment", "SENTINEL-3A PRECISE ORBIT EPHEMERIS (POE), CNES"},
+                                          {"comment", "STANDARD: GDR-F; REFERENCE FRAME: ITRF2014"},
+                                          {"comment", "POSITIONS OF THE CENTRE OF MASS, 0.1 MM RESOLUTION"}}));
 }
 
 }  // namespace

@@ -98,7 +98,27 @@ TEST(Sp3Record, PositionRecords) {
   EXPECT_EQ(x, 1500.0);
   EXPECT_EQ(y, 0.5);
   EXPECT_EQ(z, -7.0);
+  // Wider fields (F15.7, F16.8), read by words: the clock must follow.
+  EXPECT_TRUE(parse_sp3_position_line("PL74  -4380.4088263    769.4138681  -5647.1734826 999999.999999", &id, &x, &y,
+                                      &z));
+  EXPECT_EQ(x, -4380.4088263);
+  EXPECT_EQ(y, 769.4138681);
+  EXPECT_EQ(z, -5647.1734826);
+  EXPECT_TRUE(parse_sp3_position_line("PG01 -26000.12345678 -12345.67890123   1.00000000      0.123456", &id, &x, &y,
+                                      &z));
+  EXPECT_EQ(x, -26000.12345678);
+  EXPECT_EQ(z, 1.0);
+  // A word of any length (the fuzz target's finding: 19 digits overflowed the
+  // plain reading's integer) is read as std::from_chars reads it.
+  EXPECT_TRUE(parse_sp3_position_line("PL74  -3091510103888888888.1   769.4138681   -5647.1734826 999999.999999", &id,
+                                      &x, &y, &z));
+  EXPECT_EQ(x, -3091510103888888888.1);
+  EXPECT_TRUE(parse_sp3_position_line("PL74  0.0000000000000000000000000000001  1  2 3", &id, &x, &y, &z));
+  EXPECT_EQ(x, 1e-31);
   for (const char* line : {
+           "PL74  -4380.4088263    769.4138681  -5647.1734826",   // wide, no clock: cut short?
+           "PL74  -4380.4088263    769.4138681  -5647.17",        // wide, cut within Z
+           "PL74  -4380.4088263    769.41386x1  -5647.1734826 999999.999999",  // wide, garbled
            "PL27   4568.999996  -1248.011684  -6092.09807",     // short
            "PL27   4568.99x996  -1248.011684  -6092.098073",    // garbled
            "PL27   4568.999996  -1248.011684         inf",      // not finite

@@ -150,7 +150,9 @@ TEST(CpfOrbit, OptionsAsAUserMeetsThem) {
           {{"--compare", "orbit.cpf", "j2000.cpf"}, read + read, not_compared, 1},
           {{"--describe", "orbit.cpf"},
            "{\"path\":\"orbit.cpf\",\"kind\":\"orbit\",\"format\":\"cpf\",\"satellites\":[\"jason3\"],"
-           "\"satellite_names\":[\"Jason-3\"],\"orbit_class\":\"predicted\",\"records\":30,"
+           "\"satellite_names\":[\"Jason-3\"],\"orbit_class\":\"predicted\",\"provenance\":{\"source\":\"CNE\","
+           "\"production_date\":\"2018-06-13T06Z\",\"sequence\":\"164\",\"sub_daily_sequence\":\"1\",\"target\":"
+           "\"jason3\",\"ilrs_id\":\"1600201\",\"sic\":\"4379\",\"norad_id\":\"41240\"},\"records\":30,"
            "\"first_tai\":582163237.000000,\"last_tai\":582170197.000000}\n",
            "",
            0},

@@ -26,8 +26,12 @@ void place(const TempDir& dir, const std::string& fixture, const std::string& na
     fs::copy_file(fixture_path(fixture), dir.path() / name);
     return;
   }
-  const std::string command = packer == "zip" ? "zip -q -j " + name + " " + fixture_path(fixture).string()
-                                              : packer + " -c " + fixture_path(fixture).string() + " > " + name;
+  const std::string source = fixture_path(fixture).string();
+  const std::string command =
+      packer == "zip"   ? "zip -q -j " + name + " " + source
+      : packer == "tgz" ? "tar czf " + name + " -C " + fixture_path(fixture).parent_path().string() + " " +
+                              fixture_path(fixture).filename().string()
+                        : packer + " -c " + source + " > " + name;
   ASSERT_EQ(run_program("/bin/sh", {"-c", command}, dir.path()).status, 0) << command;
 }
 
@@ -69,6 +73,8 @@ TEST(Describe, EveryKindOfFileInOneCall) {
   place(dir, "eof/s1a_poeorb_orbit_change.EOF", "poeorb.zip", "zip");
   place(dir, "doris/envisat_vor_12.txt", "envisat.dor.xz", "xz");
   place(dir, "doris/ja2_por_12.txt", "bulletin.dor");
+  place(dir, "eof/s1a_poeorb_observation_file.EOF", "observation.TGZ", "tgz");
+  place(dir, "eof/s1a_poeorb_prefixed.EOF", "prefixed.EOF");
   // Neither: no file (its name to be escaped), an empty file, a folder without a measurement file, a
   // damaged netCDF-3 file, a pos_vek file out of order, bytes of nothing.
   dir.write("empty", "");
@@ -97,31 +103,35 @@ TEST(Describe, EveryKindOfFileInOneCall) {
       {"ja1.nc",
        R"({"path":"ja1.nc","kind":"product","layout":"jason","rates":[1,20],"rate":1,"mission":"Jason-1","satellite":"Jason-1","ellipsoid_source":"attribute","epochs":130,"first_tai":64392618.533898,"last_tai":64392867.617358})"},
       {"orbit.pos",
-       R"({"path":"orbit.pos","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","records":16,"first_tai":516715219.000000,"last_tai":516715369.000000})"},
+       R"({"path":"orbit.pos","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","provenance":{},"records":16,"first_tai":516715219.000000,"last_tai":516715369.000000})"},
       {"orbit_gzip.pos",
-       R"({"path":"orbit_gzip.pos","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","records":16,"first_tai":516715219.000000,"last_tai":516715369.000000})"},
+       R"({"path":"orbit_gzip.pos","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","provenance":{},"records":16,"first_tai":516715219.000000,"last_tai":516715369.000000})"},
       {"ja2.sp3",
-       R"({"path":"ja2.sp3","kind":"orbit","format":"sp3","satellites":["L27"],"satellite_names":["Jason-2"],"orbit_class":"precise","records":20,"first_tai":273445200.000000,"last_tai":273446340.000000})"},
+       R"({"path":"ja2.sp3","kind":"orbit","format":"sp3","satellites":["L27"],"satellite_names":["Jason-2"],"orbit_class":"precise","provenance":{"data_used":"DORIS","coordinate_system":"ITR05","orbit_type":"FIT","agency":"LCA","comment":"CNES/CLS - TOULOUSE, FRANCE\nContact : Laurent SOUDARIN"},"records":20,"first_tai":273445200.000000,"last_tai":273446340.000000})"},
       {"ja2.sp3.Z",
-       R"({"path":"ja2.sp3.Z","kind":"orbit","format":"sp3","satellites":["L27"],"satellite_names":["Jason-2"],"orbit_class":"precise","records":20,"first_tai":273445200.000000,"last_tai":273446340.000000})"},
+       R"({"path":"ja2.sp3.Z","kind":"orbit","format":"sp3","satellites":["L27"],"satellite_names":["Jason-2"],"orbit_class":"precise","provenance":{"data_used":"DORIS","coordinate_system":"ITR05","orbit_type":"FIT","agency":"LCA","comment":"CNES/CLS - TOULOUSE, FRANCE\nContact : Laurent SOUDARIN"},"records":20,"first_tai":273445200.000000,"last_tai":273446340.000000})"},
       {"three.sp3",
-       R"({"path":"three.sp3","kind":"orbit","format":"sp3","satellites":["L27","L39","G05"],"satellite_names":["Jason-2","Jason-3",null],"orbit_class":"precise","records":4,"first_tai":516672019.000000,"last_tai":516672139.000000})"},
+       R"({"path":"three.sp3","kind":"orbit","format":"sp3","satellites":["L27","L39","G05"],"satellite_names":["Jason-2","Jason-3",null],"orbit_class":"precise","provenance":{"data_used":"ORBIT","coordinate_system":"IGS14","orbit_type":"FIT","agency":"TST","comment":"hand-written test file\nhand-written test file\nhand-written test file\nhand-written test file"},"records":4,"first_tai":516672019.000000,"last_tai":516672139.000000})"},
       {"resorb.EOF",
-       R"({"path":"resorb.EOF","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"restituted","records":60,"first_tai":746109136.035127,"last_tai":746109726.035127})"},
+       R"({"path":"resorb.EOF","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"restituted","provenance":{"file_name":"S1A_OPER_AUX_RESORB_OPOD_20230823T162050_V20230823T123139_20230823T154909","file_description":"NRT POD Restituted Orbit File","mission":"Sentinel-1A","file_class":"OPER","file_type":"AUX_RESORB","validity_start":"UTC=2023-08-23T12:31:39","validity_stop":"UTC=2023-08-23T15:49:09","file_version":"0001","system":"OPOD","creator":"OPOD","creator_version":"3.4.0","creation_date":"UTC=2023-08-23T16:20:50"},"records":60,"first_tai":746109136.035127,"last_tai":746109726.035127})"},
       {"poeorb.EOF.gz",
-       R"({"path":"poeorb.EOF.gz","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
+       R"({"path":"poeorb.EOF.gz","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","provenance":{"file_name":"S1A_OPER_AUX_POEORB_OPOD_20220917T081749_V20220827T225942_20220829T005942","file_description":"Precise Orbit Ephemerides (POE) Orbit File","mission":"Sentinel-1A","file_class":"OPER","file_type":"AUX_POEORB","validity_start":"UTC=2022-08-27T22:59:42","validity_stop":"UTC=2022-08-29T00:59:42","file_version":"0001","system":"OPOD","creator":"OPOD","creator_version":"1.11.7","creation_date":"UTC=2022-09-17T08:17:49"},"records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
       {"poeorb.zip",
-       R"({"path":"poeorb.zip","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
+       R"({"path":"poeorb.zip","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","provenance":{"file_name":"S1A_OPER_AUX_POEORB_OPOD_20220917T081749_V20220827T225942_20220829T005942","file_description":"Precise Orbit Ephemerides (POE) Orbit File","mission":"Sentinel-1A","file_class":"OPER","file_type":"AUX_POEORB","validity_start":"UTC=2022-08-27T22:59:42","validity_stop":"UTC=2022-08-29T00:59:42","file_version":"0001","system":"OPOD","creator":"OPOD","creator_version":"1.11.7","creation_date":"UTC=2022-09-17T08:17:49"},"records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
+      {"observation.TGZ",
+       R"({"path":"observation.TGZ","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","provenance":{"file_name":"S1A_OPER_AUX_POEORB_OPOD_20220917T081749_V20220827T225942_20220829T005942","file_description":"Precise Orbit Ephemerides (POE) Orbit File","mission":"Sentinel-1A","file_class":"OPER","file_type":"AUX_POEORB","validity_start":"UTC=2022-08-27T22:59:42","validity_stop":"UTC=2022-08-29T00:59:42","file_version":"0001","system":"OPOD","creator":"OPOD","creator_version":"1.11.7","creation_date":"UTC=2022-09-17T08:17:49"},"records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
+      {"prefixed.EOF",
+       R"({"path":"prefixed.EOF","kind":"orbit","format":"eof","satellites":["Sentinel-1A"],"satellite_names":["Sentinel-1A"],"orbit_class":"precise","provenance":{"file_name":"S1A_OPER_AUX_POEORB_OPOD_20220917T081749_V20220827T225942_20220829T005942","file_description":"Precise Orbit Ephemerides (POE) Orbit File","mission":"Sentinel-1A","file_class":"OPER","file_type":"AUX_POEORB","validity_start":"UTC=2022-08-27T22:59:42","validity_stop":"UTC=2022-08-29T00:59:42","file_version":"0001","system":"OPOD","creator":"OPOD","creator_version":"1.11.7","creation_date":"UTC=2022-09-17T08:17:49"},"records":6,"first_tai":714975489.000000,"last_tai":714975539.000000})"},
       {"envisat.dor.xz",
-       R"({"path":"envisat.dor.xz","kind":"orbit","format":"doris","satellites":["Envisat"],"satellite_names":["Envisat"],"orbit_class":"precise","records":12,"first_tai":80690160.000000,"last_tai":80690820.000000})"},
+       R"({"path":"envisat.dor.xz","kind":"orbit","format":"doris","satellites":["Envisat"],"satellite_names":["Envisat"],"orbit_class":"precise","provenance":{"PRODUCT":"DOR_VOR_AXVF-P20020906_120800_20020722_215528_20020724_002328","PROC_STAGE":"V","ACQUISITION_STATION":"ORBITE MISSION","PROC_CENTER":"O_M","PROC_TIME":"06-SEP-2002 12:08:00.000000","SOFTWARE_VER":"orbito/2.5","SPH_DESCRIPTOR":"ORBITE POE_REST SAT ENV1"},"records":12,"first_tai":80690160.000000,"last_tai":80690820.000000})"},
       // A CNES bulletin's time scale, which --describe cannot be given.
       {"bulletin.dor",
        R"({"path":"bulletin.dor","kind":"error","error":"ERROR: File bulletin.dor is a CNES orbit bulletin (JA2_POR_AX), which does not state the time scale of its epochs: give it with -doris-time utc or -doris-time tai; ERROR: Could not read file bulletin.dor"})"},
       {"missing",
        R"({"path":"missing","kind":"error","error":"ERROR: No such file or directory; ERROR: quelmar could not process missing"})"},
       // What -posvek reads as an orbit of no records.
-      {"empty", R"({"path":"empty","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","records":0,"first_tai":null,"last_tai":null})"},
-      {"blank.pos", R"({"path":"blank.pos","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","records":0,"first_tai":null,"last_tai":null})"},
+      {"empty", R"({"path":"empty","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","provenance":{},"records":0,"first_tai":null,"last_tai":null})"},
+      {"blank.pos", R"({"path":"blank.pos","kind":"orbit","format":"posvek","satellites":[],"satellite_names":[],"orbit_class":"precise","provenance":{},"records":0,"first_tai":null,"last_tai":null})"},
       {"folder",
        R"({"path":"folder","kind":"error","error":"ERROR: Product folder folder holds no standard_measurement.nc and no .nc files: name the measurement file itself; ERROR: quelmar could not process folder"})"},
       {"damaged.nc",

@@ -49,6 +49,7 @@ def check(condition, what):
 def summary_without_orbit(path):
     summary = json.loads(Path(path).read_text())
     summary.pop("orbit_file")
+    summary.pop("orbit")  # its format, class and provenance
     summary["satellite"].pop("orbit")
     return summary
 

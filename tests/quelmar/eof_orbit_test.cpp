@@ -1,6 +1,7 @@
 // The EOF orbit input end to end: one generated orbit given as pos_vek and as
-// EOF (TAI and UTC times or UTC alone; each kind of XML declaration; plain,
-// gzip and zip) gives the same report byte for byte on a generated product,
+// EOF (TAI and UTC times or UTC alone; each kind of XML declaration; either
+// root, in no namespace, a default one or a prefix's; plain, gzip, zip and a
+// .TGZ with its .HDR) gives the same report byte for byte on a generated product,
 // but for the line that names the orbit format; and the -eof option as a
 // user meets it. The interpolation of a real restituted orbit through the
 // tool is checked with the SP3 one's (thinned_orbit_check_test.cpp).
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,13 +55,43 @@ std::string exact(double value) {
   return std::string(text, r.ptr);
 }
 
+// The names the elements of an EOF file are written with.
+enum class Naming {
+  kPlain,             // <Earth_Explorer_File>, no namespace
+  kNewerRoot,         // <Earth_Observation_File> and its header, in a default namespace
+  kPrefixed,          // <eop:Earth_Explorer_File> ..., every element under a declared prefix
+};
+
 // How the EOF form of the orbit is written.
 struct EofForm {
   const char* name;
   const char* declaration;  // the first line, or "" for none
   bool tai, utc;            // which times each record has
-  const char* packer;       // "", "gzip" or "zip"
+  const char* packer;       // "", "gzip", "zip" or "tgz" (packed_file)
+  Naming naming = Naming::kPlain;
 };
+
+constexpr const char* kCfiNamespace = "http://eop-cfi.esa.int/CFI";
+
+// `text`, an EOF file in Naming::kPlain, in `naming`.
+std::string named(const std::string& text, Naming naming) {
+  switch (naming) {
+    case Naming::kPlain:
+      return text;
+    case Naming::kNewerRoot: {
+      std::string t = std::regex_replace(text, std::regex("Earth_Explorer_"), "Earth_Observation_");
+      const std::string root = "<Earth_Observation_File";
+      return t.replace(t.find(root), root.size(),
+                       root + " xmlns=\"" + kCfiNamespace + "\" schemaVersion=\"3.0\"");
+    }
+    case Naming::kPrefixed: {
+      std::string t = std::regex_replace(text, std::regex("<(/?)([A-Z])"), "<$1eop:$2");
+      const std::string root = "<eop:Earth_Explorer_File";
+      return t.replace(t.find(root), root.size(), root + " xmlns:eop=\"" + kCfiNamespace + "\"");
+    }
+  }
+  return text;
+}
 
 std::string eof_text(const std::vector<Record>& records, const EofForm& f) {
   const std::int64_t origin_from_1970 = days_from_civil(2000, 1, 1) * 86400 + 43200;
@@ -122,10 +154,16 @@ TEST(EofOrbit, SameReportAsThePosvekFileInEveryForm) {
            EofForm{"utc_only", "", false, true, ""},
            EofForm{"gzip", bare, true, true, "gzip"},
            EofForm{"zip", "", true, true, "zip"},
+           EofForm{"newer_root", full, true, true, "", Naming::kNewerRoot},
+           EofForm{"prefixed", bare, true, false, "", Naming::kPrefixed},
+           EofForm{"tgz", full, true, true, "tgz", Naming::kNewerRoot},
        }) {
     SCOPED_TRACE(f.name);
-    const std::string name = std::string("S3X_") + f.name + ".EOF";
-    dir.write(name, eof_text(records, f));
+    const std::string stem = std::string("S3X_") + f.name;
+    const std::string name = stem + ".EOF";
+    dir.write(name, named(eof_text(records, f), f.naming));
+    // The header file a .TGZ carries beside the orbit.
+    dir.write(stem + ".HDR", "<?xml version=\"1.0\" ?>\n<Earth_Explorer_Header/>\n");
     ASSERT_NO_FATAL_FAILURE(expect_posvek_results_in_format(dir, orbit_format_named("eof"), name, f.packer, {},
                                                             "*** SUCCESS reading EOF file. 691 records\n", report));
   }

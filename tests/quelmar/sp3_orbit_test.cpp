@@ -59,6 +59,9 @@ struct Sp3Form {
   bool several_satellites;       // the orbit is L39 among others (then -sat L39)
   bool zero_gap;                 // the hole of the orbit as 0, 0, 0 positions rather than missing epochs
   const char* packer;            // "", "gzip" or "compress"
+  // The positions in fields wider than the format's F14.6, as 0.1 mm
+  // positions are written: F16.7, the text with a decimal 0 added.
+  bool wide = false;
 };
 
 std::string sp3_text(const std::vector<Record>& records, const Sp3Form& f, std::int64_t step) {
@@ -101,7 +104,10 @@ std::string sp3_text(const std::vector<Record>& records, const Sp3Form& f, std::
     if (r != nullptr) gps = r->gps;
     text += calendar(gps, "*  %4d %2d %2d %2d %2d %11.8f\n");
     if (f.several_satellites) text += "PG01  -7000.000000      0.000000      0.000000 999999.999999\n";
-    if (r != nullptr) {
+    if (r != nullptr && f.wide) {
+      std::snprintf(line, sizeof line, "PL39%16s%16s%16s%14.6f\n", (r->x + "0").c_str(), (r->y + "0").c_str(),
+                    (r->z + "0").c_str(), 12.5);
+    } else if (r != nullptr) {
       std::snprintf(line, sizeof line, "PL39%14s%14s%14s%14.6f\n", r->x.c_str(), r->y.c_str(), r->z.c_str(), 12.5);
     } else {
       std::snprintf(line, sizeof line, "PL39%14.6f%14.6f%14.6f%14.6f\n", 0.0, 0.0, 0.0, 999999.999999);
@@ -133,6 +139,8 @@ TEST(Sp3Orbit, SameReportAsThePosvekFileInEveryForm) {
            Sp3Form{"gal_sp3d", "GAL", 0, 'd', true, true, ""},
            Sp3Form{"tai_gzip", "TAI", 19, 'c', false, false, "gzip"},
            Sp3Form{"utc_compress", "UTC", -18, 'd', true, true, "compress"},
+           Sp3Form{"tai_wide", "TAI", 19, 'd', false, true, "", true},
+           Sp3Form{"gps_wide_gzip", "GPS", 0, 'c', true, false, "gzip", true},
        }) {
     SCOPED_TRACE(f.name);
     const std::string name = std::string(f.name) + ".sp3";

@@ -79,6 +79,71 @@ TEST(DiffsEndToEnd, ReportUnchangedAndOneRecordPerEpoch) {
   EXPECT_EQ(d[5], NC_FILL_DOUBLE);
 }
 
+// The global attributes of the netCDF file `path` in their order: name and
+// text (numbers as "(number)").
+std::vector<std::pair<std::string, std::string>> global_texts(const std::filesystem::path& path) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  int ncid = -1, count = 0;
+  if (nc_open(path.c_str(), NC_NOWRITE, &ncid) != NC_NOERR) {
+    ADD_FAILURE() << "cannot open " << path;
+    return texts;
+  }
+  EXPECT_EQ(nc_inq_natts(ncid, &count), NC_NOERR);
+  for (int i = 0; i < count; ++i) {
+    char name[NC_MAX_NAME + 1] = {};
+    nc_type type = NC_NAT;
+    std::size_t length = 0;
+    EXPECT_EQ(nc_inq_attname(ncid, NC_GLOBAL, i, name), NC_NOERR);
+    EXPECT_EQ(nc_inq_att(ncid, NC_GLOBAL, name, &type, &length), NC_NOERR);
+    std::string text = "(number)";
+    if (type == NC_CHAR) {
+      text.assign(length, '\0');
+      EXPECT_EQ(nc_get_att_text(ncid, NC_GLOBAL, name, text.data()), NC_NOERR);
+    }
+    texts.emplace_back(name, text);
+  }
+  nc_close(ncid);
+  return texts;
+}
+
+// The orbit's format, class and provenance, after the orbit file's name and
+// at the end of the product's attributes: nothing of the provenance for a
+// pos_vek file, one attribute a key for an SP3 file (its comment lines
+// joined). The SP3 excerpt of 2008 meets no epoch of the 2016 product: the
+// run compares nothing (status 3) and still writes the file.
+TEST(DiffsEndToEnd, OrbitFormatClassAndProvenanceAsGlobalAttributes) {
+  TempDir dir;
+  write_inputs(dir);
+  std::filesystem::copy_file(fixture_path("sp3/ja2_tai_20min.sp3"), dir.path() / "ja2.sp3");
+  EXPECT_EQ(run_quelmar({"-posvek", "orbit.pos", "-netcdf", "product.nc", "-diffs", "p.nc"}, dir.path()).status, 0);
+  EXPECT_EQ(run_quelmar({"-sp3", "ja2.sp3", "-netcdf", "product.nc", "-diffs", "s.nc"}, dir.path()).status, 3);
+  using Texts = std::vector<std::pair<std::string, std::string>>;
+  // The attributes from orbit_file to those of the estimates.
+  auto orbit_part = [](const Texts& all) {
+    Texts part;
+    bool in = false;
+    for (const auto& a : all) {
+      if (a.first == "radial_bias_mm") break;
+      in = in || a.first == "orbit_file";
+      if (in && (a.first.starts_with("orbit_") || a.first == "product_file")) part.push_back(a);
+    }
+    return part;
+  };
+  EXPECT_EQ(orbit_part(global_texts(dir.path() / "p.nc")),
+            (Texts{{"orbit_file", "orbit.pos"}, {"orbit_format", "posvek"}, {"orbit_class", "precise"},
+                   {"product_file", "product.nc"}}));
+  EXPECT_EQ(orbit_part(global_texts(dir.path() / "s.nc")),
+            (Texts{{"orbit_file", "ja2.sp3"},
+                   {"orbit_format", "sp3"},
+                   {"orbit_class", "precise"},
+                   {"product_file", "product.nc"},
+                   {"orbit_provenance_data_used", "DORIS"},
+                   {"orbit_provenance_coordinate_system", "ITR05"},
+                   {"orbit_provenance_orbit_type", "FIT"},
+                   {"orbit_provenance_agency", "LCA"},
+                   {"orbit_provenance_comment", "CNES/CLS - TOULOUSE, FRANCE\nContact : Laurent SOUDARIN"}}));
+}
+
 struct RefusalCase {
   std::string name;
   std::vector<std::string> args;  // after the two inputs

@@ -140,6 +140,8 @@ RunSummary distinct_summary() {
   r.product = {"dir/p.nc/standard_measurement.nc", "sentinel3", 20, "UTC", "Sentinel 3A", true};
   r.product_satellite = identity_of_mission("Sentinel 3A");
   r.orbit_satellite = identity_of_sp3_id("L74");
+  // A key that recurs, apart: its values joined, at its first place.
+  r.orbit = {"sp3", "precise", {{"agency", "CNES"}, {"comment", "one"}, {"orbit_type", "FIT"}, {"comment", "two"}}};
   r.counts = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   r.differences.add(0.004, 1000.5);
   r.differences.add(-0.002, 1001.5);
@@ -162,6 +164,15 @@ TEST(SummaryJson, WholeDocument) {
             "    \"time_scale\": \"UTC\",\n"
             "    \"mission\": \"Sentinel 3A\",\n"
             "    \"ssha\": true\n"
+            "  },\n"
+            "  \"orbit\": {\n"
+            "    \"format\": \"sp3\",\n"
+            "    \"class\": \"precise\",\n"
+            "    \"provenance\": {\n"
+            "      \"agency\": \"CNES\",\n"
+            "      \"comment\": \"one\\ntwo\",\n"
+            "      \"orbit_type\": \"FIT\"\n"
+            "    }\n"
             "  },\n"
             "  \"satellite\": {\n"
             "    \"product\": {\n"
@@ -361,6 +372,11 @@ TEST(RunSummaryEndToEnd, NothingComparedWholeDocument) {
             "    \"time_scale\": \"TAI\",\n"
             "    \"mission\": null,\n"
             "    \"ssha\": true\n"
+            "  },\n"
+            "  \"orbit\": {\n"
+            "    \"format\": \"posvek\",\n"
+            "    \"class\": \"precise\",\n"
+            "    \"provenance\": {}\n"
             "  },\n"
             "  \"satellite\": {\n"
             "    \"product\": {\n"

@@ -18,9 +18,10 @@ const OrbitFormat& orbit_format_named(const char* json_name) {
   return *format;
 }
 
-CapturedRead read_orbit_fixture(const char* json_name, const std::string& name, const char* satellite) {
+CapturedRead read_orbit_fixture(const char* json_name, const std::string& name, const char* satellite,
+                                OrbitFacts* facts) {
   return captured_format_read(orbit_format_named(json_name), fixture_path(std::string(json_name) + "/" + name).string(),
-                              satellite);
+                              satellite, facts);
 }
 
 void generate_orbit_with_hole(const std::string& samplegen, const TempDir& dir, const std::string& orbit_name) {
@@ -49,8 +50,13 @@ void packed_file(const TempDir& dir, const std::string& name, const std::string&
   *file = name;
   if (packer.empty()) return;
   *file = name + ".packed";
+  // A .TGZ holds the file and, when there is one beside it, its header file
+  // of the same stem (NAME.HDR), as the data portals deliver orbit files.
+  const std::string stem = name.substr(0, name.rfind('.'));
   const std::string command =
-      packer == "zip" ? "/usr/bin/zip -q " + *file + " " + name : packer + " -c " + name + " > " + *file;
+      packer == "zip"   ? "/usr/bin/zip -q " + *file + " " + name
+      : packer == "tgz" ? "/bin/tar czf " + *file + " " + name + " $(ls " + stem + ".HDR 2>/dev/null)"
+                        : packer + " -c " + name + " > " + *file;
   ASSERT_EQ(run_program("/bin/sh", {"-c", command}, dir.path()).status, 0) << command;
 }
 
@@ -65,9 +71,15 @@ void expect_posvek_results(const TempDir& dir, const ToolRun& run, const std::st
   summary.replace(summary.find(quoted), quoted.size(), "\"orbit.pos\"");
   // What the orbit names of its satellite: a pos_vek file names none.
   const std::regex orbit_satellite(R"(\n    "orbit": \{\n      "named": [^\n]*\n      "satellite": [^\n]*\n    \},)");
+  // What the summary says of the orbit file itself: its format, class and provenance.
+  const std::regex orbit(R"(\n  "orbit": \{\n    "format": [^\n]*\n    "class": [^\n]*\n    "provenance": (\{\}|\{\n(      [^\n]*\n)*    \})\n  \},)");
   const std::string posvek = read_file(dir.path() / "posvek.json");
   ASSERT_TRUE(std::regex_search(summary, orbit_satellite)) << summary;
-  EXPECT_EQ(std::regex_replace(summary, orbit_satellite, ""), std::regex_replace(posvek, orbit_satellite, ""));
+  ASSERT_TRUE(std::regex_search(summary, orbit)) << summary;
+  const auto without_orbit = [&](const std::string& text) {
+    return std::regex_replace(std::regex_replace(text, orbit_satellite, ""), orbit, "");
+  };
+  EXPECT_EQ(without_orbit(summary), without_orbit(posvek));
 }
 
 void expect_posvek_results_in_format(const TempDir& dir, const OrbitFormat& format, const std::string& name,

@@ -33,15 +33,18 @@ void posvek_report(const TempDir& dir, std::string* report);
 // The file to give quelmar for the file `name` in `dir` packed by `packer`,
 // into `*file`: with no packer `name` itself; otherwise `name`.packed, a name
 // that says nothing of the packing (the content decides), which "gzip" and
-// "compress" write as their -c output and "zip" as an archive holding the
-// file. Fails the calling test fatally when the packer fails.
+// "compress" write as their -c output, "zip" as an archive holding the file,
+// and "tgz" as a gzip-compressed tar archive of the file and, when `dir`
+// holds one, its header file (the name's stem and ".HDR"). Fails the
+// calling test fatally when the packer fails.
 void packed_file(const TempDir& dir, const std::string& name, const std::string& packer, std::string* file);
 
 // The outcome of a run on the orbit file `orbit_file`, the orbit of
 // orbit.pos in another format: exit status 0, nothing on standard error,
 // `reader_line` and then pos_vek's `report` on standard output, and the
 // summary `summary_name` in `dir` posvek.json's but for the orbit file's
-// name and what it names of its satellite. Fails the calling test fatally when the summary does not name the
+// name, what it names of its satellite and what it says of the file itself
+// (its "orbit": format, class, provenance). Fails the calling test fatally when the summary does not name the
 // orbit file.
 void expect_posvek_results(const TempDir& dir, const ToolRun& run, const std::string& reader_line,
                            const std::string& report, const std::string& summary_name, const std::string& orbit_file);
