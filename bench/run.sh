@@ -181,3 +181,5 @@ echo "Reading a 26-hour EOF orbit (9 400 records) against comparing a 1 Hz produ
 echo
 echo "An inertial orbit of a day at 10 s (8640 samples) turned Earth-fixed on 1 and 4 threads, and the real 14 C04 series read"
 "$build/bench/bench_earth_fixed" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false
+echo "Reading the real ISS ephemeris (5 822 state vectors) as an OEM: KVN (0), KVN gzip (1), XML (2)"
+"$build/bench/bench_oem" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false

@@ -47,6 +47,9 @@ struct FormatFuzz {
   std::array<const char*, 4> satellites;
   // The time scales bits 4-5 ask for (null: none); all null for a format that states its own.
   std::array<const char*, 4> time_scales;
+  // The form of the format's files this entry fuzzes, for a format of
+  // several (QUELMAR_FUZZ_FORM); null for a format of one.
+  const char* form = nullptr;
 };
 
 // Lines that begin with 'P' (an SP3 position record).
@@ -92,6 +95,32 @@ std::int64_t position_records(const std::uint8_t* data, std::size_t size) {
 // Where a POSIX tar header holds its magic "ustar", from the header's start.
 constexpr std::size_t kTarMagicAt = 257;
 
+// Lines whose first character that is not blank (space, tab, CR) is a digit
+// (an OEM data line begins with its epoch's year).
+std::int64_t digit_lines(const std::uint8_t* data, std::size_t size) {
+  std::int64_t lines = 0;
+  bool line_start = true;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == '\n') {
+      line_start = true;
+    } else if (line_start && data[i] != ' ' && data[i] != '\t' && data[i] != '\r') {
+      if (data[i] >= '0' && data[i] <= '9') ++lines;
+      line_start = false;
+    }
+  }
+  return lines;
+}
+
+// "stateVector" names (an OEM state vector's start and end tags, in any namespace).
+std::int64_t state_vector_names(const std::uint8_t* data, std::size_t size) {
+  constexpr std::string_view kName = "stateVector";
+  std::int64_t names = 0;
+  for (std::size_t i = 0; i + kName.size() <= size; ++i) {
+    if (std::memcmp(data + i, kName.data(), kName.size()) == 0) ++names;
+  }
+  return names;
+}
+
 // A compression magic, or a zip or tar archive's (the EOF and CPF readers unpack all).
 bool begins_with_packing_magic(const std::uint8_t* data, std::size_t size) {
   if (size >= 2 && data[0] == 'P' && data[1] == 'K') return true;  // zip
@@ -135,15 +164,25 @@ constexpr FormatFuzz kFormats[] = {
      {nullptr, nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}},
     {"doris", "orbit.txt", "lines", lines, begins_with_compression_magic, ".Z", compress_z,
      {nullptr, nullptr, nullptr, nullptr}, {nullptr, "utc", "tai", "TAI"}},
+    {"oem", "orbit.oem", "lines beginning with a digit", digit_lines, begins_with_packing_magic, ".zip", zip_member,
+     {nullptr, "JASON-3", "2020-086A", "ISS"}, {nullptr, nullptr, nullptr, nullptr}, "kvn"},
+    {"oem", "orbit.xml", "stateVector names", state_vector_names, begins_with_packing_magic, ".zip", zip_member,
+     {nullptr, "JASON-3", "2020-086A", "ISS"}, {nullptr, nullptr, nullptr, nullptr}, "xml"},
     {"cpf", "orbit.cpf", "10 records", position_records, begins_with_packing_magic, ".zip", zip_member,
      {nullptr, nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}},
 };
+
+#ifndef QUELMAR_FUZZ_FORM
+#define QUELMAR_FUZZ_FORM ""
+#endif
 
 // The entry of QUELMAR_FUZZ_FORMAT and its row of orbit_formats().
 const FormatFuzz& fuzzed() {
   static const FormatFuzz* entry = [] {
     for (const FormatFuzz& f : kFormats) {
-      if (std::string_view(f.json_name) == QUELMAR_FUZZ_FORMAT) return &f;
+      if (std::string_view(f.json_name) == QUELMAR_FUZZ_FORMAT &&
+          std::string_view(f.form != nullptr ? f.form : "") == QUELMAR_FUZZ_FORM)
+        return &f;
     }
     FUZZ_CHECK(false, "no fuzz entry for the format " QUELMAR_FUZZ_FORMAT);
     return static_cast<const FormatFuzz*>(nullptr);

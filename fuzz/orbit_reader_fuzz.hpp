@@ -55,16 +55,28 @@ inline bool begins_with_compression_magic(const std::uint8_t* data, std::size_t 
 }
 
 // The invariants of a read: the status is 0 or 1; on 0 every stored value
-// is finite, the epochs increase strictly, and there are no more records
-// than marks in the text (unless it is packed already).
+// is finite, the segment starts increase within 1 ... n-1, the epochs
+// increase strictly within a segment and do not decrease at a segment
+// start, and there are no more records than marks in the text (unless it is
+// packed already).
 inline void check_outcome(const OrbitOutcome& o, const OrbitText& text) {
   FUZZ_CHECK(o.status == 0 || o.status == 1, "status " + std::to_string(o.status));
   if (o.status == 1) return;
   const quelmar_test::OrbitRecords& r = o.records;
+  for (std::size_t s = 0; s < r.segment_starts.size(); ++s) {
+    const std::int32_t start = r.segment_starts[s];
+    FUZZ_CHECK(start >= 1 && static_cast<std::size_t>(start) < r.t.size() &&
+                   (s == 0 || start > r.segment_starts[s - 1]),
+               "segment start " + std::to_string(s));
+  }
+  std::size_t next_start = 0;
   for (std::size_t k = 0; k < r.t.size(); ++k) {
     FUZZ_CHECK(std::isfinite(r.t[k]) && std::isfinite(r.x[k]) && std::isfinite(r.y[k]) && std::isfinite(r.z[k]),
                "record " + std::to_string(k));
-    if (k > 0) FUZZ_CHECK(r.t[k] > r.t[k - 1], "epoch of record " + std::to_string(k));
+    const bool starts_segment =
+        next_start < r.segment_starts.size() && static_cast<std::size_t>(r.segment_starts[next_start]) == k;
+    if (starts_segment) ++next_start;
+    if (k > 0) FUZZ_CHECK(starts_segment ? r.t[k] >= r.t[k - 1] : r.t[k] > r.t[k - 1], "epoch of record " + std::to_string(k));
   }
   if (!text.packed)
     FUZZ_CHECK(static_cast<std::int64_t>(r.t.size()) <= text.most_records,

@@ -29,13 +29,6 @@ void load_orbit_source(const OrbitFormat& format, const char* path, const OrbitR
     std::fprintf(stderr, "ERROR: Could not read file %s\n", path);
     exit_process(kExitFailure);
   }
-  // Positions in an inertial frame are refused rather than compared as
-  // Earth-fixed ones: the comparison does not turn them (a run does, with -eop).
-  if (facts.frame != ReferenceFrame::kEarthFixed) {
-    std::fprintf(stderr, "ERROR: File %s gives its positions in an inertial frame, which --compare does not turn "
-                 "Earth-fixed (a run does, with -eop)\n", path);
-    exit_process(kExitFailure);
-  }
   SourceIdentity& id = source->identity;
   id = SourceIdentity{};
   id.path = path;
@@ -43,6 +36,7 @@ void load_orbit_source(const OrbitFormat& format, const char* path, const OrbitR
   id.orbit_class = orbit_class_name(orbit_class_of(format, facts));
   id.satellites = facts.satellites;
   id.provenance = facts.provenance;
+  id.frame = facts.frame;
   if (format.identity_of != nullptr) {
     const bool chosen = request.satellite != nullptr && format.several_satellites;
     id.satellite = format.identity_of(chosen                    ? std::string(request.satellite)

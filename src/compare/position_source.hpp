@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "earth/reference_frame.hpp"
 #include "orbit/orbit_format.hpp"
 #include "orbit/orbit_table.hpp"
 #include "orbit/satellites.hpp"
@@ -24,6 +25,9 @@ struct SourceIdentity {
   std::vector<std::string> satellites;  // the satellites an orbit file names (OrbitFacts::satellites)
   SatelliteIdentity satellite;          // the satellite the source is of (kNone: it names none)
   std::vector<std::pair<std::string, std::string>> provenance;  // OrbitFacts::provenance
+  // The frame an orbit file's positions were read in (OrbitFacts::frame):
+  // the table holds them so until the run turns them Earth-fixed.
+  ReferenceFrame frame = ReferenceFrame::kEarthFixed;
   // A product's: what was read, how, and what of it was left out.
   std::string measurement_file;  // the file read (a product folder's measurement file)
   std::string layout;            // the layout's name

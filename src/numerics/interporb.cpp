@@ -68,6 +68,13 @@ int interpolate_state(double xyz[3], double vel[3], const OrbitView& orbit, doub
   if (lagrange_status(n, torb, kOrbitOrder, t) != kLagrangeOk) return 1;
 
   const std::int32_t lo = lagrange_window(n, torb, kOrbitOrder, t);
+  // A polynomial through records of two segments joins two orbits (and may
+  // meet one epoch twice, the boundary's): the caller's gap check keeps such
+  // epochs away, and this refuses any that reaches here.
+  if (crosses_segment_boundary(orbit, lo, lo + kOrbitOrder)) {
+    write_diagnosticf("interporb: Orbit segment boundary within the interpolation window: t = %f\n", t);
+    return 1;
+  }
   const LagrangeWeights& weights = lagrange_keep_weights(torb, lo, kOrbitOrder, t);
 
   const double* const coordinates[3] = {orbit.x, orbit.y, orbit.z};

@@ -18,8 +18,9 @@ inline constexpr std::int32_t kOrbitOrder = 7;
 // (-180, 180]), height (m); vel: out, velocity dX/dt, dY/dt, dZ/dt (m/s),
 // or null when the velocity is not wanted (it is then not computed).
 // Returns 0 on success. Returns 1 with a message on standard error when t
-// lies outside the table, the table has fewer than 8 records, or the
-// conversion rejects the position; xyz and llh then hold zeros or the values
+// lies outside the table, the table has fewer than 8 records, the 8 records
+// around t belong to two segments of the orbit (OrbitView::segment_starts),
+// or the conversion rejects the position; xyz and llh then hold zeros or the values
 // reached so far.
 int interporb(double xyz[3], double llh[3], double vel[3], const OrbitView& orbit, double t,
               const Ellipsoid& ellipsoid);

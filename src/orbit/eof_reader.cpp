@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "io/archive_block_reader.hpp"
 #include "orbit/eof_record.hpp"
 #include "orbit/orbit_fault.hpp"
+#include "orbit/orbit_xml.hpp"
 #include "time/civil_date.hpp"
 #include "time/epoch_fault.hpp"
 #include "time/leap_seconds.hpp"
@@ -29,8 +29,6 @@ namespace {
 constexpr std::size_t kMaxFieldBytes = 128;
 // Characters of a faulty field's text shown in its message.
 constexpr std::size_t kShownFieldChars = 40;
-// Bytes handed to the XML parser at once (its length argument is an int).
-constexpr std::size_t kMaxParseBytes = std::size_t{1} << 24;
 
 // Where an element stands in the document, as far as the reader cares.
 enum class Node : std::uint8_t {
@@ -200,21 +198,13 @@ class EofReader {
   EofReader(OrbitTable* orbit, const char* path, EofHeader* header) : orbit_(orbit), path_(path), header_(header) {}
   int read();
 
- private:
-  static void XMLCALL on_start(void* self, const XML_Char* name, const XML_Char** attributes) {
-    static_cast<EofReader*>(self)->start_element(name, attributes);
-  }
-  static void XMLCALL on_end(void* self, const XML_Char*) { static_cast<EofReader*>(self)->end_element(); }
-  static void XMLCALL on_text(void* self, const XML_Char* text, int length) {
-    static_cast<EofReader*>(self)->text(text, length);
-  }
-  static void XMLCALL on_doctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    static_cast<EofReader*>(self)->fault("A document type declaration (<!DOCTYPE>) is not allowed in an EOF file");
-  }
-
+  // The parser's handlers (orbit_xml_handlers).
   void start_element(const XML_Char* name, const XML_Char** attributes);
   void end_element();
   void text(const XML_Char* text, int length);
+  void refuse_doctype() { fault("A document type declaration (<!DOCTYPE>) is not allowed in an EOF file"); }
+
+ private:
   void end_field(Field f);
   void end_record();
   void end_list();
@@ -432,12 +422,10 @@ void EofReader::end_list() {
 
 int EofReader::read() {
   orbit_->clear();
-  ArchiveBlockReader reader;
-  if (!open_orbit_file(&reader, path_)) return 1;
   // The parser is expat, which fetches nothing: it resolves no external
   // entity unless given a handler for them (none is), and reads no external
   // DTD subset or parameter entity (parsing of them is left off). The
-  // document type declaration is refused as it begins (on_doctype), before
+  // document type declaration is refused as it begins (refuse_doctype), before
   // any entity can be declared: the document holds then only the five
   // predefined entities and character references, which expand to one
   // character each, so no input can make the parser expand text beyond its
@@ -446,56 +434,7 @@ int EofReader::read() {
   // Namespace processing on, so that an element in the default namespace
   // the newer files declare (xmlns="http://eop-cfi.esa.int/CFI"), or under
   // a declared prefix, is known by its local name, whatever the namespace.
-  parser_ = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
-  if (parser_ == nullptr) {
-    std::fprintf(stderr, "ERROR: Out of memory reading file %s\n", path_);
-    return 1;
-  }
-  XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
-  XML_SetUserData(parser_, this);
-  XML_SetElementHandler(parser_, on_start, on_end);
-  XML_SetCharacterDataHandler(parser_, on_text);
-  XML_SetStartDoctypeDeclHandler(parser_, on_doctype);
-
-  int status = 0;
-  for (bool last = false; !last && status == 0;) {
-    const char* data = "";
-    std::size_t size = 0;
-    switch (reader.next(&data, &size)) {
-      case ArchiveBlockReader::Status::kBlock:
-        break;
-      case ArchiveBlockReader::Status::kEnd:
-        data = "";
-        size = 0;
-        last = true;
-        break;
-      case ArchiveBlockReader::Status::kError:
-        std::fprintf(stderr, "ERROR: Read error in file %s: %s\n", path_, reader.error().c_str());
-        status = 1;
-        continue;
-      case ArchiveBlockReader::Status::kMemberChoice:
-        std::fprintf(stderr, "ERROR: %s archive %s %s: give the orbit file itself\n", reader.container(), path_,
-                     reader.error().c_str());
-        status = 1;
-        continue;
-    }
-    do {
-      const std::size_t piece = std::min(size, kMaxParseBytes);
-      const bool final_piece = last && piece == size;
-      if (XML_Parse(parser_, data, static_cast<int>(piece), final_piece ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
-        if (!failed_)  // a fault of the document itself, not one of the reader's
-          std::fprintf(stderr, "ERROR: Invalid XML: %s at line %lld of file %s\n",
-                       XML_ErrorString(XML_GetErrorCode(parser_)), line(), path_);
-        status = 1;
-        break;
-      }
-      data += piece;
-      size -= piece;
-    } while (size > 0);
-  }
-  XML_ParserFree(parser_);
-  parser_ = nullptr;
-  reader.close();
+  const int status = read_orbit_xml(path_, kNamespaceSeparator, orbit_xml_handlers(this), &parser_, &failed_);
   if (status != 0) return status;
   if (!have_list_) {
     std::fprintf(stderr, "ERROR: File %s holds no Data_Block/List_of_OSVs: no orbit records\n", path_);

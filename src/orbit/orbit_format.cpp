@@ -7,6 +7,7 @@
 #include "orbit/doris_product.hpp"
 #include "orbit/doris_reader.hpp"
 #include "orbit/eof_reader.hpp"
+#include "orbit/oem_reader.hpp"
 #include "orbit/sp3_reader.hpp"
 
 namespace {
@@ -96,6 +97,20 @@ int read_doris(OrbitTable* orbit, const char* path, const OrbitRequest& request,
   return status;
 }
 
+// Either form of a CCSDS orbit ephemeris message.
+bool starts_as_oem(std::string_view start) { return starts_as_oem_kvn(start) || starts_as_oem_xml(start); }
+
+int read_oem(OrbitTable* orbit, const char* path, const OrbitRequest& request, OrbitFacts* facts) {
+  OemHeader header;
+  const int status = readoemfile(orbit, path, request.satellite, &header);
+  *facts = OrbitFacts{};
+  facts->header_read = header.read;
+  facts->satellites = std::move(header.objects);
+  facts->frame = header.frame;
+  facts->provenance = std::move(header.provenance);
+  return status;
+}
+
 // The first record of a CPF file: "H1", blanks, "CPF" and a blank.
 bool starts_as_cpf(std::string_view start) {
   if (!start.starts_with("H1")) return false;
@@ -115,6 +130,10 @@ int read_cpf(OrbitTable* orbit, const char* path, const OrbitRequest&, OrbitFact
   facts->provenance = std::move(header.provenance);
   return status;
 }
+
+// An OEM has no keyword for how its orbit was made (its COMMENT lines are
+// free text, which no reading of them could trust): its class is unknown.
+OrbitClass oem_orbit_class(std::string_view) { return OrbitClass::kUnknown; }
 
 // A CPF file is a prediction, whatever it says.
 OrbitClass cpf_orbit_class(std::string_view) { return OrbitClass::kPredicted; }
@@ -148,7 +167,7 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "the orbit as a DORIS orbit file with a PDS header (Envisat DOR_VOR_AX, CNES bulletin JA2_POR_AX), "
      "instead of -posvek",
      starts_as_doris, nullptr, false, read_doris, doris_orbit_class, satellite_named, identity_of_mission,
-     "FILE [-doris-time SCALE]",
+     "DORIS_FILE [-doris-time SCALE]",
      "A DORIS orbit with a PDS header (KEY=value lines, then one record a line; plain or\n"
      "compressed as SP3), told by its PRODUCT, is an Envisat one (DOR_VOR_AX precise,\n"
      "DOR_POR_AX restituted; UTC dates) or a CNES orbit bulletin of Jason-2 or SARAL\n"
@@ -157,6 +176,16 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "does not state its time scale: -doris-time utc or tai gives it. Each data set must\n"
      "hold the NUM_DSR records of DSR_SIZE bytes it announces.\n",
      "a DORIS file's product type"},
+    {"-oem", "OEM", "CCSDS orbit ephemeris message", "an OEM", "a CCSDS orbit ephemeris message (OEM)", "oem",
+     "the orbit as a CCSDS orbit ephemeris message (OEM, KVN or XML), instead of -posvek", starts_as_oem, nullptr,
+     true, read_oem, oem_orbit_class, satellite_named, identity_of_mission, "OEM_FILE [-sat OBJECT] [-eop FILE]",
+     "A CCSDS orbit ephemeris message (OEM 1.0 to 3.0, KVN text or XML; plain, compressed as\n"
+     "SP3 or zipped) is read segment by segment: CENTER_NAME EARTH, REF_FRAME ITRF (ITRF-93,\n"
+     "ITRF-97, ITRF2000 ... ITRF2020) or the inertial GCRF, ICRF, EME2000, TIME_SYSTEM UTC,\n"
+     "TAI, GPS or TT, positions in km or m; only the USEABLE_START_TIME ... USEABLE_STOP_TIME\n"
+     "span is used, and no interpolation reaches across the boundary of two segments. A\n"
+     "file of several objects needs -sat with an OBJECT_NAME or OBJECT_ID.\n",
+     "an OEM's OBJECT_NAME"},
     {"-cpf", "CPF", "ILRS CPF prediction file", "a CPF", "an ILRS CPF prediction file", "cpf",
      "the orbit as an ILRS CPF prediction file (versions 1 and 2), instead of -posvek", starts_as_cpf, nullptr, false,
      read_cpf, cpf_orbit_class, satellite_named, identity_of_mission, "CPF_FILE",
@@ -238,4 +267,14 @@ std::string listed(const std::vector<std::string>& items, std::string_view last)
     text += items[i];
   }
   return text;
+}
+
+std::string inertial_frame_refusal(const char* path, const OrbitFacts& facts) {
+  if (facts.frame == ReferenceFrame::kEarthFixed) return "";
+  std::string name;
+  for (const auto& [key, value] : facts.provenance) {
+    if (key == "ref_frame") name = value;
+  }
+  return std::string("File ") + path + " gives its positions in the inertial frame " + name +
+         ", not in an Earth-fixed one";
 }

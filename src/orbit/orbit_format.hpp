@@ -99,7 +99,7 @@ struct OrbitFormat {
 std::span<const OrbitFormat> orbit_formats();
 
 // How many formats there are.
-inline constexpr std::size_t kOrbitFormatCount = 5;
+inline constexpr std::size_t kOrbitFormatCount = 6;
 
 // The format whose content starts as `start` (OrbitFormat::starts_as), in
 // table order; null when none does.
@@ -126,3 +126,10 @@ std::vector<const OrbitFormat*> formats_in_recognition_order();
 
 // `items` joined with ", ", but `last` (" or ", " and ") before the last one.
 std::string listed(const std::vector<std::string>& items, std::string_view last);
+
+// Why an orbit read with `facts` from the file `path` cannot be followed as
+// it is by a program that turns no frame Earth-fixed (the sample
+// generator): "File F gives its positions in the inertial frame NAME, not
+// in an Earth-fixed one" (NAME the file's own, from the provenance's
+// "ref_frame") when facts.frame is not Earth-fixed; empty when it is.
+std::string inertial_frame_refusal(const char* path, const OrbitFacts& facts);

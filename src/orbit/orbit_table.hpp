@@ -11,13 +11,18 @@
 // Samples of an orbit, sized to what was read. All four arrays hold size()
 // values:
 //   t        epochs, GPS seconds since 2000-01-01 12:00:00, strictly increasing
+//            within a segment and not decreasing across a segment start
 //            (TAI seconds since 2000-01-01 00:00:00 by tai_from_gps, time/gps_tai.hpp);
 //   x, y, z  Earth-fixed position, metres.
+// segment_starts: the index of the first sample of each segment after the
+// first, increasing, each in 1 ... size()-1; empty for an orbit of one
+// segment (every format but one whose files are cut into segments).
 struct OrbitTable {
   std::vector<double> t;
   std::vector<double> x;
   std::vector<double> y;
   std::vector<double> z;
+  std::vector<std::int32_t> segment_starts;
 
   // The number of samples. Readers keep it below 2^31, the interpolation's
   // index range.
@@ -25,7 +30,16 @@ struct OrbitTable {
 
   // The samples as the interpolation reads them: valid until the table
   // changes.
-  OrbitView view() const { return {t.data(), x.data(), y.data(), z.data(), size()}; }
+  OrbitView view() const {
+    return {t.data(), x.data(), y.data(), z.data(), size(), segment_starts.data(),
+            static_cast<std::int32_t>(segment_starts.size())};
+  }
+
+  // Begins a new segment at the next sample appended (nothing when the
+  // table is empty: the first segment needs no start).
+  void begin_segment() {
+    if (!t.empty()) segment_starts.push_back(size());
+  }
 
   // Appends one sample: epoch `epoch` (GPS s), position `px`, `py`, `pz` (m).
   void append(double epoch, double px, double py, double pz) {
@@ -51,5 +65,6 @@ struct OrbitTable {
     x.clear();
     y.clear();
     z.clear();
+    segment_starts.clear();
   }
 };

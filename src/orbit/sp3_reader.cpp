@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "orbit/line_reading.hpp"
+#include "io/archive_line_reader.hpp"
 #include "orbit/orbit_fault.hpp"
+#include "orbit/orbit_text_lines.hpp"
 #include "orbit/sp3_record.hpp"
 #include "time/epoch_fault.hpp"
 #include "time/leap_seconds.hpp"
@@ -240,12 +241,19 @@ int Sp3Reader::end_of_file() {
 
 int Sp3Reader::read() {
   orbit_->clear();
+  ArchiveLineReader reader;
+  if (!open_orbit_file(&reader, path_)) return 1;
   listed_.assign(kSp3SatelliteIds, -1);
   last_record_epoch_.assign(kSp3SatelliteIds, 0);
-  const int status = read_lines(path_, &line_number_, [this](std::string_view line) {
+
+  std::string_view line;
+  for (OrbitLine got; (got = next_orbit_line(&reader, path_, &line_number_, &line)) != OrbitLine::kEnd;) {
+    if (got == OrbitLine::kError) return 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CRLF line ends
     if (part_ != Part::kData) {
-      if (header_line(line) != 0) return LineOutcome::kFault;
-      return part_ == Part::kDone ? LineOutcome::kEnd : LineOutcome::kNext;  // EOF right after the header
+      if (header_line(line) != 0) return 1;
+      if (part_ == Part::kDone) break;  // EOF right after the header
+      continue;
     }
     // Data lines, most frequent first.
     const char kind = line.empty() ? ' ' : line[0];
@@ -261,12 +269,21 @@ int Sp3Reader::read() {
     } else if (line.find_first_not_of(" \t") != std::string_view::npos) {
       rc = fault("Invalid record");
     }
-    if (rc != 0) return LineOutcome::kFault;
-    return part_ == Part::kDone ? LineOutcome::kEnd : LineOutcome::kNext;  // anything after EOF is not read
-  });
-  if (status != 0) return 1;
-  return finish_lines(path_, line_number_, part_ != Part::kFirstLine, part_ == Part::kDone, "SP3", "EOF line",
-                      orbit_->size());
+    if (rc != 0) return 1;
+    if (part_ == Part::kDone) break;  // anything after EOF is not read
+  }
+  reader.close();
+  switch (part_) {
+    case Part::kFirstLine:
+      return plain_fault("Empty file " + std::string(path_) + ": no SP3 header");
+    case Part::kDone:
+      break;
+    default:
+      return plain_fault("File " + std::string(path_) + " ends after line " + std::to_string(line_number_) +
+                         " without its EOF line (cut short?)");
+  }
+  std::printf("*** SUCCESS reading SP3 file. %d records\n", orbit_->size());
+  return 0;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ constexpr Option kLeadingOptions[] = {
 };
 constexpr Option kTrailingOptions[] = {
     {{"-sat"}, "ID", &CommandLine::sat, -1, false, Request::kRun, true,
-     "the satellite to take from an SP3 file of several satellites"},
+     "the satellite to take from an SP3 file, or the object from an OEM, of several"},
     {{"-doris-time"}, "SCALE", &CommandLine::doris_time, -1, false, Request::kRun, true,
      "the time scale (utc or tai) of a -doris CNES orbit bulletin's epochs, which the file does not state"},
     {{"-eop"}, "FILE", &CommandLine::eop, -1, false, Request::kRun, true,

@@ -22,6 +22,7 @@
 #include "orbit/satellites.hpp"
 #include "product/ncerr.hpp"
 #include "product/ncproduct.hpp"
+#include "quelmar/earth_fixed_run.hpp"
 #include "quelmar/input_hints.hpp"
 #include "quelmar/run_quelmar.hpp"
 #include "report/satellite_check.hpp"
@@ -80,8 +81,10 @@ ComparisonDescription checked_description(const CommandLine& options) {
   return d;
 }
 
-// Reads the source `path` by its content into `source`.
-void load_source(const char* path, const CommandLine& options, const ProductChoice& choice, PositionSource* source) {
+// Reads the source `path` by its content into `source`, an inertial orbit
+// turned Earth-fixed on up to `threads` threads.
+void load_source(const char* path, const CommandLine& options, const ProductChoice& choice, int threads,
+                 PositionSource* source) {
   // A product folder is a directory, which opens for reading as well.
   if (access(path, R_OK) != 0) {
     std::fprintf(stderr, "ERROR: Could not open source %s: %s\n", path, std::strerror(errno));
@@ -92,7 +95,11 @@ void load_source(const char* path, const CommandLine& options, const ProductChoi
     case FileKind::kOrbit:
     case FileKind::kEmpty:
       hint_on_failure(found.format->option, path);
-      load_orbit_source(*found.format, path, OrbitRequest{options.sat}, source);
+      load_orbit_source(*found.format, path, OrbitRequest{options.sat, options.doris_time}, source);
+      // An inertial orbit is turned Earth-fixed with -eop's file, as a check's is.
+      if (source->identity.frame != ReferenceFrame::kEarthFixed) {
+        make_orbit_earth_fixed(&source->table, source->identity.frame, path, options.eop, threads);
+      }
       return;
     case FileKind::kNetcdf:
     case FileKind::kHdf5:
@@ -203,7 +210,7 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
   }
 
   std::vector<PositionSource> sources(options.sources.size());
-  for (std::size_t i = 0; i < sources.size(); ++i) load_source(options.sources[i], options, settings.product, &sources[i]);
+  for (std::size_t i = 0; i < sources.size(); ++i) load_source(options.sources[i], options, settings.product, settings.threads, &sources[i]);
   hint_on_failure(nullptr, nullptr);
 
   std::vector<ComparedPair> pairs;

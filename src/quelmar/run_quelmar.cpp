@@ -130,7 +130,7 @@ int run_quelmar(int argc, const char* const argv[]) {
   if (options.sat != nullptr && !format.several_satellites) {
     const char* several = "";
     for (const OrbitFormat& f : formats) {
-      if (f.several_satellites) several = f.option;
+      if (f.several_satellites && *several == '\0') several = f.option;
     }
     std::fprintf(stderr, "ERROR: -sat chooses the satellite of an %s orbit file; %s file holds one\n", several,
                  format.a_name);

@@ -337,7 +337,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     if (diffs != nullptr) diffs->begin(header);
     // The estimates and the -diffs file take each epoch's differences.
     const bool with_differences = summary != nullptr;
-    const OrbitGapCheck gaps(orbit.t, orbit.n);
+    const OrbitGapCheck gaps(orbit);
 
     std::size_t per_slice = settings.slice_epochs > 0 ? settings.slice_epochs
                                                       : slice_epochs(reader.chunk_epochs(), kDefaultSliceEpochs);

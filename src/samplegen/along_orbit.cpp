@@ -75,6 +75,8 @@ OrbitTable read_orbit(const Options& o) {
   if (format.read(&orbit, o.real_orbit_path().c_str(), request, &facts) != 0) {
     exit_process(kExitFailure);
   }
+  if (const std::string inertial = inertial_frame_refusal(o.real_orbit_path().c_str(), facts); !inertial.empty())
+    fail("%s", inertial.c_str());
   if (orbit.size() < kOrbitOrder + 1) {
     fail("%s holds %d records of the satellite; interpolating needs at least %d", o.real_orbit_path().c_str(),
          orbit.size(), kOrbitOrder + 1);
@@ -229,7 +231,7 @@ std::vector<double> epochs_along_orbit(const Options& o, const OrbitTable& orbit
   // Where the 8 records around an epoch reach across a hole of the orbit (a
   // missing stretch of records), its polynomial runs far from the true orbit:
   // such epochs are left out, as quelmar leaves them out of its comparison.
-  const OrbitGapCheck holes(orbit.t.data(), orbit.size());
+  const OrbitGapCheck holes(orbit.view());
   std::vector<double> kept;
   std::vector<double> left_out;  // s after the first record
   for (const double epoch : tai) {

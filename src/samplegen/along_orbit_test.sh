@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# quelmar-samplegen along a real orbit (--sp3, --eof, --doris): quelmar run on the
+# quelmar-samplegen along a real orbit (--sp3, --eof, --doris, --oem): quelmar run on the
 # orbit and the product made along it differs by the product's packing only
 # (every row, and the RMS), in every layout; each fault injected comes back
 # in quelmar's output; bad inputs stop the generator with a message naming
@@ -103,6 +103,18 @@ generate --sp3 hole.sp3 --product p.nc
 grep -q WARNING report.txt && fail "hole: warnings in the report: $(grep -m 3 WARNING report.txt)"
 check_rows hole 0 0.00006 0.02 0.035
 
+# An OEM of two segments (a manoeuvre): the product epochs whose
+# interpolation reaches across their boundary are left out as those at a
+# hole, and quelmar, reading the segments as such, compares all the others.
+generate --oem "$fixtures/oem/manoeuvre_itrf.oem" --product p.nc
+[ "$gen_out" = "$(printf '*** SUCCESS reading OEM file. 20 records\nquelmar-samplegen: 721 product epochs in p.nc, along oem/manoeuvre_itrf.oem')" ] ||
+  fail "oem: generator wrote: $gen_out"
+[ "$gen_err" = "quelmar-samplegen: 420 product epochs (300 to 719 s after the first record) left out: the orbit of oem/manoeuvre_itrf.oem has a hole there" ] ||
+  fail "oem: generator's stderr: $gen_err"
+"$quelmar" -oem "$fixtures/oem/manoeuvre_itrf.oem" -netcdf p.nc > report.txt 2>&1
+grep -q WARNING report.txt && fail "oem: warnings in the report: $(grep -m 3 WARNING report.txt)"
+check_rows oem 0 0.00006 0.02 0.035
+
 # Faults. A radial bias of 5 mm: every altitude difference 5 mm (orbit above
 # the product), to the packing.
 sp3=$fixtures/sp3/ja2_tai_4h.sp3
@@ -140,6 +152,7 @@ gaps=$(grep -c '^WARNING: Orbit gap at ttai' report.txt)
 errors=(
   "--sp3 missing.sp3|ERROR: Could not open file missing.sp3"
   "--eof missing.EOF|ERROR: Could not open file missing.EOF"
+  "--oem $fixtures/oem/iss_cut.txt|quelmar-samplegen: File oem/iss_cut.txt gives its positions in the inertial frame EME2000, not in an Earth-fixed one"
   "--sp3 $fixtures/sp3/gps_three_sats.sp3 --sat L99|ERROR: Satellite L99 is not in file sp3/gps_three_sats.sp3, which holds L27 L39 G05"
   "--sp3 $fixtures/sp3/gps_three_sats.sp3 --sat L27|quelmar-samplegen: sp3/gps_three_sats.sp3 holds 4 records of the satellite; interpolating needs at least 8"
   "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --product-start 1000 --product-duration 500|quelmar-samplegen: the product span (1000 to 1500 s after the first record) must lie inside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s)"
@@ -148,12 +161,12 @@ errors=(
   "--sp3 hole.sp3 --product-start 400 --product-duration 100|quelmar-samplegen: 100 product epochs (400 to 499 s after the first record) left out: the orbit of hole.sp3 has a hole there\nquelmar-samplegen: every product epoch lies at a hole in the orbit of hole.sp3"
   "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --orbit o.pos --gap-start 1000 --gap-duration 140|quelmar-samplegen: the orbit gap must lie inside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s), keeping its first and last records"
   "--sp3 a.sp3 --eof b.EOF|quelmar-samplegen: give the orbit with --sp3 or with --eof, not both\nTry 'quelmar-samplegen --help'."
-  "--eof b.EOF --sat L27|quelmar-samplegen: --sat chooses the satellite of an --sp3 orbit\nTry 'quelmar-samplegen --help'."
+  "--eof b.EOF --sat L27|quelmar-samplegen: --sat chooses the satellite of an --sp3 or --oem orbit\nTry 'quelmar-samplegen --help'."
   "--eof b.EOF --doris-time tai|quelmar-samplegen: --doris-time gives the time scale of a --doris orbit\nTry 'quelmar-samplegen --help'."
-  "--sp3 a.sp3 --orbit-duration 600|quelmar-samplegen: --orbit-duration applies only to the synthetic orbit, not along --sp3, --eof, --doris or --cpf\nTry 'quelmar-samplegen --help'."
-  "--sp3 a.sp3 --gap-start 10 --gap-duration 20|quelmar-samplegen: along --sp3, --eof, --doris or --cpf the gap is left out of the orbit written with --orbit: give --orbit\nTry 'quelmar-samplegen --help'."
+  "--sp3 a.sp3 --orbit-duration 600|quelmar-samplegen: --orbit-duration applies only to the synthetic orbit, not along --sp3, --eof, --doris, --oem or --cpf\nTry 'quelmar-samplegen --help'."
+  "--sp3 a.sp3 --gap-start 10 --gap-duration 20|quelmar-samplegen: along --sp3, --eof, --doris, --oem or --cpf the gap is left out of the orbit written with --orbit: give --orbit\nTry 'quelmar-samplegen --help'."
   "--sp3 a.sp3 --at-records 0 --rate 2|quelmar-samplegen: give the product epochs with --rate or with --at-records, not both\nTry 'quelmar-samplegen --help'."
-  "--record-step 2|quelmar-samplegen: --record-step applies only along a real orbit (--sp3, --eof, --doris or --cpf)\nTry 'quelmar-samplegen --help'."
+  "--record-step 2|quelmar-samplegen: --record-step applies only along a real orbit (--sp3, --eof, --doris, --oem or --cpf)\nTry 'quelmar-samplegen --help'."
 )
 for entry in "${errors[@]}"; do
   IFS='|' read -r options expected <<< "$entry"

@@ -293,12 +293,13 @@ const OptionEntry kOptions[] = {
      "instead of the synthetic one: positions interpolated as\n"
      "quelmar interpolates them; times S count from its first record",
      real_orbit("sp3")},
-    {"--sat", "ID", "the satellite of the SP3 file (L27; default: its only one)",
+    {"--sat", "ID", "the satellite of the SP3 file (L27), or the object of the OEM\n(OBJECT_NAME or OBJECT_ID); default: its only one",
      [](std::string_view text, Options& o) { o.satellite = text; return !text.empty(); }},
     {"--eof", "FILE", "the same along this EOF orbit (XML, compressed or zipped)", real_orbit("eof")},
     {"--doris", "FILE", "the same along this DORIS orbit (PDS header; Envisat or CNES)", real_orbit("doris")},
     {"--doris-time", "SCALE", "the time scale (utc or tai) of a --doris CNES bulletin",
      [](std::string_view text, Options& o) { o.doris_time = text; return !text.empty(); }},
+    {"--oem", "FILE", "the same along this CCSDS OEM (KVN or XML, Earth-fixed)", real_orbit("oem")},
     {"--cpf", "FILE", "the same along this ILRS CPF prediction (compressed or zipped)", real_orbit("cpf")},
     {"--at-records", "S",
      "along a real orbit: product epochs at the orbit's records\n"

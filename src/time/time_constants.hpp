@@ -42,5 +42,9 @@ inline constexpr std::int64_t kGloMinusUtc = 10800;
 inline constexpr double kOrbitOriginAfter2000Seconds = static_cast<double>(kOrbitOriginAfter2000);
 inline constexpr double kTaiMinusGpsSeconds = static_cast<double>(kTaiMinusGps);
 
-// TT - TAI, s: exactly 32.184 by the definition of Terrestrial Time.
-inline constexpr double kTtMinusTaiSeconds = 32.184;
+// TT - TAI: 32.184 s exactly, by the definition of Terrestrial Time (IAU
+// 1991 Resolution A4), in whole milliseconds so that it splits into whole
+// seconds and a fraction without rounding, and in seconds (the double
+// nearest 32.184, as the quotient is correctly rounded).
+inline constexpr std::int64_t kTtMinusTaiMilliseconds = 32184;
+inline constexpr double kTtMinusTaiSeconds = static_cast<double>(kTtMinusTaiMilliseconds) / 1000.0;

@@ -444,6 +444,25 @@ def test_day_files_sharing_the_midnight_record():
 
 
 @needs_programs
+def test_products_checked_against_an_oem(tmp_path):
+    # The orbit as an ITRF OEM of two segments (tests/support/oem_writer.py, from the SP3 copy of the
+    # generated day), beside the product: the check finds it by its content and runs -oem on it.
+    products, orbits, out = tmp_path / "products", tmp_path / "orbits", tmp_path / "out"
+    products.mkdir()
+    orbits.mkdir()
+    generate("2024-03-01", str(tmp_path / "day.pos"), str(products / "ALT_2024-03-01_A.nc"),
+             "--product-start", "600", "--product-duration", "60")
+    posvek_to_sp3(str(tmp_path / "day.pos"), str(tmp_path / "day.sp3"))
+    written = run([sys.executable, os.path.join(ROOT, "tests", "support", "oem_writer.py"), str(tmp_path / "day.sp3"),
+                   str(orbits / "day.oem"), "--form", "xml"], os.environ.copy())
+    assert written.returncode == 0, written.stderr
+    result = run([sys.executable, PROGRAM, str(products), str(orbits), str(out)], quelmar_env(str(tmp_path)))
+    assert (result.returncode, result.stdout.splitlines()[0]) == (0, "1 product: 1 checked, 0 nothing compared, 0 failed")
+    plan_rows = (out / "plan.tsv").read_text().splitlines()
+    assert plan_rows[1].split("\t")[1] == "day.oem", plan_rows
+
+
+@needs_programs
 def test_output_folder_inside_the_archive_is_left_out(tmp_path):
     # Products and orbits in one folder, the check's output below it, checked twice: the second
     # check finds the same product, not the files the first wrote.
@@ -480,13 +499,17 @@ def named_orbit(path, fmt, cls, sats, names):
     # of an SP3 file of several satellites, the product's, by its SP3 id
     (S6A_PRODUCT, [named_orbit("/o/m.sp3", "sp3", "precise", ["L39", "L98"], ["Jason-3", "Sentinel-6A"])],
      "m.sp3", "L98"),
+    # of an OEM of several objects, the product's, by its OBJECT_NAME, even before a precise orbit of another
+    (S6A_PRODUCT, [named_orbit("/o/j3.sp3", "sp3", "precise", ["L39"], ["Jason-3"]),
+                   named_orbit("/o/m.oem", "oem", "unknown", ["JASON-3", "SENTINEL-6A"], ["Jason-3", "Sentinel-6A"])],
+     "m.oem", "SENTINEL-6A"),
 ])
 def test_orbit_of_the_products_satellite(product, orbits, chosen, sat):
     planned = plan.plan_product("/p/P.nc", product, orbits, "/o")
     assert planned.orbit_names == chosen, planned.error
     assert (planned.args[planned.args.index("-sat") + 1] if "-sat" in planned.args else None) == sat
     left_out = "; 1 orbit of other satellites left out"
-    assert planned.reason.endswith(left_out) == (chosen == "s6a.EOF"), planned.reason
+    assert planned.reason.endswith(left_out) == (chosen in ("s6a.EOF", "m.oem")), planned.reason
 
 
 def test_no_orbit_of_the_products_satellite():
@@ -569,7 +592,7 @@ def test_orbit_files_it_cannot_read_are_named(tmp_path):
     (orbits / "cut.EOF").write_bytes(eof[:len(eof) // 2])
     shutil.copy(str(products / "ALT_2024-03-01_A.nc"), str(orbits / "stray.nc"))
     shutil.copy(os.path.join(FIXTURES, "earth", "c04_20_2008.txt"), str(orbits / "eopc04.1962-now"))
-    expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS, CPF), nor a product",
+    expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS, OEM, CPF), nor a product",
                 "cut.EOF": "ERROR: Invalid XML: ", "stray.nc": "a product, not an orbit",
                 "eopc04.1962-now": "an Earth orientation file (for -eop), not an orbit"}
     for name, reason in SHARED_UNREADABLE.items():

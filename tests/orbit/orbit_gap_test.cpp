@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "numerics/ellipsoid.hpp"
+#include "numerics/interporb.hpp"
+#include "orbit/orbit_table.hpp"
+
 #include <limits>
 #include <vector>
 
@@ -75,6 +79,54 @@ TEST(OrbitGapCheck, NoCheckWhereInterpolationCannotWork) {
   EXPECT_FALSE(gaps.spans_gap(t.back() + 1.0));
   EXPECT_FALSE(gaps.spans_gap(std::numeric_limits<double>::quiet_NaN()));
   EXPECT_FALSE(gaps.spans_gap(std::numeric_limits<double>::infinity()));
+}
+
+// Two segments of 10 s records, 0 ... 100 and 100 ... 190, sharing their
+// boundary's epoch, as the segments either side of a manoeuvre do.
+OrbitTable two_segments() {
+  OrbitTable orbit;
+  for (int i = 0; i <= 10; ++i) orbit.append(10.0 * i, 7.0e6, 0.0, 0.0);
+  orbit.begin_segment();
+  for (int i = 10; i < 20; ++i) orbit.append(10.0 * i, 7.0e6, 1.0, 0.0);
+  return orbit;
+}
+
+TEST(OrbitGapCheck, NoWindowReachesAcrossASegmentBoundary) {
+  const OrbitTable orbit = two_segments();
+  ASSERT_EQ(orbit.segment_starts, std::vector<std::int32_t>{11});
+  const OrbitGapCheck gaps(orbit.view());
+  EXPECT_FALSE(gaps.spans_gap(60.0));   // indices 3 ... 10: the first segment
+  EXPECT_TRUE(gaps.spans_gap(70.0));    // 4 ... 11
+  EXPECT_TRUE(gaps.spans_gap(100.0));   // the boundary's epoch
+  EXPECT_TRUE(gaps.spans_gap(120.0));   // 10 ... 17
+  EXPECT_FALSE(gaps.spans_gap(135.0));  // 11 ... 18: the second segment
+  EXPECT_FALSE(gaps.spans_gap(190.0));
+  // The same epochs as one segment: only the doubled epoch's zero interval,
+  // no hole.
+  OrbitView one = orbit.view();
+  one.segments = 0;
+  EXPECT_FALSE(OrbitGapCheck(one).spans_gap(100.0));
+  // The interpolation itself refuses a window across the boundary.
+  double xyz[3], llh[3];
+  EXPECT_EQ(interporb(xyz, llh, nullptr, orbit.view(), 100.0, Ellipsoid{6378137.0, 1.0 / 298.257223563}), 1);
+  EXPECT_EQ(interporb(xyz, llh, nullptr, orbit.view(), 135.0, Ellipsoid{6378137.0, 1.0 / 298.257223563}), 0);
+}
+
+TEST(MedianInterval, OfTheIntervalsWithinTheSegments) {
+  OrbitTable orbit;
+  // Intervals 10, 10 | 500 across the boundary | 20: the median of 10, 10, 20.
+  for (const double t : {0.0, 10.0, 20.0}) orbit.append(t, 1.0, 0.0, 0.0);
+  orbit.begin_segment();
+  for (const double t : {520.0, 540.0}) orbit.append(t, 1.0, 0.0, 0.0);
+  EXPECT_EQ(median_interval(orbit.view()), 10.0);
+  EXPECT_EQ(median_interval(orbit.t.data(), orbit.size()), 15.0);
+  // Segments of one record each have no interval at all.
+  OrbitTable ones;
+  for (const double t : {0.0, 10.0, 20.0}) {
+    ones.begin_segment();
+    ones.append(t, 1.0, 0.0, 0.0);
+  }
+  EXPECT_EQ(median_interval(ones.view()), 0.0);
 }
 
 }  // namespace

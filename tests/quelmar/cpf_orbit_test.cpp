@@ -124,9 +124,7 @@ TEST(CpfOrbit, OptionsAsAUserMeetsThem) {
   const std::string without_eop =
       "ERROR: The orbit file j2000.cpf gives its positions in the inertial frame EME2000: give the Earth's "
       "orientation with -eop FILE (an IERS EOP 14 or 20 C04 series, or a finals2000A file)\n";
-  const std::string not_compared =
-      "ERROR: File j2000.cpf gives its positions in an inertial frame, which --compare does not turn Earth-fixed (a "
-      "run does, with -eop)\n";
+
   expect_runs(
       {
           {{"-cpf", "orbit.cpf", "-sp3", "orbit.sp3", "-netcdf", "product.nc"},
@@ -144,10 +142,10 @@ TEST(CpfOrbit, OptionsAsAUserMeetsThem) {
            "ERROR: Invalid record at line 1 of file orbit.cpf\nERROR: Could not read file orbit.cpf\n"
            "HINT: orbit.cpf is an ILRS CPF prediction file: give it with -cpf, not -posvek\n",
            1},
-          // Positions in the mean of J2000 are EME2000 ones: a run needs the Earth's
-          // orientation to turn them Earth-fixed, and --compare does not take them.
+          // Positions in the mean of J2000 are EME2000 ones: a run, or a comparison,
+          // needs the Earth's orientation to turn them Earth-fixed.
           {{"-cpf", "j2000.cpf", "-netcdf", "product.nc"}, read, without_eop, 1},
-          {{"--compare", "orbit.cpf", "j2000.cpf"}, read + read, not_compared, 1},
+          {{"--compare", "orbit.cpf", "j2000.cpf"}, read + read, without_eop, 1},
           {{"--describe", "orbit.cpf"},
            "{\"path\":\"orbit.cpf\",\"kind\":\"orbit\",\"format\":\"cpf\",\"satellites\":[\"jason3\"],"
            "\"satellite_names\":[\"Jason-3\"],\"orbit_class\":\"predicted\",\"provenance\":{\"source\":\"CNE\","

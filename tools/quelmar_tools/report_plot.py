@@ -116,8 +116,8 @@ _MESSAGES = [
      + _NUM, "flag", "longitude"),
     (r"WARNING: Altitude from interpolated orbit and on product different by more than 1 m at ttai = "
      + _NUM, "flag", "altitude"),
-    # The orbit readers' success lines: pos_vek (src/orbit/readposvekfile.cpp), SP3, EOF and DORIS.
-    (r"\*\*\* SUCCESS reading (?:pos-vek|SP3|EOF|DORIS) file\. (-?\d+) records", "records", None),
+    # The orbit readers' success lines: pos_vek (src/orbit/readposvekfile.cpp), SP3, EOF, DORIS and OEM.
+    (r"\*\*\* SUCCESS reading (?:pos-vek|SP3|EOF|DORIS|OEM) file\. (-?\d+) records", "records", None),
     (r"\*\*\* SUCCESS interpolating netCDF file\. RMS of orbit difference = " + _NUM + r" mm!", "rms", None),
 ]
 _MESSAGES = [(re.compile(pattern), kind, what) for pattern, kind, what in _MESSAGES]
