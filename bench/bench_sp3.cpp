@@ -1,11 +1,13 @@
-// Reading a ten-day orbit at 60 s (14 400 epochs) as SP3 against reading the
-// same records as pos_vek. The SP3 file has the layout of the real ones (a
-// position and a velocity record per epoch, so twice the lines and some 2.5
-// times the bytes of the pos_vek file); a positions-only SP3 file is timed
-// too, and one whose positions are written in fields wider than the format's
-// F14.6 (F16.7, as 0.1 mm positions are), which the reader reads by words.
-// Both readers write their success line to standard output, which is
-// sent to /dev/null here; the figures go to standard error.
+// Reading a ten-day orbit at 60 s (14 400 epochs) as SP3 and as CPF against
+// reading the same records as pos_vek. The SP3 file has the layout of the
+// real ones (a position and a velocity record per epoch, so twice the lines
+// and some 2.5 times the bytes of the pos_vek file); a positions-only SP3
+// file is timed too, and one whose positions are written in fields wider than
+// the format's F14.6 (F16.7, as 0.1 mm positions are), which the reader reads
+// by words. The CPF file has the layout of CNES's predictions (one position
+// record a line, metres with three decimals, UTC epochs through the
+// leap-second table). The readers write their success line to standard
+// output, which is sent to /dev/null here; the figures go to standard error.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -82,6 +84,26 @@ std::string write_sp3(bool velocities, bool wide = false) {
   return path;
 }
 
+// The MJD of 2024-03-01, the first day.
+constexpr int kFirstMjd = 60370;
+
+std::string write_cpf() {
+  const std::string path = (data_dir() / "orbit.cpf").string();
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::fprintf(f, "H1 CPF  2  CNE 2024  2 29  6  60 1 jason3\n");
+  std::fprintf(f, "H2 1600201 4379 41240 2024  3  1  0  0  0 2024  3 11  0  0  0    60 1 1  0 0 0 1\nH9\n");
+  for (int i = 0; i < kEpochs; ++i) {
+    double x, y, z;
+    position(i, &x, &y, &z);
+    const int s = 60 * i;
+    std::fprintf(f, "10 0 %5d %13.6f  0 %17.3f %17.3f %17.3f\n", kFirstMjd + s / 86400, static_cast<double>(s % 86400),
+                 1000 * x, 1000 * y, 1000 * z);
+  }
+  std::fprintf(f, "99\n");
+  std::fclose(f);
+  return path;
+}
+
 void BM_ReadPosvek(benchmark::State& state) {
   static const std::string path = write_posvek();
   time_format_reading(state, "posvek", path);
@@ -94,12 +116,18 @@ void BM_ReadSp3(benchmark::State& state) {
   time_format_reading(state, "sp3", path);
 }
 
+void BM_ReadCpf(benchmark::State& state) {
+  static const std::string path = write_cpf();
+  time_format_reading(state, "cpf", path);
+}
+
 void BM_ReadSp3WideFields(benchmark::State& state) {
   static const std::string path = write_sp3(true, true);
   time_format_reading(state, "sp3", path);
 }
 
 BENCHMARK(BM_ReadPosvek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCpf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSp3)->ArgName("velocities")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSp3WideFields)->Unit(benchmark::kMillisecond);
 

@@ -157,12 +157,13 @@ echo "  the product arrays alone take $(( epochs_day * 24 / 1024 )) KiB, quelmar
 echo
 "$build/bench/bench_interporb" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true
 echo
-echo "Reading a ten-day orbit (14 400 epochs): SP3 with and without velocity records against pos_vek"
+echo "Reading a ten-day orbit (14 400 epochs): SP3 with and without velocity records, and CPF, against pos_vek"
 "$build/bench/bench_sp3" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false 2>&1 |
   awk '{print} $1 ~ /_median$/ {t[$1] = $4}
        END {p = t["BM_ReadPosvek_median"];
             if (p > 0) printf "SP3 / pos_vek processor time: %.2f (with velocities), %.2f (positions only)\n",
-              t["BM_ReadSp3/velocities:1_median"] / p, t["BM_ReadSp3/velocities:0_median"] / p}'
+              t["BM_ReadSp3/velocities:1_median"] / p, t["BM_ReadSp3/velocities:0_median"] / p;
+            if (p > 0) printf "CPF / pos_vek processor time: %.2f\n", t["BM_ReadCpf_median"] / p}'
 echo
 echo "Reading a ten-day DORIS orbit (14 400 records), Envisat and CNES bulletin, against pos_vek"
 "$build/bench/bench_doris" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false 2>&1 |

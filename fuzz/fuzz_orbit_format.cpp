@@ -79,6 +79,19 @@ std::int64_t lines(const std::uint8_t* data, std::size_t size) {
   return count + 1;
 }
 
+// Lines whose first field is "10" (a CPF position record): blanks before
+// it, a blank after it.
+std::int64_t position_records(const std::uint8_t* data, std::size_t size) {
+  std::int64_t records = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i > 0 && data[i - 1] != '\n') continue;
+    std::size_t k = i;
+    while (k < size && (data[k] == ' ' || data[k] == '\t')) ++k;
+    if (k + 2 < size && data[k] == '1' && data[k + 1] == '0' && (data[k + 2] == ' ' || data[k + 2] == '\t')) ++records;
+  }
+  return records;
+}
+
 // Where a POSIX tar header holds its magic "ustar", from the header's start.
 constexpr std::size_t kTarMagicAt = 257;
 
@@ -108,7 +121,7 @@ std::int64_t state_vector_names(const std::uint8_t* data, std::size_t size) {
   return names;
 }
 
-// A compression magic, or a zip or tar archive's (the EOF reader unpacks all).
+// A compression magic, or a zip or tar archive's (the EOF and CPF readers unpack all).
 bool begins_with_packing_magic(const std::uint8_t* data, std::size_t size) {
   if (size >= 2 && data[0] == 'P' && data[1] == 'K') return true;  // zip
   if (size >= kTarMagicAt + 5 && std::memcmp(data + kTarMagicAt, "ustar", 5) == 0) return true;  // tar
@@ -155,6 +168,8 @@ constexpr FormatFuzz kFormats[] = {
      {nullptr, "JASON-3", "2020-086A", "ISS"}, {nullptr, nullptr, nullptr, nullptr}, "kvn"},
     {"oem", "orbit.xml", "stateVector names", state_vector_names, begins_with_packing_magic, ".zip", zip_member,
      {nullptr, "JASON-3", "2020-086A", "ISS"}, {nullptr, nullptr, nullptr, nullptr}, "xml"},
+    {"cpf", "orbit.cpf", "10 records", position_records, begins_with_packing_magic, ".zip", zip_member,
+     {nullptr, nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}},
 };
 
 #ifndef QUELMAR_FUZZ_FORM

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 build=build-fuzz
-targets=(fuzz_orbit fuzz_sp3 fuzz_eof fuzz_doris fuzz_oem_kvn fuzz_oem_xml fuzz_eop fuzz_numerics fuzz_product fuzz_classic_header fuzz_chunk_filters)
+targets=(fuzz_orbit fuzz_sp3 fuzz_eof fuzz_doris fuzz_oem_kvn fuzz_oem_xml fuzz_cpf fuzz_eop fuzz_numerics fuzz_product fuzz_classic_header fuzz_chunk_filters)
 smoke=fuzz_netcdf_bytes
 
 bash scripts/install-deps.sh

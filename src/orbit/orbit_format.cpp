@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "orbit/cpf_reader.hpp"
 #include "orbit/doris_product.hpp"
 #include "orbit/doris_reader.hpp"
 #include "orbit/eof_reader.hpp"
@@ -110,9 +111,32 @@ int read_oem(OrbitTable* orbit, const char* path, const OrbitRequest& request, O
   return status;
 }
 
+// The first record of a CPF file: "H1", blanks, "CPF" and a blank.
+bool starts_as_cpf(std::string_view start) {
+  if (!start.starts_with("H1")) return false;
+  start.remove_prefix(2);
+  const std::size_t format = start.find_first_not_of(" \t");
+  return format != 0 && format != std::string_view::npos && start.substr(format, 3) == "CPF" &&
+         start.size() > format + 3 && (start[format + 3] == ' ' || start[format + 3] == '\t');
+}
+
+int read_cpf(OrbitTable* orbit, const char* path, const OrbitRequest&, OrbitFacts* facts) {
+  CpfHeader header;
+  const int status = readcpffile(orbit, path, &header);
+  *facts = OrbitFacts{};
+  facts->header_read = header.read;
+  if (!header.target.empty()) facts->satellites.push_back(std::move(header.target));
+  facts->frame = header.frame;
+  facts->provenance = std::move(header.provenance);
+  return status;
+}
+
 // An OEM has no keyword for how its orbit was made (its COMMENT lines are
 // free text, which no reading of them could trust): its class is unknown.
 OrbitClass oem_orbit_class(std::string_view) { return OrbitClass::kUnknown; }
+
+// A CPF file is a prediction, whatever it says.
+OrbitClass cpf_orbit_class(std::string_view) { return OrbitClass::kPredicted; }
 
 // A pos_vek file states no class: its orbits are precise ones.
 OrbitClass posvek_orbit_class(std::string_view) { return OrbitClass::kPrecise; }
@@ -162,6 +186,16 @@ constexpr std::array<OrbitFormat, kOrbitFormatCount> kFormats = {{
      "span is used, and no interpolation reaches across the boundary of two segments. A\n"
      "file of several objects needs -sat with an OBJECT_NAME or OBJECT_ID.\n",
      "an OEM's OBJECT_NAME"},
+    {"-cpf", "CPF", "ILRS CPF prediction file", "a CPF", "an ILRS CPF prediction file", "cpf",
+     "the orbit as an ILRS CPF prediction file (versions 1 and 2), instead of -posvek", starts_as_cpf, nullptr, false,
+     read_cpf, cpf_orbit_class, satellite_named, identity_of_mission, "CPF_FILE",
+     "A CPF orbit (ILRS Consolidated Prediction Format, versions 1 and 2; plain, compressed\n"
+     "or zipped) is a prediction, read as the predicted class: its 10 records' MJD and\n"
+     "second of day are UTC, through the leap-second table (86400.x is the leap second of a\n"
+     "day that ends with one, and a record's leap-second flag must agree with the table);\n"
+     "positions in m, of the centre of mass, in reference frame 0 (Earth-fixed) or 2\n"
+     "(mean of J2000: EME2000, turned Earth-fixed with -eop FILE).\n",
+     "a CPF file's target"},
 }};
 // kOrbitFormatCount rows, every one of them given down to its synopsis: a
 // row too few, or a field too few, would be left empty by the array's own initialisation, and found only at run time.

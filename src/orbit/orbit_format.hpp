@@ -22,7 +22,8 @@ struct OrbitFacts {
   // The file's header was read whole (a format without a header: false).
   bool header_read = false;
   // The satellites the file names, as written, in its order: an SP3 file's
-  // satellite list, an EOF file's Mission when it has one; pos_vek: none.
+  // satellite list, an EOF file's Mission when it has one, a CPF file's
+  // target name; pos_vek: none.
   std::vector<std::string> satellites;
   // What the file states its orbit's class by (an SP3 orbit type, an EOF
   // File_Type), as written; empty when it states none.
@@ -98,7 +99,7 @@ struct OrbitFormat {
 std::span<const OrbitFormat> orbit_formats();
 
 // How many formats there are.
-inline constexpr std::size_t kOrbitFormatCount = 5;
+inline constexpr std::size_t kOrbitFormatCount = 6;
 
 // The format whose content starts as `start` (OrbitFormat::starts_as), in
 // table order; null when none does.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "orbit/blank_fields.hpp"
 #include "time/civil_date.hpp"
 
 namespace {
@@ -168,20 +169,6 @@ bool standard_epoch_columns(std::string_view line, CalendarEpoch* e, std::string
   return true;
 }
 
-// Splits `line` at blanks into at most `n` + 1 words; returns the count found.
-std::int32_t split_words(std::string_view line, std::string_view* words, std::int32_t n) {
-  std::int32_t found = 0;
-  std::size_t i = 0;
-  while (found <= n) {
-    while (i < line.size() && is_blank(line[i])) ++i;
-    if (i == line.size()) break;
-    const std::size_t start = i;
-    while (i < line.size() && !is_blank(line[i])) ++i;
-    if (found < n) words[found] = line.substr(start, i - start);
-    ++found;
-  }
-  return found;
-}
 
 // The texts of the first line that tell who made the orbit.
 constexpr Sp3HeaderText kFirstLineTexts[] = {
@@ -280,7 +267,7 @@ bool parse_sp3_epoch_line(std::string_view line, CalendarEpoch* epoch) {
   if (!standard_epoch_columns(line, &e, &seconds)) {
     constexpr std::int32_t kFields = 6;
     std::string_view w[kFields];
-    if (split_words(line.substr(1), w, kFields) != kFields) return false;
+    if (split_blank_fields(line.substr(1), w, kFields) != kFields) return false;
     if (!small_unsigned(w[0], &e.year) || !small_unsigned(w[1], &e.month) || !small_unsigned(w[2], &e.day) ||
         !small_unsigned(w[3], &e.hour) || !small_unsigned(w[4], &e.minute))
       return false;
@@ -321,7 +308,7 @@ bool parse_sp3_position_line(std::string_view line, Sp3SatelliteId* id, double* 
   // shorter number.
   constexpr std::int32_t kWords = 4;
   std::string_view w[kWords];
-  if (split_words(line.substr(4), w, kWords) >= kWords && coordinate(w[0], x_km) && coordinate(w[1], y_km) &&
+  if (split_blank_fields(line.substr(4), w, kWords) >= kWords && coordinate(w[0], x_km) && coordinate(w[1], y_km) &&
       coordinate(w[2], z_km))
     return true;
   // Numbers that fill the format's fields, with no blank between them.

@@ -1,5 +1,6 @@
 #include "quelmar/input_hints.hpp"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -39,13 +40,13 @@ bool is_netcdf(std::string_view start) {
 }
 
 // Orbit formats quelmar does not read, each told by the word its files
-// begin with, and what a hint calls it.
-constexpr struct {
+// begin with, and what a hint calls it: none at present, every orbit format
+// the tool has met being read; a format met and not read joins here.
+struct UnreadOrbitFormat {
   std::string_view first_word;
   const char* name;
-} kUnreadOrbitFormats[] = {
-    {"H1 CPF", "an ILRS CPF orbit prediction"},
 };
+constexpr std::array<UnreadOrbitFormat, 0> kUnreadOrbitFormats{};
 
 // The name of the unread orbit format `start` begins as; null: none.
 const char* unread_orbit_format(std::string_view start) {

@@ -178,8 +178,8 @@ int run_quelmar(int argc, const char* const argv[]) {
                                            facts.provenance};
   if (diffs) diffs->describe_orbit(orbit_description);
   // The satellite the orbit names: the chosen one (-sat), or the first the
-  // file names (an SP3 file's only one, an EOF file's Mission); a pos_vek
-  // file names none.
+  // file names (an SP3 file's only one, an EOF file's Mission, a CPF file's
+  // target); a pos_vek file names none.
   settings.satellite.orbit_file = orbit_file;
   settings.satellite.any_satellite = options.any_satellite;
   if (format.identity_of != nullptr) {

@@ -163,10 +163,10 @@ errors=(
   "--sp3 a.sp3 --eof b.EOF|quelmar-samplegen: give the orbit with --sp3 or with --eof, not both\nTry 'quelmar-samplegen --help'."
   "--eof b.EOF --sat L27|quelmar-samplegen: --sat chooses the satellite of an --sp3 or --oem orbit\nTry 'quelmar-samplegen --help'."
   "--eof b.EOF --doris-time tai|quelmar-samplegen: --doris-time gives the time scale of a --doris orbit\nTry 'quelmar-samplegen --help'."
-  "--sp3 a.sp3 --orbit-duration 600|quelmar-samplegen: --orbit-duration applies only to the synthetic orbit, not along --sp3, --eof, --doris or --oem\nTry 'quelmar-samplegen --help'."
-  "--sp3 a.sp3 --gap-start 10 --gap-duration 20|quelmar-samplegen: along --sp3, --eof, --doris or --oem the gap is left out of the orbit written with --orbit: give --orbit\nTry 'quelmar-samplegen --help'."
+  "--sp3 a.sp3 --orbit-duration 600|quelmar-samplegen: --orbit-duration applies only to the synthetic orbit, not along --sp3, --eof, --doris, --oem or --cpf\nTry 'quelmar-samplegen --help'."
+  "--sp3 a.sp3 --gap-start 10 --gap-duration 20|quelmar-samplegen: along --sp3, --eof, --doris, --oem or --cpf the gap is left out of the orbit written with --orbit: give --orbit\nTry 'quelmar-samplegen --help'."
   "--sp3 a.sp3 --at-records 0 --rate 2|quelmar-samplegen: give the product epochs with --rate or with --at-records, not both\nTry 'quelmar-samplegen --help'."
-  "--record-step 2|quelmar-samplegen: --record-step applies only along a real orbit (--sp3, --eof, --doris or --oem)\nTry 'quelmar-samplegen --help'."
+  "--record-step 2|quelmar-samplegen: --record-step applies only along a real orbit (--sp3, --eof, --doris, --oem or --cpf)\nTry 'quelmar-samplegen --help'."
 )
 for entry in "${errors[@]}"; do
   IFS='|' read -r options expected <<< "$entry"

@@ -28,7 +28,7 @@ cases=(
   "--second-radial-bias-mm 3|quelmar-samplegen: the --second-* errors apply only with --second-orbit\n$try"
   "--second-orbit b.pos --second-translation-mm 1,2|quelmar-samplegen: bad value '1,2' for --second-translation-mm\n$try"
   "--second-orbit b.pos --second-noise-mm -1|quelmar-samplegen: --second-noise-mm and --second-noise-seconds must be at least 0\n$try"
-  "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --second-orbit b.pos|quelmar-samplegen: --second-orbit applies only to the synthetic orbit, not along --sp3, --eof, --doris or --oem\n$try"
+  "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --second-orbit b.pos|quelmar-samplegen: --second-orbit applies only to the synthetic orbit, not along --sp3, --eof, --doris, --oem or --cpf\n$try"
   "--second-orbit missing/b.pos|quelmar-samplegen: cannot create missing/b.pos: there is no folder missing"
 )
 for entry in "${cases[@]}"; do

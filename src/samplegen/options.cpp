@@ -144,7 +144,7 @@ std::function<bool(std::string_view, Options&)> real_orbit(const char* json_name
 const OptionEntry kOptions[] = {
     {"--orbit", "PATH",
      "pos_vek orbit file to write (default orbit.pos; along\n"
-     "--sp3, --eof or --doris, written only when given)",
+     "--sp3, --eof, --doris or --cpf, written only when given)",
      [](std::string_view text, Options& o) {
        o.orbit_path = text;
        o.orbit_given = true;
@@ -300,6 +300,7 @@ const OptionEntry kOptions[] = {
     {"--doris-time", "SCALE", "the time scale (utc or tai) of a --doris CNES bulletin",
      [](std::string_view text, Options& o) { o.doris_time = text; return !text.empty(); }},
     {"--oem", "FILE", "the same along this CCSDS OEM (KVN or XML, Earth-fixed)", real_orbit("oem")},
+    {"--cpf", "FILE", "the same along this ILRS CPF prediction (compressed or zipped)", real_orbit("cpf")},
     {"--at-records", "S",
      "along a real orbit: product epochs at the orbit's records\n"
      "in the product span, each moved by S (0: the records)",
@@ -329,9 +330,9 @@ void print_help() {
       "product whose WGS 84 latitude, longitude and altitude come from the same trajectory\n"
       "at the product epochs, with a synthetic ssha and a few missing ssha values.\n"
       "The same options always give the same files.\n"
-      "With --sp3, --eof or --doris the product follows that real orbit instead, at the same\n"
-      "product epochs (or at its records), and no orbit file is written unless --orbit\n"
-      "is given; the faults (--gap-*, --bias, --radial-bias-mm, --late-us) apply alike.\n"
+      "With --sp3, --eof, --doris or --cpf the product follows that real orbit instead, at\n"
+      "the same product epochs (or at its records), and no orbit file is written unless\n"
+      "--orbit is given; the faults (--gap-*, --bias, --radial-bias-mm, --late-us) apply alike.\n"
       "\n"
       "Options (times S in seconds after the first orbit epoch):\n",
       stdout);

@@ -21,6 +21,9 @@ inline constexpr std::int64_t kNtpAt2000 = 3155673600;
 // in a count of days since 1970 (civil_date.hpp).
 inline constexpr std::int64_t kDays1970To2000 = (kNtpAt2000 - kNtpAt1970) / kSecondsPerDay;
 
+// The Modified Julian Date (days since 1858-11-17 00:00:00) of 1970-01-01.
+inline constexpr std::int64_t kMjdAt1970 = 40587;
+
 // The orbit table's origin, 2000-01-01 12:00:00, in seconds after the
 // products' origin, 2000-01-01 00:00:00 (of the same scale).
 inline constexpr std::int64_t kOrbitOriginAfter2000 = 43200;

@@ -128,6 +128,10 @@ def make_mixed_folder(root):
                     "--product-start", "60", "--product-duration", "300"], check=True, stdout=subprocess.DEVNULL)
     open(os.path.join(root, "S1A_RESORB.HDR"), "w").write("<?xml version=\"1.0\"?>\n<Earth_Explorer_Header/>\n")
     subprocess.run(["tar", "czf", O("S1A_RESORB.TGZ"), "-C", root, "S1A_RESORB.HDR", "S1A_RESORB.EOF"], check=True)
+    # A CPF prediction (two hours of Jason-3, the only orbit of that day), and a product along it.
+    shutil.copy(os.path.join(FIXTURES, "cpf", "jason3_2h.cne"), O("jason3_2h.cne"))
+    subprocess.run([SAMPLEGEN, "--cpf", O("jason3_2h.cne"), "--product", P("J3_ALONG_CPF.nc"),
+                    "--product-start", "1200", "--product-duration", "300"], check=True, stdout=subprocess.DEVNULL)
     # pos_vek days joined across midnight: 26 h split into two day files that share the midnight record.
     long_pos = os.path.join(root, "long.pos")
     for name, start, duration in (("MIS_2_20240305T235500_20240306T000500_0001.nc", 86100, 600),
@@ -200,6 +204,7 @@ def test_same_rows_reports_and_summaries_as_the_old_script(checked):
     assert new_rows["MIS_2_20240305T235500_20240306T000500_0001.nc"][1] == "2024-03-05.pos+2024-03-06.pos.Z"
     assert new_rows["ALT_2024-03-10_S.nc"][1:4] == ["2024-03-10.sp3", "0", "ok"]
     assert new_rows["S1A_ALONG_EOF.nc"][1:4] == ["S1A_RESORB.TGZ", "0", "ok"]  # the old script found no date
+    assert new_rows["J3_ALONG_CPF.nc"][1:4] == ["jason3_2h.cne", "0", "ok"]
     # Content, not names: the Jason-named product is checked as its twin; the old script found no date.
     jason = new_rows["JA3_GPN_2PfP001_001_20240302_001000_20240302_001100.nc"]
     assert jason[1:] == new_rows["ALT_2024-03-02_A.nc"][1:]
@@ -222,7 +227,7 @@ def test_closing_note_page_and_plan(checked):
     root, _, new = checked
     out = os.path.join(root, "new")
     lines = new.stdout.splitlines()
-    assert lines[0] == "12 products: 9 checked, 0 nothing compared, 3 failed"
+    assert lines[0] == "13 products: 10 checked, 0 nothing compared, 3 failed"
     assert lines[1].startswith("  ALT_2024-03-01_E.nc: ERROR: ")
     assert lines[2].startswith("  ALT_2024-03-01_F.nc: ERROR: ")
     assert lines[3].startswith("  ALT_2024-03-04_A.nc: ERROR: No orbit in ")
@@ -230,6 +235,8 @@ def test_closing_note_page_and_plan(checked):
     assert any(line.startswith("time: describe ") and "batch" in line and "gather" in line for line in lines)
     # The plan: product, orbit and why, as the page shows it.
     plan = rows(os.path.join(out, "plan.tsv"))
+    assert plan["J3_ALONG_CPF.nc"][1:] == [
+        "jason3_2h.cne", "predicted CPF; covers the product with 1200 s before and 5461 s after"]
     assert plan["MIS_2_20240305T235500_20240306T000500_0001.nc"][1:] == [
         "2024-03-05.pos+2024-03-06.pos.Z",
         "precise pos_vek, 2 files joined; covers the product with 86100 s before and 6901 s after"]
@@ -274,6 +281,9 @@ PRODUCT = {"kind": "product", "mission": "S6A", "first_tai": 10000.0, "last_tai"
     # covering the margin first, whatever the class
     ([orbit("/o/p.sp3", "sp3", "precise", 9900, 14000), orbit("/o/r.EOF", "eof", "restituted", 9000, 15000)],
      "r.EOF", False),
+    # a precise orbit over a prediction
+    ([orbit("/o/j3.cne", "cpf", "predicted", 0, 50000), orbit("/o/j3.sp3", "sp3", "precise", 9000, 15000)],
+     "j3.sp3", False),
     # covering the span before covering a part
     ([orbit("/o/part.sp3", "sp3", "precise", 11000, 90000), orbit("/o/u.sp3", "sp3", "unknown", 9999, 13601)],
      "u.sp3", False),
@@ -554,8 +564,8 @@ def test_other_satellites_and_differences_beyond_any_orbit_error(tmp_path):
 
 
 SHARED_ORBITS = os.path.normpath(os.path.join(ROOT, "..", "shared", "data", "orbits"))
-# Real orbit files of formats quelmar does not read (an ILRS CPF) or cannot read (a CryoSat-2 test file
-# whose TAI - UTC is wrong), kept beside the project; used where present.
+# Real orbit files quelmar cannot read (a CryoSat-2 test file whose TAI - UTC is wrong), kept beside
+# the project; used where present.
 # A CNES orbit bulletin, whose time scale only a run's -doris-time gives, is left out with the reader's
 # message, which names the option (after the file's path).
 SHARED_UNREADABLE_BY_MESSAGE = {
@@ -564,7 +574,6 @@ SHARED_UNREADABLE_BY_MESSAGE = {
         "-doris-time utc or -doris-time tai",
 }
 SHARED_UNREADABLE = {
-    "jason3_cpf_180613_16401.cne": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS, OEM), nor a product",
     "CS_OPER_AUX_ORBDOP_20100706T215527_20100708T002327_0001.EEF": "ERROR: TAI and UTC are 33.000000 s apart",
 }
 
@@ -583,7 +592,7 @@ def test_orbit_files_it_cannot_read_are_named(tmp_path):
     (orbits / "cut.EOF").write_bytes(eof[:len(eof) // 2])
     shutil.copy(str(products / "ALT_2024-03-01_A.nc"), str(orbits / "stray.nc"))
     shutil.copy(os.path.join(FIXTURES, "earth", "c04_20_2008.txt"), str(orbits / "eopc04.1962-now"))
-    expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS, OEM), nor a product",
+    expected = {"README": "no orbit of a format quelmar reads (pos_vek, SP3, EOF, DORIS, OEM, CPF), nor a product",
                 "cut.EOF": "ERROR: Invalid XML: ", "stray.nc": "a product, not an orbit",
                 "eopc04.1962-now": "an Earth orientation file (for -eop), not an orbit"}
     for name, reason in SHARED_UNREADABLE.items():

@@ -42,6 +42,7 @@ const std::string kUsage =
     "   -doris FILE      the orbit as a DORIS orbit file with a PDS header (Envisat DOR_VOR_AX, CNES bulletin "
     "JA2_POR_AX), instead of -posvek\n"
     "   -oem FILE        the orbit as a CCSDS orbit ephemeris message (OEM, KVN or XML), instead of -posvek\n"
+    "   -cpf FILE        the orbit as an ILRS CPF prediction file (versions 1 and 2), instead of -posvek\n"
     "   -sat ID          the satellite to take from an SP3 file, or the object from an OEM, of several\n"
     "   -doris-time SCALE the time scale (utc or tai) of a -doris CNES orbit bulletin's epochs, which the file does "
     "not state\n"
@@ -63,7 +64,7 @@ const std::string kUsage =
     "epochs\n"
     "   -frame NAME      --compare in the frame of earth-fixed (default) or inertial velocity\n"
     "   -helmert N       --compare: the Helmert transformation's parameters, 3 (default) or 7\n"
-    "-posvek is required only when none of -sp3, -eof, -doris and -oem gives the orbit. Each input file may be\n"
+    "-posvek is required only when none of -sp3, -eof, -doris, -oem and -cpf gives the orbit. Each input file may be\n"
     "compressed (gzip, compress, bzip2 or xz) or a zip archive of it. The complete help: quelmar --help\n";
 
 const std::string kPosvekRequired = "-posvek option is required.\n";
@@ -71,8 +72,8 @@ const std::string kNetcdfRequired = "-netcdf option is required.\n";
 // The line on standard error after kPosvekRequired.
 const std::string kOrbitHint =
     "HINT: Give the orbit with -posvek FILE (pos_vek), -sp3 FILE (SP3), -eof FILE (Earth Explorer orbit file), "
-    "-doris FILE (DORIS orbit file) or -oem FILE (CCSDS orbit ephemeris message); "
-    "quelmar --help describes every option\n";
+    "-doris FILE (DORIS orbit file), -oem FILE (CCSDS orbit ephemeris message) or -cpf FILE (ILRS CPF prediction "
+    "file); quelmar --help describes every option\n";
 
 std::string orbit_unreadable(const std::string& path) {
   return "ERROR: Could not open file " + path + "\nERROR: Could not read file " + path + "\n";
@@ -295,7 +296,9 @@ TEST(CommandLine, HelpAndVersion) {
             "{\"format\":\"sp3\",\"option\":\"-sp3\",\"name\":\"SP3\",\"several_satellites\":true}\n"
             "{\"format\":\"eof\",\"option\":\"-eof\",\"name\":\"EOF\",\"several_satellites\":false}\n"
             "{\"format\":\"doris\",\"option\":\"-doris\",\"name\":\"DORIS\",\"several_satellites\":false}\n"
-            "{\"format\":\"oem\",\"option\":\"-oem\",\"name\":\"OEM\",\"several_satellites\":true}\n");
+            "{\"format\":\"oem\",\"option\":\"-oem\",\"name\":\"OEM\",\"several_satellites\":true}\n"
+
+            "{\"format\":\"cpf\",\"option\":\"-cpf\",\"name\":\"CPF\",\"several_satellites\":false}\n");
   EXPECT_EQ(formats.err, "");
   EXPECT_EQ(formats.status, 0);
 

@@ -23,7 +23,7 @@ TEST(EarthOrientationOption, AsAUserMeetsIt) {
   const std::string not_read = "WARNING: The orbit file orbit.sp3 is Earth-fixed: the Earth orientation file ";
   const std::string an_orbit_hint =
       "HINT: eop.txt is an Earth orientation file, not an orbit file: give it with -eop, and the orbit with -posvek, "
-      "-sp3, -eof, -doris or -oem\n";
+      "-sp3, -eof, -doris, -oem or -cpf\n";
   const std::vector<ExpectedRun> runs = {
       // An Earth-fixed orbit: the file is not read, so that one that does not exist is no fault either.
       {{"-sp3", "orbit.sp3", "-netcdf", "product.nc", "-eop", "eop.txt"}, read, not_read + "eop.txt is not read\n" + no_product, 2},

@@ -191,7 +191,8 @@ TEST(EofOrbit, OptionsAsAUserMeetsThem) {
       {{"-netcdf", "product.nc", "-eof"}, "-posvek option is required.\n",
        "WARNING: Option -eof without a value ignored\n"
        "HINT: Give the orbit with -posvek FILE (pos_vek), -sp3 FILE (SP3), -eof FILE (Earth Explorer orbit file), "
-       "-doris FILE (DORIS orbit file) or -oem FILE (CCSDS orbit ephemeris message); "
+       "-doris FILE (DORIS orbit file), -oem FILE (CCSDS orbit ephemeris message) or -cpf FILE (ILRS CPF "
+       "prediction file); "
        "quelmar --help describes every option\n", 1},
       {{"-eof", "orbit.EOF", "-netcdf", "product.nc", "-sat", "L27"}, "", sat_with_eof, 1},
       {{"-eof", "orbit.EOF", "-netcdf", "product.nc"}, read, no_product, 2},

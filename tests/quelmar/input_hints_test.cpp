@@ -72,6 +72,7 @@ class Files {
     const std::string twelve = straight_orbit(first_records(12));
     dir_.write("long_line.pos", twelve.substr(0, twelve.find('\n')) + " " + std::string(5000, 'x') +
                                     twelve.substr(twelve.find('\n')));
+    // A prediction cut after its second record.
     dir_.write("orbit.cpf", "H1 CPF  2  CNE 2018  6 13  6 164 1 jason3\nH2 1600201 4379 41240\n");
     dir_.write("empty", "");
     std::vector<int> records(30001);
@@ -96,7 +97,8 @@ struct HintCase {
 
 TEST(InputHints, EachFailureEndsWithItsHint) {
   const Files files;
-  const std::string to_netcdf = ", not an orbit file: give it with -netcdf, and the orbit with -posvek, -sp3, -eof, -doris or -oem\n";
+  const std::string to_netcdf =
+      ", not an orbit file: give it with -netcdf, and the orbit with -posvek, -sp3, -eof, -doris, -oem or -cpf\n";
   const std::vector<HintCase> cases = {
       // Swapped or wrong inputs.
       {"product as -posvek", {"-posvek", "product.nc", "-netcdf", "orbit.pos"},
@@ -165,16 +167,16 @@ TEST(InputHints, EachFailureEndsWithItsHint) {
            "HINT: orbit_out_of_order.pos is a pos_vek orbit file, not a product, but -posvek does not read it either: "
            "Epochs must increase strictly at line 9 of file orbit_out_of_order.pos\n",
        2},
-      // Orbit formats quelmar does not read, whatever the option.
+      // A CPF prediction given with another option, or cut short.
       {"CPF as -sp3", {"-sp3", "orbit.cpf", "-netcdf", "product.nc"},
        orbit_refused(kNotSp3 + "orbit.cpf", "orbit.cpf") +
-           "HINT: orbit.cpf is an ILRS CPF orbit prediction, a format quelmar does not read: it reads orbits from "
-           "SP3 (-sp3), EOF (-eof), DORIS (-doris), OEM (-oem) and pos_vek (-posvek) files\n",
+           "HINT: orbit.cpf is an ILRS CPF prediction file, but -cpf does not read it either: H2 record of 4 fields, "
+           "too few for CPF version 2 (at least 23) at line 2 of file orbit.cpf\n",
        1},
       {"CPF as -netcdf", {"-posvek", "orbit.pos", "-netcdf", "orbit.cpf"},
        product_refused("NetCDF: Unknown file format", "orbit.cpf") +
-           "HINT: orbit.cpf is an ILRS CPF orbit prediction, a format quelmar does not read: it reads orbits from "
-           "SP3 (-sp3), EOF (-eof), DORIS (-doris), OEM (-oem) and pos_vek (-posvek) files\n",
+           "HINT: orbit.cpf is an ILRS CPF prediction file, not a product, but -cpf does not read it either: H2 "
+           "record of 4 fields, too few for CPF version 2 (at least 23) at line 2 of file orbit.cpf\n",
        2},
       // An empty file suggests nothing.
       {"empty file as -netcdf", {"-posvek", "orbit.pos", "-netcdf", "empty"},
@@ -203,8 +205,8 @@ TEST(InputHints, EachFailureEndsWithItsHint) {
       // The pos_vek format's limit.
       {"pos_vek orbit of 30001 records", {"-posvek", "long.pos", "-netcdf", "product.nc"},
        "ERROR: Reset orbit dimension to > 30000\nERROR: Could not read file long.pos\n"
-       "HINT: A pos_vek orbit file holds at most 30000 records here; an SP3 (-sp3), EOF (-eof), DORIS (-doris) or OEM (-oem) "
-       "orbit file has no such limit\n",
+       "HINT: A pos_vek orbit file holds at most 30000 records here; an SP3 (-sp3), EOF (-eof), DORIS (-doris), OEM "
+       "(-oem) or CPF (-cpf) orbit file has no such limit\n",
        1},
       // A file that is what its option reads, but faulty: no hint.
       {"failed download as -posvek", {"-posvek", "orbit_html.pos", "-netcdf", "product.nc"},

@@ -167,12 +167,14 @@ TEST(Sp3Orbit, OptionsAsAUserMeetsThem) {
       {{"-sp3", "orbit.sp3"}, "-netcdf option is required.\n", "", 1},
       {{"-netcdf", "product.nc", "-sat", "L27"}, "-posvek option is required.\n",
        "HINT: Give the orbit with -posvek FILE (pos_vek), -sp3 FILE (SP3), -eof FILE (Earth Explorer orbit file), "
-       "-doris FILE (DORIS orbit file) or -oem FILE (CCSDS orbit ephemeris message); "
+       "-doris FILE (DORIS orbit file), -oem FILE (CCSDS orbit ephemeris message) or -cpf FILE (ILRS CPF "
+       "prediction file); "
        "quelmar --help describes every option\n", 1},
       {{"-netcdf", "product.nc", "-sp3"}, "-posvek option is required.\n",
        "WARNING: Option -sp3 without a value ignored\n"
        "HINT: Give the orbit with -posvek FILE (pos_vek), -sp3 FILE (SP3), -eof FILE (Earth Explorer orbit file), "
-       "-doris FILE (DORIS orbit file) or -oem FILE (CCSDS orbit ephemeris message); "
+       "-doris FILE (DORIS orbit file), -oem FILE (CCSDS orbit ephemeris message) or -cpf FILE (ILRS CPF "
+       "prediction file); "
        "quelmar --help describes every option\n", 1},  // -sp3 without its value
       {{"-posvek", "orbit.pos", "-netcdf", "product.nc", "-sat", "L27"}, "", sat_without_sp3, 1},
       {{"-sp3", "orbit.sp3", "-netcdf", "product.nc"}, "*** SUCCESS reading SP3 file. 20 records\n", no_product, 2},
