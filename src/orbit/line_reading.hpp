@@ -2,11 +2,11 @@
 // the reading of the lines and the end of the file.
 #pragma once
 
-#include <cstdio>
 #include <string_view>
 
 #include "io/archive_line_reader.hpp"
 #include "orbit/orbit_fault.hpp"
+#include "orbit/orbit_text_lines.hpp"
 
 // What a reader's handling of one line tells read_lines.
 enum class LineOutcome {
@@ -29,14 +29,9 @@ int read_lines(const char* path, long long* line_number, Line line) {
   if (!open_orbit_file(&reader, path)) return 1;
   std::string_view text;
   for (;;) {
-    const ArchiveLineReader::Status status = reader.next(&text);
-    if (status == ArchiveLineReader::Status::kEnd) return 0;
-    if (status == ArchiveLineReader::Status::kError) {
-      std::fprintf(stderr, "ERROR: Read error in file %s after %lld lines: %s\n", path, *line_number,
-                   reader.error().c_str());
-      return 1;
-    }
-    ++*line_number;
+    const OrbitLine next = next_orbit_line(&reader, path, line_number, &text);
+    if (next == OrbitLine::kEnd) return 0;
+    if (next == OrbitLine::kError) return 1;
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);  // CRLF line ends
     switch (line(text)) {
       case LineOutcome::kNext:
