@@ -51,13 +51,17 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "quelmar developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check a satellite altimetry product against a precise orbit")
 # The summary above is the description's first line; this is the text below it.
 set(CPACK_PACKAGE_DESCRIPTION
-  "quelmar interpolates a precise orbit (a pos_vek, SP3 or Earth Explorer
-orbit file, plain, compressed or zipped) to every epoch of an altimetry
-product (netCDF-4 or netCDF-3, or its product folder), compares the geodetic latitude, longitude and height
-with the product's, and reports one row per epoch and the RMS of the
-altitude differences. quelmar-plot draws such a report as one picture;
-quelmar-check-archive checks an archive of products against the orbits that
-cover them, in batches on every core or as a Slurm job array, and gathers
+  "quelmar interpolates a precise orbit (a pos_vek, SP3, Earth Explorer,
+DORIS (PDS), CCSDS OEM or ILRS CPF orbit file, plain, compressed or zipped;
+an inertial one turned Earth-fixed with an IERS Earth orientation file) to
+every epoch of an altimetry product (netCDF-4 or netCDF-3, or its product
+folder), compares the geodetic latitude, longitude and height with the
+product's, and reports one row per epoch and the RMS of the altitude
+differences. quelmar --compare compares orbits and products with each other
+in the orbit frame, with the signatures of orbit error. quelmar-plot draws
+such a report as one picture; quelmar-check-archive checks an archive of
+products against the orbits that cover them, or two orbit folders against
+each other, in batches on every core or as a Slurm job array, and gathers
 one table.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
