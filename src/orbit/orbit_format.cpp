@@ -271,7 +271,9 @@ std::string listed(const std::vector<std::string>& items, std::string_view last)
 
 std::string inertial_frame_refusal(const char* path, const OrbitFacts& facts) {
   if (facts.frame == ReferenceFrame::kEarthFixed) return "";
-  std::string name;
+  // The file's own name of its frame where it gives one (an OEM's REF_FRAME,
+  // "ICRF" read as GCRF), else the frame's.
+  std::string name = reference_frame_name(facts.frame);
   for (const auto& [key, value] : facts.provenance) {
     if (key == "ref_frame") name = value;
   }

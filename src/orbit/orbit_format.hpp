@@ -131,5 +131,6 @@ std::string listed(const std::vector<std::string>& items, std::string_view last)
 // it is by a program that turns no frame Earth-fixed (the sample
 // generator): "File F gives its positions in the inertial frame NAME, not
 // in an Earth-fixed one" (NAME the file's own, from the provenance's
-// "ref_frame") when facts.frame is not Earth-fixed; empty when it is.
+// "ref_frame", else reference_frame_name) when facts.frame is not
+// Earth-fixed; empty when it is.
 std::string inertial_frame_refusal(const char* path, const OrbitFacts& facts);

@@ -147,12 +147,17 @@ generate --sp3 "$sp3" --orbit o.pos --gap-start 600 --gap-duration 200 --product
 gaps=$(grep -c '^WARNING: Orbit gap at ttai' report.txt)
 [ "$gaps" -eq 659 ] || fail "gap: $gaps epochs reported in the orbit gap"
 
+# The Jason-3 prediction in the mean of J2000 (its H2 frame field 2), which
+# names no frame of its own: the refusal names the frame.
+sed '/^H2 /s/ 240 1 1 0 0 0 1$/ 240 1 1 2 0 0 1/' "$fixtures/cpf/jason3_2h.cne" > j2000.cne
+
 # Bad inputs: a message naming the file (or the options), status 1, no product.
 #   options | standard error (\n between lines)
 errors=(
   "--sp3 missing.sp3|ERROR: Could not open file missing.sp3"
   "--eof missing.EOF|ERROR: Could not open file missing.EOF"
   "--oem $fixtures/oem/iss_cut.txt|quelmar-samplegen: File oem/iss_cut.txt gives its positions in the inertial frame EME2000, not in an Earth-fixed one"
+  "--cpf j2000.cne|quelmar-samplegen: File j2000.cne gives its positions in the inertial frame EME2000, not in an Earth-fixed one"
   "--sp3 $fixtures/sp3/gps_three_sats.sp3 --sat L99|ERROR: Satellite L99 is not in file sp3/gps_three_sats.sp3, which holds L27 L39 G05"
   "--sp3 $fixtures/sp3/gps_three_sats.sp3 --sat L27|quelmar-samplegen: sp3/gps_three_sats.sp3 holds 4 records of the satellite; interpolating needs at least 8"
   "--sp3 $fixtures/sp3/ja2_tai_20min.sp3 --product-start 1000 --product-duration 500|quelmar-samplegen: the product span (1000 to 1500 s after the first record) must lie inside the orbit of sp3/ja2_tai_20min.sp3 (its records span 0 to 1140 s)"
