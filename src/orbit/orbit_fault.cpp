@@ -10,3 +10,8 @@ void write_orbit_fault(const char* path, long long line, long long record, const
   else
     std::fprintf(stderr, "ERROR: %s at line %lld of file %s\n", what, line, path);
 }
+
+int plain_fault(const std::string& message) {
+  std::fprintf(stderr, "ERROR: %s\n", message.c_str());
+  return 1;
+}

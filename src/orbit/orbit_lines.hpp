@@ -4,8 +4,9 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
+
+#include "orbit/orbit_fault.hpp"
 
 // Reads the text of `path` (plain, or compressed as ArchiveLineReader
 // unpacks it) line by line, each line without its line end (a CR before the
@@ -17,7 +18,3 @@
 // `line` returned nonzero; `*lines` (not null) is the number of lines given
 // to `line`.
 int read_orbit_lines(const char* path, const std::function<int(std::string_view, long long)>& line, long long* lines);
-
-// Writes "ERROR: <message>" and a line end to standard error (a message
-// that names the file itself). Returns 1, a reader's status of failure.
-int plain_fault(const std::string& message);

@@ -35,8 +35,6 @@ class Sp3Reader {
 
   // Writes "ERROR: <what> at line N of file F" and returns 1.
   int fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // Writes "ERROR: <what>" as it is (the message names the file itself) and returns 1.
-  int plain_fault(const std::string& message);
 
   int header_line(std::string_view line);
   // Adds (key, text) to the header's provenance when the header is asked
@@ -81,11 +79,6 @@ int Sp3Reader::fault(const char* format, ...) {
   va_start(args, format);
   write_orbit_fault(path_, line_number_, -1, format, args);
   va_end(args);
-  return 1;
-}
-
-int Sp3Reader::plain_fault(const std::string& message) {
-  std::fprintf(stderr, "ERROR: %s\n", message.c_str());
   return 1;
 }
 
