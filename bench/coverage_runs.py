@@ -28,9 +28,9 @@ def arguments(doc, positional, count_option, counts, seed):
 
 
 def run_draws(o, draw, run_one, prefix):
-    """Draws o.count cases with draw(rng, quick) from the seed o.seed, and runs
-    run_one(folder, k, *case) on o.jobs threads in a temporary folder; the
-    results in the order drawn."""
+    """Draws o.count pairs or products with draw(rng, quick), the generator seeded with o.seed, and
+    runs run_one(folder, k, *drawn) on o.jobs threads in a temporary folder; the results in the order
+    drawn."""
     rng = random.Random(o.seed)
     drawn = [draw(rng, o.quick) for _ in range(o.count)]
     with tempfile.TemporaryDirectory(prefix=prefix) as folder:

@@ -35,7 +35,7 @@ constexpr int kMandatoryKeywords = kUseableStartTime;
 constexpr std::array<Keyword, 5> kProvenanceKeywords = {kObjectName, kObjectId, kCenterName, kRefFrame, kTimeSystem};
 // The header keywords given in the provenance.
 constexpr std::array<const char*, 3> kHeaderKeywords = {"CREATION_DATE", "ORIGINATOR", "MESSAGE_ID"};
-// The versions of the message read: the first, second and third issues of its standard.
+// The versions of the message read: the first, second and third editions of its standard.
 constexpr std::array<std::string_view, 3> kVersions = {"1.0", "2.0", "3.0"};
 // The only centre read: the positions are geocentric.
 constexpr std::string_view kEarth = "EARTH";
