@@ -61,5 +61,5 @@ void fill_compared_outcome(const ProductHeader& header, const ProductSlice& prod
   pair.radial = c.radial;
   pair.along_track = c.along_track;
   pair.cross_track = c.cross_track;
-  outcome->signature_terms = pair_terms(pair, SignatureFrame::kEarthFixed);
+  outcome->signature_terms = pair_terms(pair, frame);  // the Earth-fixed frame formed above
 }

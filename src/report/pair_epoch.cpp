@@ -52,6 +52,12 @@ double argument_of_latitude(const double r[3], const double v[3]) {
 }
 
 PairTerms pair_terms(const PairEpoch& e, SignatureFrame frame_kind) {
+  double frame_velocity[3] = {e.velocity[0], e.velocity[1], e.velocity[2]};
+  if (frame_kind == SignatureFrame::kInertial) inertial_velocity(e.position, e.velocity, frame_velocity);
+  return pair_terms(e, orbit_frame(e.position, frame_velocity));
+}
+
+PairTerms pair_terms(const PairEpoch& e, const OrbitFrame& frame) {
   PairTerms t;
   const double* r = e.position;
   const double* v = e.velocity;
@@ -60,9 +66,6 @@ PairTerms pair_terms(const PairEpoch& e, SignatureFrame frame_kind) {
     if (!std::isfinite(x)) return t;
   }
   if (!latitude_argument(r, v, &t.cos_u, &t.sin_u)) return t;
-  double frame_velocity[3] = {v[0], v[1], v[2]};
-  if (frame_kind == SignatureFrame::kInertial) inertial_velocity(r, v, frame_velocity);
-  const OrbitFrame frame = orbit_frame(r, frame_velocity);
   if (!frame.exists) return t;
   // The time offset moves the other source by V tau, V the Earth-fixed
   // velocity whatever the frame: its radial and along-track parts.
@@ -78,4 +81,3 @@ PairTerms pair_terms(const PairEpoch& e, SignatureFrame frame_kind) {
   t.usable = true;
   return t;
 }
-

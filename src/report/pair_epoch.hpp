@@ -2,6 +2,8 @@
 // signatures (orbit_signatures.hpp).
 #pragma once
 
+#include "report/orbit_frame.hpp"
+
 // One common epoch of a pair of sources: the reference (whose epochs and
 // orbit frame the comparison takes) and the other.
 struct PairEpoch {
@@ -47,3 +49,9 @@ struct PairTerms {
 
 // The terms of `epoch` with its components in the frame `frame`.
 PairTerms pair_terms(const PairEpoch& epoch, SignatureFrame frame);
+
+// The same with the orbit frame of the epoch's reference already formed
+// (orbit_frame of its position and of the velocity `frame` names), as a
+// caller that split the difference along it has: the terms are those of
+// the call above, bit for bit.
+PairTerms pair_terms(const PairEpoch& epoch, const OrbitFrame& frame);
