@@ -157,27 +157,45 @@ echo "  the product arrays alone take $(( epochs_day * 24 / 1024 )) KiB, quelmar
 echo
 "$build/bench/bench_interporb" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true
 echo
+# Runs the Google benchmark program BENCH, prints its output and then lines of
+# the ratios of medians to the median of BASE, from column COLUMN of its
+# lines (4: processor time, 2: wall time). Each word without "=" begins an
+# output line "LABEL:"; each NAME=WHAT after it adds " R (WHAT)" (" R" for
+# an empty WHAT), R the median of NAME over BASE's. Nothing when BASE has none.
+#   median_ratios BENCH COLUMN BASE LABEL NAME=WHAT... [LABEL NAME=WHAT...]
+median_ratios() {
+  local bench=$1 column=$2 base=$3
+  shift 3
+  "$build/bench/$bench" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+    --benchmark_color=false 2>&1 |
+    awk -v column="$column" -v base="$base" -v items="$(printf '%s\n' "$@")" '
+      {print} $1 ~ /_median$/ {t[$1] = $column}
+      END {p = t[base "_median"]; if (!(p > 0)) exit
+           n = split(items, item, "\n"); line = ""; sep = ""
+           for (i = 1; i <= n; i++) {
+             if (index(item[i], "=") == 0) {
+               if (line != "") print line
+               line = item[i] ":"; sep = " "
+               continue
+             }
+             name = substr(item[i], 1, index(item[i], "=") - 1); what = substr(item[i], index(item[i], "=") + 1)
+             line = line sep sprintf("%.2f", t[name "_median"] / p) (what == "" ? "" : " (" what ")"); sep = ", "
+           }
+           if (line != "") print line}'
+}
+
 echo "Reading a ten-day orbit (14 400 epochs): SP3 with and without velocity records, and CPF, against pos_vek"
-"$build/bench/bench_sp3" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false 2>&1 |
-  awk '{print} $1 ~ /_median$/ {t[$1] = $4}
-       END {p = t["BM_ReadPosvek_median"];
-            if (p > 0) printf "SP3 / pos_vek processor time: %.2f (with velocities), %.2f (positions only)\n",
-              t["BM_ReadSp3/velocities:1_median"] / p, t["BM_ReadSp3/velocities:0_median"] / p;
-            if (p > 0) printf "CPF / pos_vek processor time: %.2f\n", t["BM_ReadCpf_median"] / p}'
+median_ratios bench_sp3 4 BM_ReadPosvek "SP3 / pos_vek processor time" \
+  "BM_ReadSp3/velocities:1=with velocities" "BM_ReadSp3/velocities:0=positions only" \
+  "CPF / pos_vek processor time" "BM_ReadCpf="
 echo
 echo "Reading a ten-day DORIS orbit (14 400 records), Envisat and CNES bulletin, against pos_vek"
-"$build/bench/bench_doris" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false 2>&1 |
-  awk '{print} $1 ~ /_median$/ {t[$1] = $4}
-       END {p = t["BM_ReadPosvek_median"];
-            if (p > 0) printf "DORIS / pos_vek processor time: %.2f (Envisat), %.2f (CNES bulletin)\n",
-              t["BM_ReadDoris/envisat/gzip:0_median"] / p, t["BM_ReadDoris/bulletin/gzip:0_median"] / p}'
+median_ratios bench_doris 4 BM_ReadPosvek "DORIS / pos_vek processor time" \
+  "BM_ReadDoris/envisat/gzip:0=Envisat" "BM_ReadDoris/bulletin/gzip:0=CNES bulletin"
 echo
 echo "Reading a 26-hour EOF orbit (9 400 records) against comparing a 1 Hz product of the same span"
-"$build/bench/bench_eof" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false 2>&1 |
-  awk '{print} $1 ~ /_median$/ {t[$1] = $2}
-       END {c = t["BM_CompareProduct/threads:0/real_time_median"];
-            if (c > 0) printf "EOF reading / comparison wall time: %.2f (plain), %.2f (gzip)\n",
-              t["BM_ReadEof/gzip:0_median"] / c, t["BM_ReadEof/gzip:1_median"] / c}'
+median_ratios bench_eof 2 BM_CompareProduct/threads:0/real_time "EOF reading / comparison wall time" \
+  "BM_ReadEof/gzip:0=plain" "BM_ReadEof/gzip:1=gzip"
 echo
 echo "An inertial orbit of a day at 10 s (8640 samples) turned Earth-fixed on 1 and 4 threads, and the real 14 C04 series read"
 "$build/bench/bench_earth_fixed" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_color=false
