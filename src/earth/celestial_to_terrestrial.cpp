@@ -1,14 +1,15 @@
 #include "earth/celestial_to_terrestrial.hpp"
 
 #include <erfa.h>
+#include <erfam.h>
 
 #include "time/time_constants.hpp"
 
 namespace {
 
 // The Julian Date of J2000.0 (2000-01-01 12:00:00 TT), the origin of the
-// orbit table's epochs on every scale, days.
-constexpr double kJdOfJ2000 = 2451545.0;
+// orbit table's epochs on every scale, days: ERFA's own constant.
+constexpr double kJdOfJ2000 = ERFA_DJ00;
 // Seconds in a day, as ERFA's fraction of a date counts them.
 constexpr double kSecondsPerDayReal = static_cast<double>(kSecondsPerDay);
 

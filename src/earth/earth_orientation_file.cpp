@@ -18,10 +18,9 @@ namespace {
 // header, and a finals2000A file's first line, lie within them.
 constexpr std::size_t kRecognitionBytes = 4096;
 
-// The Modified Julian Dates of 1900-01-01 (the origin of NTP seconds) and
-// of 1970-01-01 (the origin of days_from_civil), days.
-constexpr std::int64_t kMjdAt1900 = 15020;
-constexpr std::int64_t kMjdAt1970 = 40587;
+// The Modified Julian Date of 1900-01-01, the origin of NTP seconds, days:
+// 15020, the days of the NTP count before 1970 taken from 1970's MJD.
+constexpr std::int64_t kMjdAt1900 = kMjdAt1970 - kNtpAt1970 / kSecondsPerDay;
 
 // Milliarcseconds in a second of arc (finals2000A gives dX, dY in mas).
 constexpr double kMasPerArcsec = 1000.0;
