@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "compare/pair_statistics.hpp"
 #include "orbit/satellites.hpp"
+#include "report/orbit_signatures.hpp"
 #include "report/pair_differences.hpp"
 
 struct ComparedPair {
@@ -14,10 +16,9 @@ struct ComparedPair {
   std::size_t other = 0;      // the other source's place, from 0
   SatelliteMatch satellites = SatelliteMatch::kUnknown;  // of the two sources' satellites
   PairStatistics statistics;
-  // Every compared epoch, kept only when a summary asks for the signatures.
-  PairDifferences differences;
-  // The reference is a product (its epochs are rounded time tags).
-  bool reference_is_product = false;
+  // The signatures of the compared epochs, added in the reference's order
+  // as they come; made only when a summary asks for them.
+  std::optional<SignatureAccumulator> signatures;
 };
 
 // What the comparison was asked to do, as the summary records it.

@@ -3,9 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <string_view>
 
-#include "report/orbit_signatures.hpp"
 #include "report/orbit_signatures_json.hpp"
 #include "time/gps_tai.hpp"
 #include "version.hpp"
@@ -84,19 +82,7 @@ Json source_json(std::size_t place, const PositionSource& source) {
   return json;
 }
 
-// The estimates of the pair's signatures of orbit error from its compared
-// epochs (orbit_signatures.hpp), in the frame the comparison was made in.
-// The epochs of a product reference are rounded doubles of regular instants.
-Json pair_signatures_json(const ComparedPair& pair, const ComparisonDescription& description) {
-  SignatureSettings settings;
-  settings.frame = std::string_view(description.frame) == "inertial" ? SignatureFrame::kInertial
-                                                                      : SignatureFrame::kEarthFixed;
-  settings.helmert_parameters = description.helmert_parameters;
-  settings.rounded_epochs = pair.reference_is_product;
-  return signatures_json(orbit_signatures(pair.differences.epochs, settings));
-}
-
-Json pair_json(const ComparedPair& pair, const ComparisonDescription& description) {
+Json pair_json(const ComparedPair& pair) {
   const PairStatistics& p = pair.statistics;
   Json skipped = Json::object();
   for (int s = 1; s < kPairEpochStatuses; ++s) skipped[kStatusNames[s]] = p.counts()[s];
@@ -118,7 +104,7 @@ Json pair_json(const ComparedPair& pair, const ComparisonDescription& descriptio
             {"last", figure(compared, any.running().last_ttai())}}},
           {"difference_mm", components_json(p.whole())},
           {"days", days},
-          {"signatures", pair_signatures_json(pair, description)}};
+          {"signatures", pair.signatures ? signatures_json(pair.signatures->result()) : Json(nullptr)}};
 }
 
 }  // namespace
@@ -136,7 +122,7 @@ std::string comparison_summary_json(const std::vector<PositionSource>& sources, 
   for (std::size_t i = 0; i < sources.size(); ++i) list.push_back(source_json(i, sources[i]));
   json["sources"] = list;
   Json pair_list = Json::array();
-  for (const ComparedPair& pair : pairs) pair_list.push_back(pair_json(pair, description));
+  for (const ComparedPair& pair : pairs) pair_list.push_back(pair_json(pair));
   json["pairs"] = pair_list;
   return json.dump(kIndent, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -219,7 +219,6 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
       pairs.emplace_back();
       pairs.back().reference = i;
       pairs.back().other = j;
-      pairs.back().reference_is_product = sources[i].identity.is_product;
     }
   }
   check_satellites(sources, &pairs, options.any_satellite);
@@ -253,7 +252,15 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
       report("*** Comparing " + sources[pair.other].identity.path + " with the reference " +
              sources[0].identity.path + ", " + frame_words + " frame\n");
     }
-    if (keep) pair.differences.reserve(epoch_count(pair.reference));
+    // The signatures in the comparison's frame; a product reference's epochs
+    // are rounded doubles of regular instants.
+    if (keep) {
+      pair.signatures.emplace(SignatureSettings{
+          .frame = pair_settings.frame == VelocityFrame::kInertial ? SignatureFrame::kInertial
+                                                                   : SignatureFrame::kEarthFixed,
+          .helmert_parameters = description.helmert_parameters,
+          .rounded_epochs = sources[pair.reference].identity.is_product});
+    }
     compare_pair(sources[pair.reference].table, sources[pair.other].table, epochs[pair.reference], pair_settings,
                  [&](std::span<const ComparedEpoch> block, const TextBuffer* rows) {
                    pair.statistics.add(block);
@@ -262,7 +269,7 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
                    if (against_reference && diffs) diffs->add(pair.other - 1, block);
                    if (!keep) return;
                    for (const ComparedEpoch& e : block) {
-                     if (e.status == PairEpochStatus::kCompared) pair.differences.add(e);
+                     if (e.status == PairEpochStatus::kCompared) pair.signatures->add(pair_epoch_of(e));
                    }
                  });
     if (against_reference) report(rms_line(pair, sources));

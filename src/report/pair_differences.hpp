@@ -42,30 +42,19 @@ struct ComparedEpoch {
   double difference[3] = {};          // m, the difference vector
 };
 
-// Every compared epoch of one pair, in the reference's order: the input of
-// the estimators of the signatures (orbit_signatures.hpp: a bias and the
-// terms once and twice per revolution, a Helmert transformation, a time
-// offset). Kept only when a summary asks for them.
-struct PairDifferences {
-  std::vector<PairEpoch> epochs;
-
-  std::size_t size() const { return epochs.size(); }
-
-  // Makes room for `n` epochs: the array is not moved while it grows to it.
-  void reserve(std::size_t n) { epochs.reserve(n); }
-
-  // Appends the compared epoch `e`.
-  void add(const ComparedEpoch& e) {
-    PairEpoch p;
-    p.ttai = e.tai;
-    for (int k = 0; k < 3; ++k) {
-      p.position[k] = e.reference[k];
-      p.velocity[k] = e.reference_velocity[k];
-      p.difference[k] = e.difference[k];
-    }
-    p.radial = e.radial;
-    p.along_track = e.along_track;
-    p.cross_track = e.cross_track;
-    epochs.push_back(p);
+// The compared epoch `e` as the estimators of the signatures take it
+// (orbit_signatures.hpp: a bias and the terms once and twice per
+// revolution, a Helmert transformation, a time offset).
+inline PairEpoch pair_epoch_of(const ComparedEpoch& e) {
+  PairEpoch p;
+  p.ttai = e.tai;
+  for (int k = 0; k < 3; ++k) {
+    p.position[k] = e.reference[k];
+    p.velocity[k] = e.reference_velocity[k];
+    p.difference[k] = e.difference[k];
   }
-};
+  p.radial = e.radial;
+  p.along_track = e.along_track;
+  p.cross_track = e.cross_track;
+  return p;
+}
