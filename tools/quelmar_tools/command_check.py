@@ -78,7 +78,7 @@ from typing import Dict, List, Optional, Tuple
 from . import launch
 from .batch import Joiner, Progress, run_batches, run_batches_from_list, write_lists, write_unplanned
 from .compare_folders import compare_folders, gather_pairs
-from .compare_options import USAGE as COMPARE_USAGE, arguments, passed_option, take
+from .compare_options import USAGE as COMPARE_USAGE, arguments, help_text as compare_help, passed_option, take
 from .compare_page import is_comparison_folder
 from .describe import (describe, discover_files, discover_products, orbits_left_out, orbits_of, require_quelmar,
     tell_left_out)
@@ -496,6 +496,9 @@ def main(argv: List[str]) -> int:
             sys.stdout.write(USAGE)
             sys.stdout.write("Checks every product under PRODUCT_DIR against the orbit under ORBIT_DIR that covers"
                              " it, with quelmar; see man quelmar-check-archive.\n")
+            sys.stdout.write("--compare compares every orbit of OTHER_ORBIT_DIR with each of REFERENCE_ORBIT_DIR "
+                             "that covers its satellite and span, with quelmar --compare, passing it any of %s.\n"
+                             % compare_help())
             return 0
         mode, operands = mode_of(args, plan_only)
         status = run_mode(mode, operands, plots)

@@ -77,6 +77,11 @@ def arguments(given: dict) -> List[str]:
     return [word for p in PASSED if p.option in given for word in (p.option, given[p.option])]
 
 
+def help_text() -> str:
+    """The options and what they take, for --help: "-frame NAME (earth-fixed or inertial), ..."."""
+    return ", ".join("%s %s (%s)" % (p.option, p.metavar, p.takes) for p in PASSED)
+
+
 def described(options: List[str]) -> str:
     """How the pairs were compared, for the page: the command of each pair with its options."""
     return " ".join(["quelmar --compare REFERENCE OTHER"] + options)
