@@ -187,6 +187,32 @@ def test_page_and_trends(compared):
         p.pair = None
     fig = compare_trends.draw(folder, *compare_trends.SERIES[1], os.path.join(w, "empty.png"))
     assert [t.get_text() for t in fig.axes[0].texts] == ["No pair of this comparison has this figure"]
+    fig = compare_trends.draw_by_day(folder, os.path.join(w, "no-days.png"))
+    assert [t.get_text() for t in fig.axes[0].texts] == ["No pair of this comparison has this figure"]
+
+
+@needs_programs
+def test_trend_of_the_days_draws_every_pairs_days(compared):
+    # Each pair's two hours are 18 s of the day before (too few epochs to fit) and the rest of their day: one
+    # point of each figure per pair, at the day's middle, with 2 standard errors; the failed pair's (2 km) too.
+    w, _, _, out, _ = compared
+    folder = compare_page.load_comparison(out)
+    fig = compare_trends.draw_by_day(folder, os.path.join(w, "days.png"))
+    ax = fig.axes[0]
+    bias = ax.containers[0]
+    expected = []
+    for p in folder.pairs:
+        with open(os.path.join(out, p.name + ".summary.json")) as stream:
+            days = json.load(stream)["pairs"][0]["signatures"]["radial_fit_by_day"]
+        assert len(days) == 2 and days[0]["bias_mm"]["value"] is None
+        estimate = days[1]["bias_mm"]
+        expected.append((days[1]["day"] + " 11", estimate["value"], 2 * estimate["standard_error"]))
+    line, _, (bars,) = bias.lines
+    assert [(x.strftime("%Y-%m-%d %H"), y) for x, y in zip(line.get_xdata(), line.get_ydata())] == [
+        e[:2] for e in expected]
+    assert [s[1][1] - s[0][1] for s in bars.get_segments()] == pytest.approx([2 * e[2] for e in expected])
+    assert ax.get_title(loc="left") == "Radial fit of each UTC day, ±2 standard errors — 3 days from 3 of 3 pairs"
+    assert os.path.isfile(os.path.join(out, "trend-compare-by-day.png"))
 
 
 def estimate(value, error):

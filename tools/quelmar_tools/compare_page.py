@@ -28,6 +28,8 @@ TREND_PLOTS = (
     ("trend-compare-once-per-revolution.png", "Once-per-revolution radial amplitude of each pair, "
                                               "±1 standard error"),
     ("trend-compare-translations.png", "Helmert translations x, y, z of each pair, ±1 standard error"),
+    ("trend-compare-by-day.png", "Radial bias and once-per-revolution amplitude of each UTC day of each pair, "
+                                 "±2 standard errors"),
 )
 # A pair's files: suffix and link text, in link order.
 PAIR_FILES = ((".report.txt", "report"), (".summary.json", "summary"), (".errors.txt", "errors"),
