@@ -111,6 +111,16 @@ std::size_t slices_in_flight(std::size_t threads, bool diffs) {
 // epochs on 15 threads), and a slice of 512 epochs still takes some 0.3 ms
 // of work against microseconds to pass through the pipeline.
 constexpr std::size_t kEpochsInFlight = 12288;
+// With a summary or a -diffs file, a slice holds each epoch's differences
+// and what the estimates take of them as well (EpochDifferences, 200 bytes,
+// and 56), some 600 bytes an epoch in all: its epochs in flight are fewer
+// in that proportion, so that the slices keep to the same 4 MB.
+constexpr std::size_t kSliceBytesPerEpoch = 340;
+constexpr std::size_t kDifferencesBytesPerEpoch = 256;
+std::size_t epochs_in_flight(bool with_differences) {
+  return with_differences ? kEpochsInFlight * kSliceBytesPerEpoch / (kSliceBytesPerEpoch + kDifferencesBytesPerEpoch)
+                          : kEpochsInFlight;
+}
 
 // One variable of a chunk of the -diffs file, for the task that compresses
 // it. The job reaches its task inside the oneTBB library, which
@@ -398,9 +408,10 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const std::size_t threads = std::min(static_cast<std::size_t>(std::max(settings.threads, 1)),
                                          std::max<std::size_t>(slices / slices_per_thread, 1));
     const std::size_t in_flight = slices_in_flight(threads, diffs != nullptr);
-    // The slices shorten as the threads grow, so that the epochs in flight stay within kEpochsInFlight.
-    if (settings.slice_epochs == 0 && in_flight * per_slice > kEpochsInFlight) {
-      per_slice = slice_epochs(reader.chunk_epochs(), std::max<std::size_t>(kEpochsInFlight / in_flight, 1));
+    // The slices shorten as the threads grow, so that the epochs in flight stay within epochs_in_flight.
+    const std::size_t most_in_flight = epochs_in_flight(with_differences);
+    if (settings.slice_epochs == 0 && in_flight * per_slice > most_in_flight) {
+      per_slice = slice_epochs(reader.chunk_epochs(), std::max<std::size_t>(most_in_flight / in_flight, 1));
     }
     reader.cache_for_slices(per_slice);
     SlicePool pool(in_flight, per_slice * kReportBytesPerEpoch);
