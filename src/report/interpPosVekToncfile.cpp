@@ -20,12 +20,13 @@
 //      its epochs are added to the file's chunks as well, and the chunks
 //      they complete go on with the slice;
 //   4. estimate, serial and in slice order: with a summary, what stage 2
-//      took of each compared epoch added to the estimates, epoch by epoch,
-//      and the signatures' sums merged (orbit_signatures.hpp), beside
-//      stage 3 working on the next slice;
-//   5. compress, parallel: those chunks compressed, each chunk's variables
+//      took of each compared epoch added to the estimates, epoch by epoch;
+//   5. sign, serial and in slice order: with the signatures, the sums stage
+//      2 formed of them merged (orbit_signatures.hpp). Stages 3, 4 and 5
+//      each work on a slice of their own side by side;
+//   6. compress, parallel: those chunks compressed, each chunk's variables
 //      side by side (diffs_file.hpp);
-//   6. store, serial in any order: the chunks written to the file in
+//   7. store, serial in any order: the chunks written to the file in
 //      product order, each as soon as those before it are written.
 // A slice that could not be read, or an epoch whose conversion calls for the
 // end of the process, stops the pipeline at stage 3, after everything before
@@ -92,7 +93,7 @@ constexpr std::size_t kReportBytesPerEpoch = 192;
 // one more being read or written meanwhile; a single thread does one thing
 // at a time and needs one. With a -diffs file, a slice that completes one of
 // the file's chunks is held while the chunk is compressed, but the slices
-// after it are not: stage 6 takes the slices in any order and writes the
+// after it are not: stage 7 takes the slices in any order and writes the
 // chunks in product order (ordered_chunks.hpp). kDiffsExtraSlices more keep
 // the reading going meanwhile. They are few and do not grow with the
 // threads, since a slice holds some 0.7 MB: on 15 threads the 20 Hz day
@@ -264,7 +265,8 @@ struct SliceInFlight : EpochSlice {
   std::vector<PairTerms> signature_terms;
   SignatureSums signature_sums;
   // Set by stage 3: the slice's outcomes went into the totals (the run did
-  // not stop before it), and its estimates are to be added.
+  // not stop before it), and stages 4 and 5 are to add its estimates and
+  // signatures.
   bool written = false;
 };
 
@@ -418,13 +420,14 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     std::mutex reading;                  // held by stage 1
     std::size_t next_epoch = 0;          // stage 1 only
     bool read_failed = false;            // stage 1 only
-    std::atomic<bool> stopping = false;  // set by stages 3 and 6, read by stages 1 to 3
+    std::atomic<bool> stopping = false;  // set by stages 3 and 7, read by stages 1 to 3
     std::mutex writing;                  // held by stage 3, and by this thread after the pipeline
     Stop stop;                           // stage 3 only, then read after the pipeline
     std::mutex estimating;               // held by stage 4, and by this thread after the pipeline
-    std::mutex storing;                  // held by stage 6, and by this thread after the pipeline
-    bool diffs_failed = false;           // stage 6 only: a chunk of the -diffs file could not be written
-    OrderedChunks compressed_chunks;     // stage 6 only: the -diffs file's chunks compressed, to be written
+    std::mutex signing;                  // held by stage 5, and by this thread after the pipeline
+    std::mutex storing;                  // held by stage 7, and by this thread after the pipeline
+    bool diffs_failed = false;           // stage 7 only: a chunk of the -diffs file could not be written
+    OrderedChunks compressed_chunks;     // stage 7 only: the -diffs file's chunks compressed, to be written
 
     // The next slice read, or null when there is none to read.
     const auto read = [&]() -> SliceInFlight* {
@@ -486,8 +489,14 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       slice->take_over();
       if (slice->written && summary != nullptr) {
         for (const DifferenceEstimates::EstimateTerms& terms : slice->estimate_terms) summary->estimates.add(terms);
-        if (signatures != nullptr) signatures->merge(slice->signature_sums);
       }
+      slice->hand_on();
+      return slice;
+    };
+    const auto sign = [&](SliceInFlight* slice) -> SliceInFlight* {
+      std::lock_guard<std::mutex> lock(signing);
+      slice->take_over();
+      if (slice->written && signatures != nullptr) signatures->merge(slice->signature_sums);
       slice->written = false;
       slice->hand_on();
       return slice;
@@ -515,7 +524,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     };
 
     if (threads == 1) {
-      while (SliceInFlight* slice = read()) store(compress(estimate(write(compare(slice)))));
+      while (SliceInFlight* slice = read()) store(compress(sign(estimate(write(compare(slice))))));
     } else {
       // Waits, when it goes, for the worker threads to end: the process may
       // end right after the pipeline, and is then left with one thread.
@@ -538,6 +547,8 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
                                                                               write) &
                              tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::serial_in_order,
                                                                               estimate) &
+                             tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::serial_in_order,
+                                                                              sign) &
                              tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::parallel, compress) &
                              tbb::make_filter<SliceInFlight*, void>(tbb::filter_mode::serial_out_of_order, store));
         });
@@ -551,6 +562,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       const std::lock_guard<std::mutex> read_lock(reading);
       const std::lock_guard<std::mutex> write_lock(writing);
       const std::lock_guard<std::mutex> estimate_lock(estimating);
+      const std::lock_guard<std::mutex> sign_lock(signing);
       const std::lock_guard<std::mutex> store_lock(storing);
     }
     if (stop.read_status != 0) reader.fail(stop.read_status, stop.read_fault);
