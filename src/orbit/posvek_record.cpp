@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -72,32 +73,66 @@ constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
 // More decimal digits than this might overflow the 64-bit accumulator.
 constexpr int kMaxAccumulatedDigits = 19;
 
+// Reads the run of digits '0' to '9' at p (none or more, up to `end`) into
+// *mantissa, each digit appended (*mantissa * 10 + digit, wrapping past 2^64,
+// which the callers refuse by the count of digits), and returns its end.
+const char* read_digits(const char* p, const char* end, std::uint64_t* mantissa) {
+  std::uint64_t m = *mantissa;
+  for (; p != end; ++p) {
+    // One comparison a character: below '0' wraps to a large value.
+    const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit > 9) break;
+    m = m * 10 + digit;
+  }
+  *mantissa = m;
+  return p;
+}
+
 // Reads a plain decimal number "[-]DIGITS[.DIGITS]" at p, the spelling of
 // every pos_vek file, when it is exactly one correctly rounded division
 // (W. D. Clinger, "How to read floating point numbers accurately", 1990):
 // its digits, the point removed, form an integer M <= 2^53 and it has k <=
 // 22 decimals, so that M and 10^k are doubles exactly and M / 10^k, one IEEE
 // operation, is the double nearest the decimal, as strtod gives it (the sign
-// is exact too). Some 30 instructions, against 230 for std::from_chars.
+// is exact too). Some 10 instructions a digit and 50 more a number (callgrind,
+// on a day's pos_vek file), against some 400 for std::from_chars.
 // Returns the end of the number, or null when the spelling is any other (the
 // caller then reads it the general way), `out` untouched.
 const char* read_plain_decimal(const char* p, const char* end, double* out) {
   const bool negative = p != end && *p == '-';
   if (negative) ++p;
   std::uint64_t mantissa = 0;
-  int digits = 0, decimals = 0;
-  const char* q = p;
-  for (; q != end && *q >= '0' && *q <= '9'; ++q, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+  const char* q = read_digits(p, end, &mantissa);
   if (q == p) return nullptr;
+  int digits = static_cast<int>(q - p), decimals = 0;
   if (q != end && *q == '.') {
     const char* const first_decimal = ++q;
-    for (; q != end && *q >= '0' && *q <= '9'; ++q, ++digits)
-      mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+    q = read_digits(q, end, &mantissa);
     decimals = static_cast<int>(q - first_decimal);
     if (decimals == 0) return nullptr;
+    digits += decimals;
   }
   if (digits > kMaxAccumulatedDigits || mantissa > kMaxExactInteger || decimals > kMaxExactPowerOfTen) return nullptr;
   const double value = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  *out = negative ? -value : value;
+  return q;
+}
+
+// More digits than this might not fit a 32-bit integer (10^9 - 1 does).
+constexpr int kMaxInt32Digits = 9;
+
+// Reads a plain integer "[-]DIGITS" of at most nine digits at p, the
+// spelling of every pos_vek file's seconds, exactly as std::from_chars reads
+// it, in a third of its instructions. Returns the end of the number, or null
+// for any other spelling (the caller then reads it the general way), `out`
+// untouched.
+const char* read_plain_integer(const char* p, const char* end, std::int32_t* out) {
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t magnitude = 0;
+  const char* const q = read_digits(p, end, &magnitude);
+  if (q == p || q - p > kMaxInt32Digits) return nullptr;
+  const auto value = static_cast<std::int32_t>(magnitude);
   *out = negative ? -value : value;
   return q;
 }
@@ -113,12 +148,14 @@ bool next_number(const char** p, const char* end, T* out) {
   const char* q = *p;
   while (q != end && is_space(*q)) ++q;
   if (q == end) return false;
-  if constexpr (std::is_floating_point_v<T>) {
-    const char* const plain_end = read_plain_decimal(q, end, out);
-    if (plain_end != nullptr && (plain_end == end || is_space(*plain_end))) {
-      *p = plain_end;
-      return true;
-    }
+  const char* plain_end;
+  if constexpr (std::is_floating_point_v<T>)
+    plain_end = read_plain_decimal(q, end, out);
+  else
+    plain_end = read_plain_integer(q, end, out);
+  if (plain_end != nullptr && (plain_end == end || is_space(*plain_end))) {
+    *p = plain_end;
+    return true;
   }
   const std::from_chars_result r = std::from_chars(q, end, *out);
   bool finite = true;
@@ -137,6 +174,30 @@ bool next_number(const char** p, const char* end, T* out) {
     return parse_int32(word, out);
 }
 
+// Eight characters at a time: one 64-bit word.
+constexpr std::size_t kWordChars = 8;
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+// White space is ' ' (0x20) or below it, '\t' to '\r'.
+constexpr std::uint64_t kAboveSpace = 0x21;
+
+// The end of the word at p: the first white space at or after it, or `end`.
+// Eight characters are passed over at once while all of them are printable
+// ASCII above ' ' (a byte below 0x21 borrows in the subtraction and sets its
+// high bit, a byte from 0x80 has it set already); the word's end is then
+// found a character at a time, among the eight where one is not so. The
+// date and time words are 26 of a pos_vek line's 90 characters.
+const char* word_end(const char* p, const char* end) {
+  while (static_cast<std::size_t>(end - p) >= kWordChars) {
+    std::uint64_t chars;
+    std::memcpy(&chars, p, sizeof chars);
+    if (((chars - kAboveSpace * kEachByte) | chars) & kHighBits) break;
+    p += kWordChars;
+  }
+  while (p != end && !is_space(*p)) ++p;
+  return p;
+}
+
 }  // namespace
 
 PosvekLine parse_posvek_line(std::string_view line, PosvekRecord* record) {
@@ -147,7 +208,7 @@ PosvekLine parse_posvek_line(std::string_view line, PosvekRecord* record) {
   for (int word = 0; word < 2; ++word) {
     while (p != end && is_space(*p)) ++p;
     if (p == end) return word == 0 ? PosvekLine::kBlank : PosvekLine::kInvalid;
-    while (p != end && !is_space(*p)) ++p;
+    p = word_end(p, end);
   }
   std::int32_t seconds;
   double fraction, x_km, y_km, z_km;

@@ -19,7 +19,8 @@
 namespace {
 
 // A random number spelling: signs, digits, points, exponents of every size,
-// hexadecimal reals, "inf"/"nan" and stray characters, as a file may hold them.
+// hexadecimal reals, "inf"/"nan" and stray characters (among them those just
+// below and above the digits, '/' and ':'), as a file may hold them.
 std::string random_spelling(std::mt19937_64& rng) {
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
   std::string s;
@@ -51,7 +52,7 @@ std::string random_spelling(std::mt19937_64& rng) {
     s += kSigns[pick(5)];
     s += std::to_string(pick(3) == 0 ? pick(400) : pick(30));
   }
-  if (pick(40) == 0) s.insert(static_cast<std::size_t>(pick(static_cast<int>(s.size()) + 1)), 1, "x,_+-.e"[pick(7)]);
+  if (pick(40) == 0) s.insert(static_cast<std::size_t>(pick(static_cast<int>(s.size()) + 1)), 1, "x,_+-.e:/"[pick(9)]);
   return s;
 }
 
