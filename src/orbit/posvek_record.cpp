@@ -95,7 +95,7 @@ const char* read_digits(const char* p, const char* end, std::uint64_t* mantissa)
 // 22 decimals, so that M and 10^k are doubles exactly and M / 10^k, one IEEE
 // operation, is the double nearest the decimal, as strtod gives it (the sign
 // is exact too). Some 10 instructions a digit and 50 more a number (callgrind,
-// on a day's pos_vek file), against some 400 for std::from_chars.
+// on a day's pos_vek file, whose numbers have 13 digits or so).
 // Returns the end of the number, or null when the spelling is any other (the
 // caller then reads it the general way), `out` untouched.
 const char* read_plain_decimal(const char* p, const char* end, double* out) {
