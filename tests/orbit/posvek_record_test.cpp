@@ -98,7 +98,9 @@ TEST(PosvekRecord, EveryFieldReadsAsStrtodAndStrtolReadIt) {
       ++accepted_seconds;
     }
 
-    // As a position in kilometres (a real field like the fraction and the others).
+    // As a position in kilometres (a real field like the fraction and the
+    // others), within the line and as its last field, where the parser reads
+    // the characters up to the line's end and none after it.
     valid = strtod_reads(word, &want) && std::isfinite(want * 1000.0);
     ASSERT_EQ(parse("2016-05-16 00:00:00 7 0.25 " + word + " 1 -1", &record), valid) << word;
     if (valid) {
@@ -106,6 +108,15 @@ TEST(PosvekRecord, EveryFieldReadsAsStrtodAndStrtolReadIt) {
       ++accepted_reals;
     } else {
       ++refused;
+    }
+    // Digits follow in memory, so that a character read past the end would count.
+    const std::string last = "2016-05-16 00:00:00 7 0.25 1 -1 " + word;
+    const std::string followed = last + "12345678";
+    ASSERT_EQ(parse_posvek_line(std::string_view(followed).substr(0, last.size()), &record) == PosvekLine::kRecord,
+              valid)
+        << word;
+    if (valid) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(record.z), std::bit_cast<std::uint64_t>(want * 1000.0)) << word;
     }
   }
   // Every outcome is well represented.
