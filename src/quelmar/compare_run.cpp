@@ -81,10 +81,12 @@ ComparisonDescription checked_description(const CommandLine& options) {
   return d;
 }
 
-// Reads the source `path` by its content into `source`, an inertial orbit
-// turned Earth-fixed on up to `threads` threads.
-void load_source(const char* path, const CommandLine& options, const ProductChoice& choice, int threads,
+// Reads the source `path` by its content into `source`, on up to
+// settings.threads threads: a product's slices (of settings.slice_epochs
+// epochs when given), an inertial orbit turned Earth-fixed.
+void load_source(const char* path, const CommandLine& options, const ComparisonSettings& settings,
                  PositionSource* source) {
+  const int threads = settings.threads;
   // A product folder is a directory, which opens for reading as well.
   if (access(path, R_OK) != 0) {
     std::fprintf(stderr, "ERROR: Could not open source %s: %s\n", path, std::strerror(errno));
@@ -105,7 +107,7 @@ void load_source(const char* path, const CommandLine& options, const ProductChoi
     case FileKind::kHdf5:
     case FileKind::kDirectory:
       hint_on_failure("-netcdf", path);
-      load_product_source(path, choice, source);
+      load_product_source(path, settings.product, static_cast<std::size_t>(threads), settings.slice_epochs, source);
       return;
     case FileKind::kUnknown:
     case FileKind::kUnreadOrbit:
@@ -210,7 +212,7 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
   }
 
   std::vector<PositionSource> sources(options.sources.size());
-  for (std::size_t i = 0; i < sources.size(); ++i) load_source(options.sources[i], options, settings.product, settings.threads, &sources[i]);
+  for (std::size_t i = 0; i < sources.size(); ++i) load_source(options.sources[i], options, settings, &sources[i]);
   hint_on_failure(nullptr, nullptr);
 
   std::vector<ComparedPair> pairs;
