@@ -227,6 +227,7 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
 
   PairSettings pair_settings;
   pair_settings.threads = settings.threads;
+  pair_settings.block_epochs = settings.slice_epochs;
   pair_settings.frame =
       std::strcmp(description.frame, "inertial") == 0 ? VelocityFrame::kInertial : VelocityFrame::kEarthFixed;
   const char* frame_words = pair_settings.frame == VelocityFrame::kInertial ? "inertial" : "earth-fixed";
@@ -263,16 +264,13 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
           .helmert_parameters = description.helmert_parameters,
           .rounded_epochs = sources[pair.reference].identity.is_product});
     }
+    pair_settings.signatures = keep ? &*pair.signatures : nullptr;
     compare_pair(sources[pair.reference].table, sources[pair.other].table, epochs[pair.reference], pair_settings,
                  [&](std::span<const ComparedEpoch> block, const TextBuffer* rows) {
                    pair.statistics.add(block);
                    // A block without a compared epoch has no text (and no buffer).
                    if (rows != nullptr && rows->size() > 0) stdout_write(rows->data(), rows->size());
                    if (against_reference && diffs) diffs->add(pair.other - 1, block);
-                   if (!keep) return;
-                   for (const ComparedEpoch& e : block) {
-                     if (e.status == PairEpochStatus::kCompared) pair.signatures->add(pair_epoch_of(e));
-                   }
                  });
     if (against_reference) report(rms_line(pair, sources));
   }
