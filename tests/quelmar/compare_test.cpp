@@ -2,7 +2,7 @@
 // format, and a product against itself, give zero differences; a product
 // against the orbit its positions come from gives the check's own RMS; the
 // report, summary and -diffs file of three sources; every refusal with its
-// message and status.
+// message and status; the same outputs whatever the threads and lengths.
 #include <netcdf.h>
 
 #include <gtest/gtest.h>
@@ -10,11 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "run_tool.hpp"
+#include "same_outputs.hpp"
 
 namespace quelmar_test {
 namespace {
@@ -279,6 +282,69 @@ TEST(Compare, RefusalsAndNothingInCommon) {
            3},
       },
       dir.path());
+}
+
+// Products and an orbit compared, with a hole in the orbit and epochs of the
+// products beyond it, give the same report, messages, status, summary and
+// -diffs file on one thread and on several, and with the products read and
+// the epochs compared in slices and blocks of a few epochs
+// (QUELMAR_SLICE_EPOCHS: many in flight at once) or of the tool's lengths.
+TEST(Compare, TheSameOutputsWhateverTheThreadsAndLengths) {
+#ifndef QUELMAR_SAMPLEGEN
+  GTEST_SKIP() << "needs quelmar-samplegen";
+#else
+  TempDir dir;
+  const std::vector<std::string> common = {"--orbit-duration", "21600", "--gap-start", "9000", "--gap-duration",
+                                           "600", "--outside", "30", "--rate", "2"};
+  std::vector<std::string> first = common;
+  first.insert(first.end(), {"--orbit", "orbit.pos", "--product", "p.nc"});
+  generate(first, dir);
+  std::vector<std::string> second = common;
+  second.insert(second.end(), {"--orbit", "unused.pos", "--product", "q.nc", "--radial-bias-mm", "3"});
+  generate(second, dir);
+  struct Outcome {
+    ToolRun run;
+    std::string summary;
+    std::string diffs;
+  };
+  const auto run_with = [&](const char* threads, const char* slice_epochs) {
+    if (*slice_epochs == '\0') {
+      unsetenv("QUELMAR_SLICE_EPOCHS");
+    } else {
+      setenv("QUELMAR_SLICE_EPOCHS", slice_epochs, 1);
+    }
+    Outcome o;
+    o.run = run_quelmar({"-threads", threads, "--compare", "p.nc", "q.nc", "orbit.pos", "-summary", "s.json", "-diffs",
+                         "d.nc"},
+                        dir.path());
+    unsetenv("QUELMAR_SLICE_EPOCHS");
+    o.summary = read_file(dir.path() / "s.json");
+    o.diffs = diffs_bytes(dir.path() / "d.nc");
+    std::filesystem::remove(dir.path() / "s.json");
+    std::filesystem::remove(dir.path() / "d.nc");
+    return o;
+  };
+  const Outcome reference = run_with("1", "");
+  ASSERT_EQ(reference.run.status, 0) << reference.run.err;
+  // The second product's every epoch, and the orbit at all but the 60
+  // beyond it and those across its hole: the hole's own 1200 and the
+  // interpolation windows' reach on either side, under a minute each.
+  const std::size_t product_epochs = 43200 + 60;
+  const std::size_t skipped = 2 * product_epochs - rows(reference.run.out).size();
+  EXPECT_GT(skipped, 60u + 1200u);
+  EXPECT_LT(skipped, 60u + 1200u + 2 * 2 * 60);
+  for (const char* slices : {"", "7", "1000"}) {
+    for (const char* threads : {"1", "2", "7"}) {
+      SCOPED_TRACE(std::string("-threads ") + threads + ", slices and blocks of " + slices + " epochs");
+      const Outcome o = run_with(threads, slices);
+      expect_same_text(o.run.out, reference.run.out, "standard output");
+      EXPECT_EQ(o.run.err, reference.run.err);
+      EXPECT_EQ(o.run.status, reference.run.status);
+      EXPECT_EQ(o.summary, reference.summary);
+      EXPECT_TRUE(o.diffs == reference.diffs) << "the -diffs files differ";
+    }
+  }
+#endif
 }
 
 }  // namespace
