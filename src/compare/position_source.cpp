@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -23,39 +24,27 @@ constexpr std::size_t kSliceEpochs = 16384;
 // value, netCDF's default 9.97e36, as it is).
 constexpr double kLargestEpochSeconds = 1e12;
 
-// What a product's epoch gives the table.
-enum class EpochKind : unsigned char {
-  kPosition,         // a position at an epoch
-  kAltitudeMissing,  // left out: its altitude is the fill value
-  kEpochMissing,     // left out: its epoch is an empty cell
-};
-
-// The epochs of one slice as converted: each one's kind and, for a
-// position, its epoch (GPS s) and Earth-fixed position (m). The vectors keep
-// their memory from slice to slice.
+// The epochs of one slice as converted: its positions in product order (a
+// table that keeps its memory from slice to slice) and the epochs left out.
 struct ConvertedSlice {
-  std::vector<EpochKind> kind;
-  std::vector<double> t;
-  std::vector<double> x;
-  std::vector<double> y;
-  std::vector<double> z;
+  OrbitTable positions;
+  std::uint64_t altitude_missing = 0;  // its altitude is the fill value
+  std::uint64_t epoch_missing = 0;     // its epoch is an empty cell
 };
 
 // Converts every epoch of `slice` of the product of `header` into `out`.
 void convert_slice(const ProductHeader& header, const ProductSlice& slice, ConvertedSlice* out) {
-  out->kind.resize(slice.count);
-  out->t.resize(slice.count);
-  out->x.resize(slice.count);
-  out->y.resize(slice.count);
-  out->z.resize(slice.count);
+  out->positions.clear();
+  out->altitude_missing = 0;
+  out->epoch_missing = 0;
   for (std::size_t k = 0; k < slice.count; ++k) {
     if (slice.altitude[k] == header.altitude_fill) {
-      out->kind[k] = EpochKind::kAltitudeMissing;
+      ++out->altitude_missing;
       continue;
     }
     const double t = gps_from_tai(slice.time_tai[k]);
     if (!(std::fabs(t) < kLargestEpochSeconds)) {
-      out->kind[k] = EpochKind::kEpochMissing;
+      ++out->epoch_missing;
       continue;
     }
     double xyz[3];
@@ -64,11 +53,7 @@ void convert_slice(const ProductHeader& header, const ProductSlice& slice, Conve
            static_cast<double>(slice.longitude[k]) * header.longitude_scale,
            static_cast<double>(slice.altitude[k]) * header.altitude_scale + header.altitude_offset,
            header.ellipsoid);
-    out->kind[k] = EpochKind::kPosition;
-    out->t[k] = t;
-    out->x[k] = xyz[0];
-    out->y[k] = xyz[1];
-    out->z[k] = xyz[2];
+    out->positions.append(t, xyz[0], xyz[1], xyz[2]);
   }
 }
 
@@ -122,9 +107,9 @@ void load_product_source(const char* path, const ProductChoice& choice, std::siz
   id.ellipsoid_source = ellipsoid_source_name(header.ellipsoid_source);
   id.product_epochs = header.count;
 
-  // Each epoch's position is formed on the threads, into the buffers of its
-  // slice's place; the slices are appended to the table in product order,
-  // where an epoch not after the one kept before it is left out.
+  // Each epoch's position is formed on the threads, into the table of its
+  // slice's place; the slices' positions are appended to the source's table
+  // in product order, where one not after the one kept before it is left out.
   std::vector<ConvertedSlice> converted(product_slices_in_flight(threads));
   OrbitTable& table = source->table;
   table.clear();
@@ -132,24 +117,16 @@ void load_product_source(const char* path, const ProductChoice& choice, std::siz
   read_product_slices(
       reader, slice_epochs > 0 ? slice_epochs : kSliceEpochs, threads,
       [&](std::size_t place, const ProductSlice& slice) { convert_slice(header, slice, &converted[place]); },
-      [&](std::size_t place, const ProductSlice& slice) {
+      [&](std::size_t place, const ProductSlice&) {
         const ConvertedSlice& c = converted[place];
-        for (std::size_t k = 0; k < slice.count; ++k) {
-          switch (c.kind[k]) {
-            case EpochKind::kAltitudeMissing:
-              ++id.altitude_missing;
-              continue;
-            case EpochKind::kEpochMissing:
-              ++id.epoch_missing;
-              continue;
-            case EpochKind::kPosition:
-              break;
-          }
-          if (!table.t.empty() && !(c.t[k] > table.t.back())) {
+        id.altitude_missing += c.altitude_missing;
+        id.epoch_missing += c.epoch_missing;
+        for (std::size_t k = 0; k < c.positions.t.size(); ++k) {
+          if (!table.t.empty() && !(c.positions.t[k] > table.t.back())) {
             ++id.not_increasing;
             continue;
           }
-          table.append(c.t[k], c.x[k], c.y[k], c.z[k]);
+          table.append(c.positions.t[k], c.positions.x[k], c.positions.y[k], c.positions.z[k]);
         }
       });
   reader.close();
