@@ -199,6 +199,7 @@ int run_quelmar(int argc, const char* const argv[]) {
   RunSummary summary;
   // The -diffs file takes its estimates from the summary's.
   const bool keep_summary = summary_file != nullptr || diffs.has_value();
+  settings.signatures = summary_file != nullptr;
   const int outcome = interpPosVekToncfile(product_file.c_str(), orbit, keep_summary ? &summary : nullptr, settings,
                                            diffs ? &*diffs : nullptr);
   if (outcome == kExitFailure) {

@@ -7,8 +7,10 @@
 
 namespace {
 
-// The shortest block, s.
+// The shortest block, s: the seconds the epochs are summed by.
 constexpr double kShortestBlock = 1.0;
+// The most halvings of a block's length: 2^62 s is beyond any span.
+constexpr int kMostLevel = 62;
 // The variance's series of shares is summed over blocks twice as long, as
 // often as its lag-one autocorrelation exceeds kMostCorrelation while the
 // longer blocks would number at least kFewestBlocks (see variance below).
@@ -75,11 +77,73 @@ std::size_t merged_count(const std::vector<std::int64_t>& index) {
   return count;
 }
 
-// The smallest power of two seconds, at least kShortestBlock, not below `step`.
-double block_length_for(double step) {
-  double length = kShortestBlock;
-  while (length < step) length *= 2.0;
-  return length;
+// The L of the smallest power of two seconds 2^L, at least kShortestBlock,
+// not below `step` (s).
+int level_for(double step) {
+  int level = 0;
+  for (double length = kShortestBlock; length < step && level < kMostLevel; length *= 2.0) ++level;
+  return level;
+}
+
+// Merges the entries of `index` (and their `stride` sums each) pairwise by
+// halves: the indices halved, the sums of entries of equal halved index
+// that follow each other added, the first's plus the second's.
+void halve(std::vector<std::int64_t>& index, std::vector<double>& sums, std::size_t stride) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    const std::int64_t halved = index[i] >> 1;  // floor(index / 2), negative indices too
+    const double* from = sums.data() + i * stride;
+    if (kept > 0 && index[kept - 1] == halved) {
+      double* into = sums.data() + (kept - 1) * stride;
+      for (std::size_t j = 0; j < stride; ++j) into[j] += from[j];
+    } else {
+      double* into = sums.data() + kept * stride;
+      if (into != from) std::copy(from, from + stride, into);
+      index[kept++] = halved;
+    }
+  }
+  index.resize(kept);
+  sums.resize(kept * stride);
+}
+
+// Adds `count` doubles of `from` to `into`.
+void add_sums(double* into, const double* from, std::size_t count) {
+  for (std::size_t j = 0; j < count; ++j) into[j] += from[j];
+}
+
+// Closes the open block: its seconds `open_index`/`open_sums` (one block's
+// at `level`, in the order they came) merged by halves down to the block,
+// whose sums join the closed blocks `index`/`blocks`: added to the last when
+// it is the same block (its first half, closed before the blocks were
+// lengthened), else appended, the blocks merged by halves first (`level`
+// then one more) when they already number `most`. Empties the open block.
+void close_block(std::vector<std::int64_t>& open_index, std::vector<double>& open_sums, std::size_t stride,
+                 int& level, std::size_t most, std::vector<std::int64_t>& index, std::vector<double>& blocks) {
+  if (open_index.empty()) return;
+  for (int pass = 0; pass < level; ++pass) halve(open_index, open_sums, stride);
+  // Seconds out of order may leave more than one entry: they are added in order.
+  for (std::size_t i = 1; i < open_index.size(); ++i) add_sums(open_sums.data(), open_sums.data() + i * stride, stride);
+  std::int64_t k = open_index.front();
+  const auto add_or_append = [&] {
+    if (!index.empty() && index.back() == k) {
+      add_sums(blocks.data() + (index.size() - 1) * stride, open_sums.data(), stride);
+      return true;
+    }
+    return false;
+  };
+  if (!add_or_append()) {
+    if (index.size() == most) {
+      halve(index, blocks, stride);
+      ++level;
+      k >>= 1;
+    }
+    if (!add_or_append()) {
+      index.push_back(k);
+      blocks.insert(blocks.end(), open_sums.begin(), open_sums.begin() + static_cast<std::ptrdiff_t>(stride));
+    }
+  }
+  open_index.clear();
+  open_sums.clear();
 }
 
 }  // namespace
@@ -88,64 +152,65 @@ BlockEquations::BlockEquations(std::size_t unknowns)
     : unknowns_(unknowns), stride_(unknowns + unknowns * unknowns) {}
 
 void BlockEquations::add_terms(double* into, const double* g, const double* m) const {
-  for (std::size_t j = 0; j < unknowns_; ++j) into[j] += g[j];
-  for (std::size_t j = 0; j < unknowns_ * unknowns_; ++j) into[unknowns_ + j] += m[j];
+  add_sums(into, g, unknowns_);
+  add_sums(into + unknowns_, m, unknowns_ * unknowns_);
+}
+
+void BlockEquations::note_epoch(double ttai) {
+  if (!started_) {
+    started_ = true;
+    first_ttai_ = ttai;
+  } else if (level_ < 0 && ttai != first_ttai_) {
+    level_ = level_for(std::fabs(ttai - first_ttai_));
+  }
+}
+
+double* BlockEquations::second_sums(std::int64_t f) {
+  if (!open_index_.empty()) {
+    if (open_index_.back() == f) return open_sums_.data() + (open_index_.size() - 1) * stride_;
+    // A second other than the first's comes after a step, which set the level.
+    const int level = std::max(level_, 0);
+    if ((f >> level) != (open_index_.front() >> level)) {
+      int closing_level = level;
+      close_block(open_index_, open_sums_, stride_, closing_level, kMaxBlocks, index_, blocks_);
+      level_ = closing_level;
+    }
+  }
+  open_index_.push_back(f);
+  open_sums_.resize(open_sums_.size() + stride_, 0.0);
+  return open_sums_.data() + (open_index_.size() - 1) * stride_;
 }
 
 void BlockEquations::add(double ttai, const double* g, const double* m) {
-  if (epochs_ == 0) first_ttai_ = ttai;
-  // The first step sets the blocks' length; t - t_first is exact near
-  // t_first, and its division by a power of two too, so that halving an
-  // index (coarsen) gives the index of the doubled blocks.
-  if (block_seconds_ == 0.0 && ttai != first_ttai_) block_seconds_ = block_length_for(std::fabs(ttai - first_ttai_));
-  const auto index_of = [&] {
-    return block_seconds_ == 0.0 ? std::int64_t{0}
-                                 : static_cast<std::int64_t>(std::floor((ttai - first_ttai_) / block_seconds_));
-  };
-  std::int64_t index = index_of();
-  if (index_.empty() || index_.back() != index) {
-    if (index_.size() == kMaxBlocks) {
-      coarsen();
-      index = index_of();
-    }
-    if (index_.empty() || index_.back() != index) {
-      index_.push_back(index);
-      blocks_.resize(blocks_.size() + stride_, 0.0);
-    }
-  }
-  add_terms(blocks_.data() + (index_.size() - 1) * stride_, g, m);
+  note_epoch(ttai);
+  add_terms(second_sums(static_cast<std::int64_t>(std::floor(ttai / kShortestBlock))), g, m);
   ++epochs_;
 }
 
-void BlockEquations::coarsen() {
-  block_seconds_ *= 2.0;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < index_.size(); ++i) {
-    const std::int64_t halved = index_[i] >> 1;  // floor(index / 2), negative indices too
-    const double* from = blocks_.data() + i * stride_;
-    if (kept > 0 && index_[kept - 1] == halved) {
-      double* into = blocks_.data() + (kept - 1) * stride_;
-      for (std::size_t j = 0; j < stride_; ++j) into[j] += from[j];
-    } else {
-      double* into = blocks_.data() + kept * stride_;
-      if (into != from) {
-        for (std::size_t j = 0; j < stride_; ++j) into[j] = from[j];
-      }
-      index_[kept++] = halved;
-    }
-  }
-  index_.resize(kept);
-  blocks_.resize(kept * stride_);
+void BlockEquations::add_second(const SecondSums& second, const double* sums) {
+  note_epoch(second.first_ttai);
+  if (!std::isnan(second.next_ttai)) note_epoch(second.next_ttai);
+  add_sums(second_sums(second.second), sums, stride_);
+  epochs_ += second.epochs;
 }
 
 BlockEquations::Solution BlockEquations::solve() const {
   Solution s;
   const std::size_t p = unknowns_;
   if (epochs_ == 0) return s;
+  // The blocks with the open one closed.
+  std::vector<std::int64_t> index = index_;
+  std::vector<double> blocks = blocks_;
+  {
+    std::vector<std::int64_t> open_index = open_index_;
+    std::vector<double> open_sums = open_sums_;
+    int level = std::max(level_, 0);
+    close_block(open_index, open_sums, stride_, level, kMaxBlocks, index, blocks);
+  }
   // The sums over every epoch: the blocks' sums, in block order.
   std::vector<double> total(stride_, 0.0);
-  for (std::size_t b = 0; b < index_.size(); ++b) {
-    const double* block = blocks_.data() + b * stride_;
+  for (std::size_t b = 0; b < index.size(); ++b) {
+    const double* block = blocks.data() + b * stride_;
     for (std::size_t j = 0; j < stride_; ++j) total[j] += block[j];
   }
   s.theta.assign(p, 0.0);
@@ -156,16 +221,16 @@ BlockEquations::Solution BlockEquations::solve() const {
     return s;
   }
   s.solved = true;
-  s.index = index_;
+  s.index = index;
   // Each block's residual sums psi_B = g_B - M_B theta, then A^-1 psi_B. The
   // residual sums subtract the fitted part from the block's sums; a bias of
   // B over a spread s loses some log10(B / s) of the double's 16 digits
   // there, harmless to an error's few digits.
-  const std::size_t g = index_.size();
+  const std::size_t g = index.size();
   s.shares.assign(g * p, 0.0);
   std::vector<double> psi(p);
   for (std::size_t b = 0; b < g; ++b) {
-    const double* block = blocks_.data() + b * stride_;
+    const double* block = blocks.data() + b * stride_;
     for (std::size_t j = 0; j < p; ++j) {
       double r = block[j];
       for (std::size_t k = 0; k < p; ++k) r -= block[p + j * p + k] * s.theta[k];

@@ -19,13 +19,30 @@
 // difference_estimates.hpp: each block's share A^-1 (g_B - M_B theta), A =
 // sum M_i, through the Bartlett-weighted variance of newey_west.hpp.
 //
-// Blocks: the first epoch starts block 0; their length is the smallest power
-// of two seconds, at least 1 s, not below the step from the first epoch to
-// the next different one (so that records of an orbit at 60 s fall into
-// adjacent 64-s blocks, and a 20 Hz product's into 1-s ones); beyond
-// kMaxBlocks they are merged pairwise and their length doubled, as often as
-// needed. Epochs are added in time order; one out of order starts a block
-// of its own.
+// Blocks: the epochs are summed by seconds of TAI, second f holding the
+// epochs of floor(t / 1 s) = f, each second's terms in the order they come;
+// the blocks of the variance are 2^L seconds long, block k the seconds f
+// with f >> L = k, its sums those of its halves added (the first half's
+// plus the second's, down to the seconds' own), whatever the order the
+// seconds came in. 2^L is the smallest power of two seconds, at least 1 s,
+// not below the step from the first epoch to the next different one (so
+// that records of an orbit at 60 s fall into adjacent 64-s blocks, and a
+// 20 Hz product's into 1-s ones); beyond kMaxBlocks the blocks are merged
+// pairwise and their length doubled, as often as needed. The grid is
+// absolute, not counted from the first epoch: sums of seconds formed
+// apart (on other threads, add_second) then give the very bits that adding
+// their epochs one by one gives. Epochs are added in time order; one out of
+// order starts a block of its own.
+//
+// What one second of epochs, summed apart from the equations, says of them
+// (add_second).
+struct SecondSums {
+  std::int64_t second = 0;    // floor(t / 1 s) of its epochs
+  std::uint64_t epochs = 0;   // > 0
+  double first_ttai = 0.0;    // s, its first epoch
+  double next_ttai = 0.0;     // s, its first epoch other than first_ttai; NaN when all are first_ttai
+};
+
 class BlockEquations {
  public:
   // The most blocks kept: (p + p^2) doubles each, some 7 MB at p = 7.
@@ -37,6 +54,13 @@ class BlockEquations {
   // Adds the terms of the epoch `ttai` (s): `g` of unknowns() values and `m`
   // of unknowns()^2 (row-major). The caller adds only finite terms.
   void add(double ttai, const double* g, const double* m);
+
+  // Adds the sums of one second's epochs formed apart: `sums` holds g then
+  // m (unknowns() + unknowns()^2 values) summed over them in order, from
+  // the first epoch's terms on. The same to the bit as add() of each epoch,
+  // when the second's epochs are all the epochs of that second (a second
+  // whose first epochs came by add() continues by add() alone).
+  void add_second(const SecondSums& second, const double* sums);
 
   std::size_t unknowns() const { return unknowns_; }
   std::uint64_t epochs() const { return epochs_; }
@@ -73,13 +97,22 @@ class BlockEquations {
  private:
   // Adds the terms g (p values) and m (p^2) to the block sums at `into`.
   void add_terms(double* into, const double* g, const double* m) const;
-  void coarsen();
+  // Sets the blocks' length from the epoch `ttai`, the first epoch's or,
+  // until a step is known, a later one.
+  void note_epoch(double ttai);
+  // The sums of second f, to be added to: a new one when f is not the open second's.
+  double* second_sums(std::int64_t f);
 
   std::size_t unknowns_;
-  std::size_t stride_;              // p + p^2 doubles per block: g then M
+  std::size_t stride_;               // p + p^2 doubles per block: g then M
   std::uint64_t epochs_ = 0;
-  double first_ttai_ = 0.0;
-  double block_seconds_ = 0.0;      // 0 until a second epoch sets it
-  std::vector<std::int64_t> index_; // per block
-  std::vector<double> blocks_;      // stride_ doubles per block
+  bool started_ = false;             // whether an epoch came
+  double first_ttai_ = 0.0;          // s, the first epoch
+  int level_ = -1;                   // L: blocks of 2^L s; -1 until a second epoch sets it
+  // The seconds of the block still open (the last), in the order they came.
+  std::vector<std::int64_t> open_index_;
+  std::vector<double> open_sums_;    // stride_ doubles per second
+  // The blocks closed, each the sums of its seconds merged by halves.
+  std::vector<std::int64_t> index_;  // per block
+  std::vector<double> blocks_;       // stride_ doubles per block
 };

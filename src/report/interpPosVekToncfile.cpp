@@ -240,6 +240,10 @@ struct SliceInFlight : EpochSlice {
   // The -diffs file's chunks that this slice's epochs completed, to be
   // compressed and written.
   std::vector<std::unique_ptr<DiffsChunk>> diffs_chunks;
+  // With the signatures: the compared epochs' terms, and their sums by
+  // seconds, formed by stage 2 for stage 3 to merge.
+  std::vector<PairTerms> signature_terms;
+  SignatureSums signature_sums;
 };
 
 // The slices in flight, recycled so that their memory is allocated once.
@@ -280,6 +284,16 @@ struct Stop {
   int exit_status = -1;  // not -1: an epoch called for the end of the process with this status
 };
 
+// The signatures' sums of the compared epochs of `slice`, for `signatures`
+// to merge in slice order; formed on the slice's thread.
+void reduce_signatures(const SignatureAccumulator& signatures, SliceInFlight* slice) {
+  slice->signature_terms.clear();
+  for (const EpochDifferences& e : slice->differences) {
+    if (e.status == EpochStatus::kCompared) slice->signature_terms.push_back(e.signature_terms);
+  }
+  signatures.reduce(slice->signature_terms, &slice->signature_sums);
+}
+
 // "TAI a = DATE to TAI b = DATE" for the span [first, last] (TAI s).
 std::string span_text(double first, double last) { return tai_text(first) + " to " + tai_text(last); }
 
@@ -318,6 +332,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const ProductHeader& header = reader.header();
     const SatelliteIdentity product_satellite = check_product_satellite(settings.satellite, path, header.mission);
     if (summary != nullptr) {
+      if (settings.signatures) summary->signatures.emplace(SignatureSettings{.rounded_epochs = true});
       summary->product_satellite = product_satellite;
       summary->orbit_satellite = settings.satellite.orbit;
       summary->semi_major_axis = header.ellipsoid.semi_major_axis;
@@ -337,6 +352,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     if (diffs != nullptr) diffs->begin(header);
     // The estimates and the -diffs file take each epoch's differences.
     const bool with_differences = summary != nullptr;
+    SignatureAccumulator* signatures = summary != nullptr && summary->signatures ? &*summary->signatures : nullptr;
     const OrbitGapCheck gaps(orbit);
 
     std::size_t per_slice = settings.slice_epochs > 0 ? settings.slice_epochs
@@ -388,7 +404,10 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
       if (!stopping.load(std::memory_order_relaxed)) {
         // The stored chunks are decoded here, outside the library's lock.
         slice->read_status = reader.finish(&slice->stored, slice->product.values());
-        if (slice->read_status == 0) compare_slice(header, orbit, gaps, slice, with_differences);
+        if (slice->read_status == 0) {
+          compare_slice(header, orbit, gaps, slice, with_differences);
+          if (signatures != nullptr) reduce_signatures(*signatures, slice);
+        }
       }
       slice->hand_on();
       return slice;
@@ -404,8 +423,9 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
           if (!slice->diagnostics.empty()) std::fwrite(slice->diagnostics.data(), 1, slice->diagnostics.size(), stderr);
           stdout_write(slice->report.data(), slice->report.size());
           for (const EpochOutcome& outcome : slice->outcomes) totals.add(outcome);
+          if (signatures != nullptr) signatures->merge(slice->signature_sums);
           for (std::size_t k = 0; k < slice->differences.size(); ++k) {
-            summary->add(slice->differences[k]);
+            summary->estimates.add(slice->differences[k]);
             if (diffs == nullptr) continue;
             if (std::unique_ptr<DiffsChunk> chunk = diffs->add(slice->outcomes[k], slice->differences[k])) {
               slice->diffs_chunks.push_back(std::move(chunk));

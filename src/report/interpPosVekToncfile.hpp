@@ -16,6 +16,7 @@ struct ComparisonSettings {
   std::size_t slice_epochs = 0;  // epochs per slice read and compared at once (up to one thread each); 0: chosen from the product's chunks
   ProductChoice product;         // the product's layout (null: from its content) and rate
   SatelliteCheck satellite;      // the orbit's satellite, against the product's (none: nothing to check)
+  bool signatures = false;       // with a summary, whether it takes the signatures too (RunSummary::signatures)
 };
 
 // Reads the netCDF-4 altimetry product `path`, interpolates the orbit table

@@ -40,6 +40,9 @@ constexpr std::size_t kRadialUnknowns = kRadialTerms + 1;
 constexpr std::size_t kTau = kRadialTerms;
 constexpr std::size_t kHelmertTranslations = 3;  // the Helmert unknowns: T alone ...
 constexpr std::size_t kHelmertMost = 7;          // ... or T, s and R
+// The doubles of an epoch's or a second's sums (BlockEquations): g then m.
+constexpr std::size_t kRadialStride = kRadialUnknowns + kRadialUnknowns * kRadialUnknowns;
+constexpr std::size_t kHelmertStride = kHelmertMost + kHelmertMost * kHelmertMost;
 
 // Value and standard error of theta_j scaled by `unit`, over `epochs`.
 Estimate scaled(const BlockEquations::Solution& s, std::size_t j, double unit, std::uint64_t epochs) {
@@ -103,13 +106,18 @@ std::string day_text(std::int64_t days) {
 
 }  // namespace
 
-SignatureAccumulator::SignatureAccumulator(const SignatureSettings& settings)
-    : settings_(settings),
-      radial_(kRadialUnknowns),
-      helmert_(settings.helmert_parameters == static_cast<int>(kHelmertMost) ? kHelmertMost : kHelmertTranslations) {}
+namespace {
 
-void SignatureAccumulator::add(const PairTerms& t) {
-  if (!t.usable) return;
+// The rows one epoch adds to the fits' sums (BlockEquations): g then m.
+struct EpochRows {
+  std::array<double, kRadialStride> radial{};
+  std::array<double, kHelmertStride> helmert{};  // the first helmert_stride(p) used
+};
+
+constexpr std::size_t stride_of(std::size_t p) { return p + p * p; }
+
+// The rows of the usable epoch `t` for a Helmert fit of `p` unknowns.
+void form_rows(const PairTerms& t, std::size_t p, EpochRows* rows) {
   const double rdot = t.radial_rate * kSecondsPerMillisecond;  // m/ms
   const double speed = t.along_speed * kSecondsPerMillisecond;  // m/ms
 
@@ -118,8 +126,8 @@ void SignatureAccumulator::add(const PairTerms& t) {
   const double cos_2u = t.cos_u * t.cos_u - t.sin_u * t.sin_u;
   const double sin_2u = 2.0 * t.sin_u * t.cos_u;
   const double f[kRadialTerms] = {1.0, t.cos_u, t.sin_u, cos_2u, sin_2u};
-  std::array<double, kRadialUnknowns> g{};
-  std::array<double, kRadialUnknowns * kRadialUnknowns> m{};
+  double* g = rows->radial.data();
+  double* m = g + kRadialUnknowns;
   for (std::size_t j = 0; j < kRadialTerms; ++j) {
     g[j] = f[j] * t.radial;
     for (std::size_t k = 0; k < kRadialTerms; ++k) m[j * kRadialUnknowns + k] = f[j] * f[k];
@@ -127,29 +135,8 @@ void SignatureAccumulator::add(const PairTerms& t) {
   }
   g[kTau] = speed * t.along_track;
   m[kTau * kRadialUnknowns + kTau] = speed * speed;
-  radial_.add(t.ttai, g.data(), m.data());
-  largest_ttai_ = std::max(largest_ttai_, std::fabs(t.ttai));
-
-  // The UTC day; an epoch within a leap second (23:59:60) belongs to the day
-  // it ends, an epoch the leap-second table does not cover to none.
-  if (!utc_) utc_.emplace(current_leap_seconds());
-  double utc = 0.0;
-  if (utc_->convert(t.ttai, &utc) || utc_->convert(t.ttai - 1.0, &utc)) {
-    const std::int64_t day = static_cast<std::int64_t>(std::floor(utc / static_cast<double>(kSecondsPerDay))) + kDays1970To2000;
-    Day* current = nullptr;
-    for (std::size_t i = days_.size(); i-- > 0;) {
-      if (days_[i].day == day) {
-        current = &days_[i];
-        break;
-      }
-    }
-    if (current == nullptr) current = &days_.emplace_back(Day{day, BlockEquations(kRadialUnknowns)});
-    current->radial.add(t.ttai, g.data(), m.data());
-    current->largest_ttai = std::max(current->largest_ttai, std::fabs(t.ttai));
-  }
 
   // The Helmert rows: d = T + s r + R x r, in mm, ppb and mas.
-  const std::size_t p = helmert_.unknowns();
   const double* r = t.position;
   const double x = r[0] * kRadiansPerMas, y = r[1] * kRadiansPerMas, z = r[2] * kRadiansPerMas;
   const double a[3][kHelmertMost] = {
@@ -158,13 +145,132 @@ void SignatureAccumulator::add(const PairTerms& t) {
       {0.0, 0.0, kMetresPerMillimetre, r[2] * kPerPpb, y, -x, 0.0},
   };
   const double* d = t.difference;
-  std::array<double, kHelmertMost> hg{};
-  std::array<double, kHelmertMost * kHelmertMost> hm{};
+  double* hg = rows->helmert.data();
+  double* hm = hg + p;
   for (std::size_t j = 0; j < p; ++j) {
     hg[j] = a[0][j] * d[0] + a[1][j] * d[1] + a[2][j] * d[2];
     for (std::size_t k = 0; k < p; ++k) hm[j * p + k] = a[0][j] * a[0][k] + a[1][j] * a[1][k] + a[2][j] * a[2][k];
   }
-  helmert_.add(t.ttai, hg.data(), hm.data());
+}
+
+// Adds `count` values of `rows` to `into`, element by element, as
+// BlockEquations adds an epoch's terms.
+void add_rows(double* into, const double* rows, std::size_t count) {
+  for (std::size_t j = 0; j < count; ++j) into[j] += rows[j];
+}
+
+// The second of TAI the epoch `ttai` (s) lies in (block_equations.hpp).
+std::int64_t second_of(double ttai) { return static_cast<std::int64_t>(std::floor(ttai)); }
+
+}  // namespace
+
+void SignatureSums::clear() {
+  head_.clear();
+  seconds_.clear();
+  radial_.clear();
+  helmert_.clear();
+}
+
+SignatureAccumulator::SignatureAccumulator(const SignatureSettings& settings)
+    : settings_(settings),
+      utc_(current_leap_seconds()),
+      radial_(kRadialUnknowns),
+      helmert_(settings.helmert_parameters == static_cast<int>(kHelmertMost) ? kHelmertMost : kHelmertTranslations) {}
+
+bool SignatureAccumulator::day_of(double ttai, std::int64_t* day) const {
+  // An epoch within a leap second (23:59:60) belongs to the day it ends.
+  double utc = 0.0;
+  if (!utc_.convert(ttai, &utc) && !utc_.convert(ttai - 1.0, &utc)) return false;
+  *day = static_cast<std::int64_t>(std::floor(utc / static_cast<double>(kSecondsPerDay))) + kDays1970To2000;
+  return true;
+}
+
+SignatureAccumulator::Day& SignatureAccumulator::day_equations(std::int64_t day) {
+  for (std::size_t i = days_.size(); i-- > 0;) {
+    if (days_[i].day == day) return days_[i];
+  }
+  return days_.emplace_back(Day{day, BlockEquations(kRadialUnknowns)});
+}
+
+void SignatureAccumulator::add(const PairTerms& t) {
+  if (!t.usable) return;
+  const std::size_t p = helmert_.unknowns();
+  EpochRows rows;
+  form_rows(t, p, &rows);
+  radial_.add(t.ttai, rows.radial.data(), rows.radial.data() + kRadialUnknowns);
+  largest_ttai_ = std::max(largest_ttai_, std::fabs(t.ttai));
+  // The day of the epoch's second, from the second's first epoch.
+  const std::int64_t second = second_of(t.ttai);
+  if (!in_second_ || second != second_) {
+    in_second_ = true;
+    second_ = second;
+    second_has_day_ = day_of(t.ttai, &second_day_);
+  }
+  if (second_has_day_) {
+    Day& d = day_equations(second_day_);
+    d.radial.add(t.ttai, rows.radial.data(), rows.radial.data() + kRadialUnknowns);
+    d.largest_ttai = std::max(d.largest_ttai, std::fabs(t.ttai));
+  }
+  helmert_.add(t.ttai, rows.helmert.data(), rows.helmert.data() + p);
+}
+
+void SignatureAccumulator::reduce(std::span<const PairTerms> terms, SignatureSums* sums) const {
+  sums->clear();
+  const std::size_t p = helmert_.unknowns();
+  const std::size_t helmert_stride = stride_of(p);
+  bool head = true;
+  std::int64_t head_second = 0;
+  EpochRows rows;
+  for (const PairTerms& t : terms) {
+    if (!t.usable) continue;
+    const std::int64_t second = second_of(t.ttai);
+    if (head) {
+      if (sums->head_.empty()) head_second = second;
+      if (second == head_second) {
+        sums->head_.push_back(t);
+        continue;
+      }
+      head = false;
+    }
+    if (sums->seconds_.empty() || sums->seconds_.back().sums.second != second) {
+      SignatureSums::Second s;
+      s.sums = {second, 0, t.ttai, std::numeric_limits<double>::quiet_NaN()};
+      s.has_day = day_of(t.ttai, &s.day);
+      sums->seconds_.push_back(s);
+      sums->radial_.resize(sums->radial_.size() + kRadialStride, 0.0);
+      sums->helmert_.resize(sums->helmert_.size() + helmert_stride, 0.0);
+    }
+    SignatureSums::Second& s = sums->seconds_.back();
+    if (std::isnan(s.sums.next_ttai) && t.ttai != s.sums.first_ttai) s.sums.next_ttai = t.ttai;
+    ++s.sums.epochs;
+    s.largest_ttai = std::max(s.largest_ttai, std::fabs(t.ttai));
+    form_rows(t, p, &rows);
+    add_rows(sums->radial_.data() + sums->radial_.size() - kRadialStride, rows.radial.data(), kRadialStride);
+    add_rows(sums->helmert_.data() + sums->helmert_.size() - helmert_stride, rows.helmert.data(), helmert_stride);
+  }
+}
+
+void SignatureAccumulator::add_second(const SignatureSums::Second& s, const double* radial, const double* helmert) {
+  radial_.add_second(s.sums, radial);
+  largest_ttai_ = std::max(largest_ttai_, s.largest_ttai);
+  in_second_ = true;
+  second_ = s.sums.second;
+  second_has_day_ = s.has_day;
+  second_day_ = s.day;
+  if (s.has_day) {
+    Day& d = day_equations(s.day);
+    d.radial.add_second(s.sums, radial);
+    d.largest_ttai = std::max(d.largest_ttai, s.largest_ttai);
+  }
+  helmert_.add_second(s.sums, helmert);
+}
+
+void SignatureAccumulator::merge(const SignatureSums& sums) {
+  for (const PairTerms& t : sums.head_) add(t);
+  const std::size_t helmert_stride = stride_of(helmert_.unknowns());
+  for (std::size_t i = 0; i < sums.seconds_.size(); ++i) {
+    add_second(sums.seconds_[i], sums.radial_.data() + i * kRadialStride, sums.helmert_.data() + i * helmert_stride);
+  }
 }
 
 OrbitSignatures SignatureAccumulator::result() const {

@@ -86,9 +86,35 @@ struct OrbitSignatures {
 // each estimate within 2 standard errors on arcs of 6 hours and more, 90 %
 // for the bias and the once-per-revolution amplitude on 3-hour arcs, where
 // the fit's six unknowns share the few independent stretches of the errors.
+class SignatureAccumulator;
+
+// The terms of consecutive epochs summed by seconds of TAI
+// (block_equations.hpp), formed on any thread by SignatureAccumulator::reduce
+// for its merge. Kept from run to run, its room is allocated once.
+class SignatureSums {
+ public:
+  void clear();
+
+ private:
+  friend class SignatureAccumulator;
+  struct Second {
+    SecondSums sums;
+    double largest_ttai = 0.0;  // s, the largest |epoch|
+    bool has_day = false;       // false: the leap-second table does not cover it
+    std::int64_t day = 0;       // days since 1970-01-01, UTC
+  };
+  // The usable epochs of the first second, added one by one: that second may
+  // have begun in the epochs before.
+  std::vector<PairTerms> head_;
+  std::vector<Second> seconds_;  // the seconds after it, in time order
+  std::vector<double> radial_;   // the radial fit's sums, a stride per second
+  std::vector<double> helmert_;  // the Helmert fit's sums, a stride per second
+};
+
 class SignatureAccumulator {
  public:
   SignatureAccumulator() : SignatureAccumulator(SignatureSettings{}) {}
+  // Reads the leap-second table (current_leap_seconds), for the UTC days.
   explicit SignatureAccumulator(const SignatureSettings& settings);
 
   // Adds an epoch whose figures are all finite and whose frame and argument
@@ -98,12 +124,24 @@ class SignatureAccumulator {
   // unusable are ignored.
   void add(const PairTerms& terms);
 
+  // The terms `terms` of consecutive epochs (time order; the unusable are
+  // ignored) summed by seconds into `sums`, for merge(). Reads nothing but
+  // what the constructor set: callable on several threads at once, and
+  // while merge() or add() runs on another.
+  void reduce(std::span<const PairTerms> terms, SignatureSums* sums) const;
+  // Adds the epochs `sums` was reduced from, which follow those added so
+  // far: the same to the bit as add() of each of them, whatever the runs of
+  // epochs the sums were cut into.
+  void merge(const SignatureSums& sums);
+
   // The estimates; every figure is NaN where it cannot be formed (no epoch,
   // singular equations: fewer epochs than unknowns, an arc too short to
   // tell the terms apart), a standard error NaN where its blocks of time,
   // once merged (block_equations.hpp), are no more than the unknowns. An
-  // epoch within a leap second counts in the UTC day it ends, one the
-  // leap-second table does not cover in the whole span's fit alone.
+  // epoch counts in the UTC day of the first epoch of its second of TAI,
+  // which is its own day since TAI - UTC became whole seconds (1972), an
+  // epoch within a leap second in the day it ends; one the leap-second
+  // table does not cover counts in the whole span's fit alone.
   OrbitSignatures result() const;
 
  private:
@@ -112,14 +150,24 @@ class SignatureAccumulator {
     BlockEquations radial;
     double largest_ttai = 0.0;  // s, the largest |epoch| added
   };
+  // The day of the epoch `ttai` (s), false when the table does not cover it.
+  bool day_of(double ttai, std::int64_t* day) const;
+  // The equations of the UTC day `day`, made when it first comes.
+  Day& day_equations(std::int64_t day);
+  // Adds one second's sums (SignatureSums) to every fit.
+  void add_second(const SignatureSums::Second& second, const double* radial, const double* helmert);
+
   SignatureSettings settings_;
-  // The leap seconds' steps, made at the first epoch added: a run that adds
-  // none (a check without -summary) reads no leap-second table for them.
-  std::optional<UtcFromTai> utc_;
+  UtcFromTai utc_;  // the leap seconds' steps
   BlockEquations radial_;
   BlockEquations helmert_;
   double largest_ttai_ = 0.0;  // s, the largest |epoch| added
   std::vector<Day> days_;
+  // The second of TAI the last epoch added lies in, and its day.
+  bool in_second_ = false;
+  std::int64_t second_ = 0;
+  bool second_has_day_ = false;
+  std::int64_t second_day_ = 0;
 };
 
 // The signatures of the common epochs `epochs` (time order) in one call.

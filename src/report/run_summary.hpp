@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "orbit/orbit_provenance.hpp"
@@ -127,8 +128,7 @@ struct RunSummary {
   DifferenceEstimates estimates;      // radial and time-tag biases, along- and cross-track spread
   // The product and the orbit as a pair of position sources (the product the
   // reference, its epochs rounded time tags): the radial fit, the time
-  // offset and the translations.
-  SignatureAccumulator signatures{SignatureSettings{.rounded_epochs = true}};
-  // Adds a compared epoch's differences to the estimates and the signatures.
-  void add(const EpochDifferences& epoch);
+  // offset and the translations. Kept only when asked for
+  // (ComparisonSettings::signatures): a -diffs file takes the estimates alone.
+  std::optional<SignatureAccumulator> signatures;
 };

@@ -78,7 +78,7 @@ std::string summary_json(const RunSummary& summary, const char* orbit_path, cons
                        {"cross_track_mm", estimate(e.cross_track_mm(), "mean", "standard_deviation")},
                        {"along_track_residual_mm",
                         estimate(e.along_track_residual_mm(), "mean", "standard_deviation")}};
-  json["signatures"] = signatures_json(summary.signatures.result());
+  json["signatures"] = summary.signatures ? signatures_json(summary.signatures->result()) : Json(nullptr);
 
   // Paths come from the command line and may hold any bytes; the replacement
   // keeps the document valid JSON instead of failing.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -69,6 +71,67 @@ TEST(BlockEquations, MergedBlocksKeepTheSolution) {
   for (const double v : y) sum += v;
   EXPECT_NEAR(mean_of(y).mean, sum / 50000.0, 1e-12);
   static_assert(BlockEquations::kMaxBlocks < 50000);
+}
+
+TEST(BlockEquations, SecondsSummedApartGiveTheBitsOfEpochByEpoch) {
+  // Two unknowns (a mean and a trend) over 20000 s at 20 Hz, from a
+  // fraction of a second on, so that the blocks are merged: each run of
+  // epochs (of random length) adds its first second's epochs one by one and
+  // its other seconds as sums formed apart, which must give the bits of
+  // adding every epoch one by one. Also with a step of 60 s (64-s blocks).
+  for (const double step : {0.05, 60.0}) {
+    const std::size_t n = static_cast<std::size_t>(20000.0 / step) * (step < 1.0 ? 1 : 40);
+    const std::vector<double> y = ar1(n, 1.0, 0.8, 3);
+    const auto epoch = [&](std::size_t i) { return 12345.6 + step * static_cast<double>(i); };
+    const auto terms = [&](std::size_t i, double g[2], double m[4]) {
+      const double x = (epoch(i) - 12345.6) * 1e-4;
+      g[0] = y[i];
+      g[1] = x * y[i];
+      m[0] = 1.0;
+      m[1] = m[2] = x;
+      m[3] = x * x;
+    };
+    BlockEquations one_by_one(2), apart(2);
+    double g[2], m[4];
+    for (std::size_t i = 0; i < n; ++i) {
+      terms(i, g, m);
+      one_by_one.add(epoch(i), g, m);
+    }
+    std::mt19937_64 random(1);
+    std::uniform_int_distribution<std::size_t> length(1, 3000);
+    for (std::size_t first = 0; first < n;) {
+      const std::size_t end = std::min(n, first + length(random));
+      const auto second_of = [&](std::size_t i) { return static_cast<std::int64_t>(std::floor(epoch(i))); };
+      std::size_t i = first;
+      for (; i < end && second_of(i) == second_of(first); ++i) {
+        terms(i, g, m);
+        apart.add(epoch(i), g, m);
+      }
+      while (i < end) {
+        SecondSums second{second_of(i), 0, epoch(i), std::nan("")};
+        double sums[6] = {};
+        for (; i < end && second_of(i) == second.second; ++i) {
+          terms(i, g, m);
+          if (second.epochs > 0 && std::isnan(second.next_ttai)) second.next_ttai = epoch(i);
+          ++second.epochs;
+          for (int j = 0; j < 2; ++j) sums[j] += g[j];
+          for (int j = 0; j < 4; ++j) sums[2 + j] += m[j];
+        }
+        apart.add_second(second, sums);
+      }
+      first = end;
+    }
+    ASSERT_EQ(apart.epochs(), one_by_one.epochs());
+    const BlockEquations::Solution a = one_by_one.solve(), b = apart.solve();
+    ASSERT_TRUE(a.solved);
+    EXPECT_EQ(a.index, b.index) << step;
+    EXPECT_EQ(a.theta, b.theta) << step;
+    EXPECT_EQ(a.shares, b.shares) << step;
+    const double w[2] = {1.0, 0.0};
+    EXPECT_EQ(a.variance(w), b.variance(w)) << step;
+    EXPECT_LE(a.index.size(), BlockEquations::kMaxBlocks);
+    EXPECT_GT(a.index.size(), BlockEquations::kMaxBlocks / 4) << step;
+  }
 }
 
 TEST(BlockEquations, NoEpochOrFewBlocksGiveNoError) {

@@ -137,6 +137,7 @@ RunSummary distinct_summary() {
   r.ellipsoid_source = "mission default";
   r.ellipsoid_name = "wgs84";
   r.product_epochs = 20;
+  r.signatures.emplace();
   r.product = {"dir/p.nc/standard_measurement.nc", "sentinel3", 20, "UTC", "Sentinel 3A", true};
   r.product_satellite = identity_of_mission("Sentinel 3A");
   r.orbit_satellite = identity_of_sp3_id("L74");
