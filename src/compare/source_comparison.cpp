@@ -132,7 +132,10 @@ struct Block {
   std::size_t count = 0;
   std::vector<ComparedEpoch> epochs;
   TextBuffer rows;               // when the settings ask for rows
-  std::vector<PairTerms> terms;  // one a compared epoch, when the settings ask for signatures
+  // With the signatures: the compared epochs' terms, and their sums by
+  // seconds, formed on the block's thread for the last stage to merge.
+  std::vector<PairTerms> terms;
+  SignatureSums sums;
 };
 
 // Computes the epochs of `block` of the pair `c` under `settings`.
@@ -148,6 +151,7 @@ void compute_block(const PairContext& c, const PairSettings& settings, Block* bl
     if (settings.rows) write_pair_row(block->rows, e);
     if (with_terms) block->terms.push_back(terms);
   }
+  if (with_terms) settings.signatures->reduce(block->terms, &block->sums);
 }
 
 }  // namespace
@@ -214,7 +218,6 @@ void compare_pair(const OrbitTable& reference, const OrbitTable& other, const Re
       [&](std::size_t place) {
         const Block& block = blocks[place];
         sink(block.epochs, settings.rows ? &block.rows : nullptr);
-        if (settings.signatures == nullptr) return;
-        for (const PairTerms& terms : block.terms) settings.signatures->add(terms);
+        if (settings.signatures != nullptr) settings.signatures->merge(block.sums);
       });
 }

@@ -29,7 +29,8 @@ struct PairSettings {
   std::size_t block_epochs = 0;
   // Where the compared epochs' signatures are added, in the reference's
   // order, when not null: made with the frame of `frame` (SignatureFrame of
-  // the same velocity), its terms formed on the threads.
+  // the same velocity); each block's terms formed and reduced to sums on
+  // the threads (SignatureAccumulator::reduce), and merged in order.
   SignatureAccumulator* signatures = nullptr;
 };
 
