@@ -22,10 +22,12 @@ constexpr std::size_t kBlockEpochs = 16384;
 constexpr std::size_t kBlocksPerThread = 2;
 // The most epochs in flight over all blocks on several threads, unless a
 // block length is given for testing: some 350 bytes an epoch (its epoch, row
-// and terms), some 23 MB whatever the threads. On 15 threads the blocks
-// shorten to 2184 epochs, still some 1 ms of work against microseconds to
-// pass through the pipeline.
-constexpr std::size_t kEpochsInFlight = 65536;
+// and signature terms), some 11 MB whatever the threads. On 15 threads the
+// blocks shorten to 1092 epochs, still some 0.4 ms of work against
+// microseconds to pass through the pipeline; on the 20 Hz day with -summary,
+// peak memory was 160, 165 and 178 MiB with 16384, 32768 and 65536 epochs in
+// flight, and the runs' times within their spread.
+constexpr std::size_t kEpochsInFlight = 32768;
 // Characters of one report row: 6 + 2 + 18 + 4 * (2 + 12) + 1.
 constexpr std::size_t kRowBytes = 83;
 constexpr double kDegreesPerRadian = 57.295779513082320876798154814105;
