@@ -28,6 +28,7 @@ constexpr double kLargestEpochSeconds = 1e12;
 // table that keeps its memory from slice to slice) and the epochs left out.
 struct ConvertedSlice {
   OrbitTable positions;
+  bool increasing = true;              // each position's epoch after the one before it
   std::uint64_t altitude_missing = 0;  // its altitude is the fill value
   std::uint64_t epoch_missing = 0;     // its epoch is an empty cell
 };
@@ -35,6 +36,7 @@ struct ConvertedSlice {
 // Converts every epoch of `slice` of the product of `header` into `out`.
 void convert_slice(const ProductHeader& header, const ProductSlice& slice, ConvertedSlice* out) {
   out->positions.clear();
+  out->increasing = true;
   out->altitude_missing = 0;
   out->epoch_missing = 0;
   for (std::size_t k = 0; k < slice.count; ++k) {
@@ -53,7 +55,31 @@ void convert_slice(const ProductHeader& header, const ProductSlice& slice, Conve
            static_cast<double>(slice.longitude[k]) * header.longitude_scale,
            static_cast<double>(slice.altitude[k]) * header.altitude_scale + header.altitude_offset,
            header.ellipsoid);
+    out->increasing = out->increasing && (out->positions.t.empty() || t > out->positions.t.back());
     out->positions.append(t, xyz[0], xyz[1], xyz[2]);
+  }
+}
+
+// Appends the positions of `slice` to `table`, leaving out (and counting in
+// `not_increasing`) each one not after the one kept before it; a slice
+// whose epochs all follow the table's last, as a product's do, in one copy
+// of each array.
+void append_slice(const ConvertedSlice& slice, OrbitTable* table, std::uint64_t* not_increasing) {
+  const OrbitTable& from = slice.positions;
+  if (from.t.empty()) return;
+  if (slice.increasing && (table->t.empty() || from.t.front() > table->t.back())) {
+    table->t.insert(table->t.end(), from.t.begin(), from.t.end());
+    table->x.insert(table->x.end(), from.x.begin(), from.x.end());
+    table->y.insert(table->y.end(), from.y.begin(), from.y.end());
+    table->z.insert(table->z.end(), from.z.begin(), from.z.end());
+    return;
+  }
+  for (std::size_t k = 0; k < from.t.size(); ++k) {
+    if (!table->t.empty() && !(from.t[k] > table->t.back())) {
+      ++*not_increasing;
+      continue;
+    }
+    table->append(from.t[k], from.x[k], from.y[k], from.z[k]);
   }
 }
 
@@ -121,13 +147,7 @@ void load_product_source(const char* path, const ProductChoice& choice, std::siz
         const ConvertedSlice& c = converted[place];
         id.altitude_missing += c.altitude_missing;
         id.epoch_missing += c.epoch_missing;
-        for (std::size_t k = 0; k < c.positions.t.size(); ++k) {
-          if (!table.t.empty() && !(c.positions.t[k] > table.t.back())) {
-            ++id.not_increasing;
-            continue;
-          }
-          table.append(c.positions.t[k], c.positions.x[k], c.positions.y[k], c.positions.z[k]);
-        }
+        append_slice(c, &table, &id.not_increasing);
       });
   reader.close();
   std::printf("*** SUCCESS reading netCDF file. %d epochs\n", table.size());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "product_inputs.hpp"
 #include "run_tool.hpp"
 #include "same_outputs.hpp"
 
@@ -282,6 +283,47 @@ TEST(Compare, RefusalsAndNothingInCommon) {
            3},
       },
       dir.path());
+}
+
+// A product's epochs that give no position are left out of it as a source,
+// and counted: an altitude of the fill value, an empty epoch, and epochs not
+// after the one kept before them, wherever the slices it is read in begin
+// and end (QUELMAR_SLICE_EPOCHS: slices of 2 and 3 epochs on 1 and 2 threads).
+TEST(Compare, AProductsEpochsWithoutAPositionAreLeftOutAndCounted) {
+  TempDir dir;
+  std::vector<Epoch> epochs;
+  // An epoch of the base product's, and a position moving on.
+  const auto epoch_at = [](const char* ttai, int k) { return Epoch{ttai, 1000 * k, 358000000 + 1000 * k, 0, 0}; };
+  const char* const times[] = {"516715000", "516715001", "516715001", "516715002", "NaN",
+                               "516715000.5", "516715003", "516715004", "516715005", "516715006",
+                               "516715007", "516715008", "516715009", "516715010"};
+  for (int k = 0; k < 14; ++k) epochs.push_back(epoch_at(times[k], k));
+  epochs[3].altitude = kFill;  // 516715002: no altitude
+  cdl_to_netcdf4(product_with(epochs), dir.path() / "p.nc");
+  std::string first_summary;
+  for (const char* slices : {"", "2", "3"}) {
+    for (const char* threads : {"1", "2"}) {
+      SCOPED_TRACE(std::string("-threads ") + threads + ", slices of " + slices + " epochs");
+      if (*slices == '\0') {
+        unsetenv("QUELMAR_SLICE_EPOCHS");
+      } else {
+        setenv("QUELMAR_SLICE_EPOCHS", slices, 1);
+      }
+      const ToolRun run = run_quelmar({"-threads", threads, "--compare", "p.nc", "p.nc", "-summary", "s.json"}, dir.path());
+      unsetenv("QUELMAR_SLICE_EPOCHS");
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "*** SUCCESS reading netCDF file. 10 epochs");
+      const Json s = summary(dir, "s.json");
+      const Json& left_out = s["sources"][0]["product"]["left_out"];
+      EXPECT_EQ(left_out["altitude_missing"], 1);
+      EXPECT_EQ(left_out["epoch_missing"], 1);
+      EXPECT_EQ(left_out["not_increasing"], 2);
+      EXPECT_EQ(s["pairs"][0]["epochs"]["compared"], 10);
+      const std::string text = read_file(dir.path() / "s.json");
+      if (first_summary.empty()) first_summary = text;
+      EXPECT_EQ(text, first_summary);
+    }
+  }
 }
 
 // Products and an orbit compared, with a hole in the orbit and epochs of the
