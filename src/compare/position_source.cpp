@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "io/process_exit.hpp"
@@ -60,26 +61,47 @@ void convert_slice(const ProductHeader& header, const ProductSlice& slice, Conve
   }
 }
 
-// Appends the positions of `slice` to `table`, leaving out (and counting in
-// `not_increasing`) each one not after the one kept before it; a slice
-// whose epochs all follow the table's last, as a product's do, in one copy
-// of each array.
-void append_slice(const ConvertedSlice& slice, OrbitTable* table, std::uint64_t* not_increasing) {
+// Sizes the four arrays of `table` to `n` samples each, on a thread of its
+// own for each when `side_by_side`: the pages of a 20 Hz day's arrays (55 MB)
+// are first touched here, which took the one thread that stores the slices
+// some 25 ms of page faults a product when it appended them.
+void size_table(OrbitTable* table, std::size_t n, bool side_by_side) {
+  std::vector<double>* const arrays[] = {&table->t, &table->x, &table->y, &table->z};
+  if (!side_by_side) {
+    for (std::vector<double>* a : arrays) a->resize(n);
+    return;
+  }
+  std::vector<std::jthread> threads;
+  for (std::vector<double>* a : arrays) threads.emplace_back([a, n] { a->resize(n); });
+}
+
+// Stores the positions of `slice` in `table` from the sample `*kept` on
+// (the table sized to hold them), leaving out (and counting in
+// `not_increasing`) each one not after the one kept before it, and moves
+// `*kept` past them; a slice whose epochs all follow the last kept, as a
+// product's do, in one copy of each array.
+void store_slice(const ConvertedSlice& slice, OrbitTable* table, std::size_t* kept, std::uint64_t* not_increasing) {
   const OrbitTable& from = slice.positions;
   if (from.t.empty()) return;
-  if (slice.increasing && (table->t.empty() || from.t.front() > table->t.back())) {
-    table->t.insert(table->t.end(), from.t.begin(), from.t.end());
-    table->x.insert(table->x.end(), from.x.begin(), from.x.end());
-    table->y.insert(table->y.end(), from.y.begin(), from.y.end());
-    table->z.insert(table->z.end(), from.z.begin(), from.z.end());
+  const std::size_t at = *kept;
+  if (slice.increasing && (at == 0 || from.t.front() > table->t[at - 1])) {
+    std::copy(from.t.begin(), from.t.end(), table->t.begin() + at);
+    std::copy(from.x.begin(), from.x.end(), table->x.begin() + at);
+    std::copy(from.y.begin(), from.y.end(), table->y.begin() + at);
+    std::copy(from.z.begin(), from.z.end(), table->z.begin() + at);
+    *kept += from.t.size();
     return;
   }
   for (std::size_t k = 0; k < from.t.size(); ++k) {
-    if (!table->t.empty() && !(from.t[k] > table->t.back())) {
+    if (*kept > 0 && !(from.t[k] > table->t[*kept - 1])) {
       ++*not_increasing;
       continue;
     }
-    table->append(from.t[k], from.x[k], from.y[k], from.z[k]);
+    table->t[*kept] = from.t[k];
+    table->x[*kept] = from.x[k];
+    table->y[*kept] = from.y[k];
+    table->z[*kept] = from.z[k];
+    ++*kept;
   }
 }
 
@@ -139,7 +161,8 @@ void load_product_source(const char* path, const ProductChoice& choice, std::siz
   std::vector<ConvertedSlice> converted(product_slices_in_flight(threads));
   OrbitTable& table = source->table;
   table.clear();
-  table.reserve(header.count);
+  size_table(&table, header.count, threads > 1);
+  std::size_t kept = 0;  // samples of the table stored
   read_product_slices(
       reader, slice_epochs > 0 ? slice_epochs : kSliceEpochs, threads,
       [&](std::size_t place, const ProductSlice& slice) { convert_slice(header, slice, &converted[place]); },
@@ -147,8 +170,11 @@ void load_product_source(const char* path, const ProductChoice& choice, std::siz
         const ConvertedSlice& c = converted[place];
         id.altitude_missing += c.altitude_missing;
         id.epoch_missing += c.epoch_missing;
-        append_slice(c, &table, &id.not_increasing);
+        store_slice(c, &table, &kept, &id.not_increasing);
       });
+  // The epochs left out leave room at the end: the arrays shrink, their
+  // memory kept.
+  for (std::vector<double>* a : {&table.t, &table.x, &table.y, &table.z}) a->resize(kept);
   reader.close();
   std::printf("*** SUCCESS reading netCDF file. %d epochs\n", table.size());
 }
