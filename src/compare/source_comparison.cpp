@@ -217,9 +217,11 @@ void compare_pair(const OrbitTable& reference, const OrbitTable& other, const Re
         return true;
       },
       [&](std::size_t place) { compute_block(context, settings, &blocks[place]); },
-      [&](std::size_t place) {
-        const Block& block = blocks[place];
-        sink(block.epochs, settings.rows ? &block.rows : nullptr);
-        if (settings.signatures != nullptr) settings.signatures->merge(block.sums);
-      });
+      [&](std::size_t place) { sink(blocks[place].epochs, settings.rows ? &blocks[place].rows : nullptr); },
+      // The signatures' merge, of some 15 to 25 ms on the 20 Hz day, apart
+      // from the sink's 26 ms (the statistics): each stage waits for
+      // neither the other nor the threads' next blocks.
+      settings.signatures == nullptr
+          ? PipelineStage{}
+          : PipelineStage([&](std::size_t place) { settings.signatures->merge(blocks[place].sums); }));
 }

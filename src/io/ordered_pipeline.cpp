@@ -44,17 +44,19 @@ class Places {
 }  // namespace
 
 void run_ordered_pipeline(std::size_t threads, std::size_t places, const PipelineSource& make,
-                          const PipelineStage& work, const PipelineStage& take) {
+                          const PipelineStage& work, const PipelineStage& take, const PipelineStage& then) {
   if (threads <= 1) {
     while (make(0)) {
       work(0);
       take(0);
+      if (then) then(0);
     }
     return;
   }
   Places in_use(places);
   std::mutex making;  // held by the first stage, and by this thread after the pipeline
-  std::mutex taking;  // held by the last stage, and by this thread after the pipeline
+  std::mutex taking;  // held by `take`'s stage, and by this thread after the pipeline
+  std::mutex ending;  // held by `then`'s stage, and by this thread after the pipeline
   {
     // Waits, when it goes, for the worker threads to end.
     tbb::task_scheduler_handle scheduler{tbb::attach{}};
@@ -80,16 +82,35 @@ void run_ordered_pipeline(std::size_t threads, std::size_t places, const Pipelin
           in_use.hand_on(place);
           return place;
         };
-        const auto last = [&](std::size_t place) {
-          const std::lock_guard<std::mutex> lock(taking);
-          in_use.take_over(place);
-          take(place);
-          in_use.give_back(place);
+        // A serial stage's body: `stage` at the place under `lock`; the
+        // pipeline's last stage gives the place back.
+        const auto serial = [&in_use](const PipelineStage& stage, std::mutex& lock, bool last) {
+          return [&stage, &lock, last, &in_use](std::size_t place) {
+            const std::lock_guard<std::mutex> held(lock);
+            in_use.take_over(place);
+            stage(place);
+            if (last) {
+              in_use.give_back(place);
+            } else {
+              in_use.hand_on(place);
+            }
+            return place;
+          };
         };
-        tbb::parallel_pipeline(places,
-                               tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order, first) &
-                                   tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::parallel, middle) &
-                                   tbb::make_filter<std::size_t, void>(tbb::filter_mode::serial_in_order, last));
+        const auto end = [](auto body) {
+          return tbb::make_filter<std::size_t, void>(tbb::filter_mode::serial_in_order,
+                                                     [body](std::size_t place) { static_cast<void>(body(place)); });
+        };
+        const auto start = tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order, first) &
+                           tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::parallel, middle);
+        if (!then) {
+          tbb::parallel_pipeline(places, start & end(serial(take, taking, true)));
+        } else {
+          tbb::parallel_pipeline(places, start &
+                                             tbb::make_filter<std::size_t, std::size_t>(
+                                                 tbb::filter_mode::serial_in_order, serial(take, taking, false)) &
+                                             end(serial(then, ending, true)));
+        }
       });
     }
     // A scheduler still in use elsewhere is left running: nothing is lost but the wait.
@@ -98,4 +119,5 @@ void run_ordered_pipeline(std::size_t threads, std::size_t places, const Pipelin
   // The stages' last work, done on other threads, is this thread's to read.
   const std::lock_guard<std::mutex> make_lock(making);
   const std::lock_guard<std::mutex> take_lock(taking);
+  const std::lock_guard<std::mutex> end_lock(ending);
 }

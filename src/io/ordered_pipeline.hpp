@@ -13,11 +13,14 @@ using PipelineStage = std::function<void(std::size_t place)>;
 // there is none (the place is then left as it was).
 using PipelineSource = std::function<bool(std::size_t place)>;
 
-// Runs every item `make` makes through `work` and `take` (oneTBB's
+// Runs every item `make` makes through `work`, `take` and `then` (oneTBB's
 // parallel_pipeline, whose serial stages keep the order of the first):
 //   make, serial: one call at a time, in item order;
 //   work, parallel: on up to `threads` threads (>= 1) at once;
-//   take, serial: one call at a time, in the order of `make`.
+//   take, serial: one call at a time, in the order of `make`;
+//   then, serial: the same, each item after its `take`, while `take` goes
+//     on to the next item (none when empty): two serial stages that do not
+//     wait for each other.
 // At most `places` items (>= 1) are in flight; every place is passed to
 // the stages of one item at a time. Whatever a stage writes at a place, the
 // next stage of that item reads; whatever `make` or `take` keep of their
@@ -29,4 +32,4 @@ using PipelineSource = std::function<bool(std::size_t place)>;
 // process may end right after, with no thread but this one. A stage that
 // throws ends the run, the exception passed on.
 void run_ordered_pipeline(std::size_t threads, std::size_t places, const PipelineSource& make,
-                          const PipelineStage& work, const PipelineStage& take);
+                          const PipelineStage& work, const PipelineStage& take, const PipelineStage& then = {});
