@@ -6,7 +6,7 @@
 
 #include "io/archive_block_reader.hpp"
 
-ContentStart read_content_start(const char* path, std::size_t size, std::string* start) {
+ContentStart read_content_start(const char* path, std::size_t size, std::string* start, std::string* member_fault) {
   start->clear();
   struct stat st;
   if (::stat(path, &st) != 0) return ContentStart::kUnreadable;
@@ -25,8 +25,10 @@ ContentStart read_content_start(const char* path, std::size_t size, std::string*
       case ArchiveBlockReader::Status::kEnd:
         return ContentStart::kRead;
       case ArchiveBlockReader::Status::kError:
-      case ArchiveBlockReader::Status::kMemberChoice:
         return ContentStart::kUnreadable;
+      case ArchiveBlockReader::Status::kMemberChoice:
+        if (member_fault != nullptr) *member_fault = std::string(reader.container()) + " archive " + path + " " + reader.error();
+        return ContentStart::kMemberChoice;
     }
   }
   return ContentStart::kRead;

@@ -13,11 +13,13 @@ namespace {
 // or of a product's last few hundred epochs) gather into writes of up to
 // 1 MiB.
 constexpr std::size_t kCapacity = std::size_t{1} << 20;
-// Pieces of this size or more (a slice's report, some 330 kB) are written
+// Pieces of this size or more (a slice's report, 40 to 330 kB) are written
 // as they are, not copied into the buffer first: the copy was of the whole
-// report (280 MB on a 20 Hz day), and the first touch of each fresh page of
-// the buffer a page fault, some 140 of them for a one-hour 1 Hz product.
-constexpr std::size_t kDirectBytes = std::size_t{1} << 16;  // 64 KiB
+// report (280 MB on a 20 Hz day, 28 ms of the serial stage that writes it on
+// the slices of 256 epochs of a run on 15 threads with a summary), and the
+// first touch of each fresh page of the buffer a page fault, some 140 of
+// them for a one-hour 1 Hz product.
+constexpr std::size_t kDirectBytes = std::size_t{1} << 14;  // 16 KiB
 
 struct Buffer {
   std::unique_ptr<char[]> data;  // allocated by the first small piece

@@ -109,6 +109,9 @@ void load_source(const char* path, const CommandLine& options, const ComparisonS
       hint_on_failure("-netcdf", path);
       load_product_source(path, settings.product, static_cast<std::size_t>(threads), settings.slice_epochs, source);
       return;
+    case FileKind::kArchiveChoice:
+      std::fprintf(stderr, "ERROR: %s: give the file itself\n", found.member_fault.c_str());
+      break;
     case FileKind::kUnknown:
     case FileKind::kUnreadOrbit:
     case FileKind::kEop:

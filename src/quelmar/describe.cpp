@@ -146,6 +146,9 @@ void describe_file(const char* path, OrbitTable* orbit, CapturedOutput* capture,
     case FileKind::kEop:
       describe_earth_orientation(path, *found.series, d);
       return;
+    case FileKind::kArchiveChoice:  // neither an orbit nor a product can be read from it
+      std::fprintf(stderr, "ERROR: %s: give the file itself\n", found.member_fault.c_str());
+      return;
     case FileKind::kNetcdf:
     case FileKind::kHdf5:
     case FileKind::kDirectory:

@@ -101,6 +101,7 @@ KindName kind_name(const FileKindFound& found) {
     case FileKind::kDirectory:
     case FileKind::kEmpty:
     case FileKind::kUnreadOrbit:
+    case FileKind::kArchiveChoice:
       break;
   }
   return {nullptr, nullptr};
@@ -134,8 +135,10 @@ void write_hint(int status) {
 
 FileKindFound file_kind(const char* path) {
   std::string start;
-  const ContentStart read = read_content_start(path, kSniffBytes, &start);
+  std::string member_fault;
+  const ContentStart read = read_content_start(path, kSniffBytes, &start, &member_fault);
   if (read == ContentStart::kDirectory) return {FileKind::kDirectory};
+  if (read == ContentStart::kMemberChoice) return {FileKind::kArchiveChoice, nullptr, nullptr, member_fault};
   if (start.substr(0, kHdf5Signature.size()) == kHdf5Signature) return {FileKind::kHdf5};
   if (is_netcdf(start)) return {FileKind::kNetcdf};
   if (const OrbitFormat* format = orbit_format_starting(start)) return {FileKind::kOrbit, format};

@@ -20,6 +20,7 @@ enum class FileKind {
   kEmpty,      // no content, or blank lines only: what the pos_vek reader reads as no records
   kUnreadOrbit,  // an orbit file of a format quelmar does not read (an ILRS CPF prediction, a CCSDS OEM)
   kEop,        // an Earth orientation file of a series quelmar reads (earth_orientation_series_starting)
+  kArchiveChoice,  // a zip or tar archive without exactly one member to read (FileKindFound::member_fault)
 };
 
 // A file's kind, for kOrbit and kEmpty the orbit format that reads it, for
@@ -28,6 +29,7 @@ struct FileKindFound {
   FileKind kind = FileKind::kUnknown;
   const OrbitFormat* format = nullptr;
   const EarthOrientationSeries* series = nullptr;
+  std::string member_fault = {};  // kArchiveChoice: what the archive holds, "Tar archive F holds 2 members ..."
 };
 
 // The kind of the file `path`, from the first few kilobytes of its content:

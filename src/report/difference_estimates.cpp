@@ -22,22 +22,28 @@ Estimate mean_in_mm(const RunningMoments& m) {
 
 }  // namespace
 
-void DifferenceEstimates::add(const EpochDifferences& epoch) {
-  if (epoch.status != EpochStatus::kCompared) return;
-  const double h = epoch.altitude_difference;
-  const double hdot = epoch.altitude_rate;
-  const double v = epoch.along_speed;
-  const double a = epoch.along_track;
-  const double c = epoch.normal_along;
-  for (const double x : {h, hdot, v, a, c, epoch.cross_track, epoch.ttai}) {
-    if (!std::isfinite(x)) return;
+bool DifferenceEstimates::terms_of(const EpochDifferences& epoch, EstimateTerms* terms) {
+  if (epoch.status != EpochStatus::kCompared) return false;
+  *terms = {epoch.altitude_difference, epoch.altitude_rate, epoch.along_speed, epoch.along_track,
+            epoch.normal_along,        epoch.cross_track,   epoch.ttai};
+  for (const double x : {terms->h, terms->hdot, terms->v, terms->a, terms->c, terms->cross, terms->ttai}) {
+    if (!std::isfinite(x)) return false;
   }
+  return true;
+}
+
+void DifferenceEstimates::add(const EstimateTerms& epoch) {
+  const double h = epoch.h;
+  const double hdot = epoch.hdot;
+  const double v = epoch.v;
+  const double a = epoch.a;
+  const double c = epoch.c;
   if (altitude_.count() == 0.0) first_ttai_ = epoch.ttai;
   largest_ttai_ = std::max(largest_ttai_, std::fabs(epoch.ttai));
   altitude_.add(h);
   rate_.add(hdot);
   along_.add(a);
-  cross_.add(epoch.cross_track);
+  cross_.add(epoch.cross);
   speed_.add(v);
   tilt_.add(c);
   // The recursive update of the along-only fit a = v dt: the new point's

@@ -91,7 +91,27 @@ class RunningMoments {
 class DifferenceEstimates {
  public:
   // Adds a compared epoch whose components are finite; others are ignored.
-  void add(const EpochDifferences& epoch);
+  void add(const EpochDifferences& epoch) {
+    EstimateTerms terms;
+    if (terms_of(epoch, &terms)) add(terms);
+  }
+
+  // What an epoch adds, taken from its differences apart from the adding
+  // (on another thread) so that the adding reads a few figures an epoch.
+  struct EstimateTerms {
+    double h;      // m, the altitude difference
+    double hdot;   // m/s, the altitude rate
+    double v;      // m/s, the along-track speed
+    double a;      // m, the along-track difference
+    double c;      // the normal's along-track component
+    double cross;  // m, the cross-track difference
+    double ttai;   // s
+  };
+  // The terms of `epoch`; false (`terms` unspecified) for an epoch the
+  // estimates ignore: skipped, or a figure not finite.
+  static bool terms_of(const EpochDifferences& epoch, EstimateTerms* terms);
+  // Adds the terms of an epoch (terms_of); the same as add() of its differences.
+  void add(const EstimateTerms& terms);
 
   Estimate radial_bias_mm() const;              // value and standard error, mm; > 0: the orbit above
   Estimate time_tag_bias_us() const;            // value and standard error, microseconds; > 0: tags late

@@ -185,12 +185,10 @@ const void* DiffsChunk::values(DiffsVariable variable, std::size_t* element_size
 
 void DiffsChunk::reset(std::size_t first_epoch, std::size_t epochs) {
   first = first_epoch;
-  count = 0;
+  count = epochs;
+  filled = 0;
   compressed.fill(false);
-  for_each_series(*this, [epochs](auto& v) {
-    v.clear();
-    v.reserve(epochs);
-  });
+  for_each_series(*this, [epochs](auto& v) { v.resize(epochs); });
 }
 
 void DiffsFile::check(int status) const {
@@ -373,60 +371,78 @@ void DiffsFile::begin(const ProductHeader& product) {
     h5_variables_[v] = H5Dopen2(h5_file_, diffs_variables()[v].name, H5P_DEFAULT);
     if (h5_variables_[v] < 0) fail_write(std::string("cannot open variable ") + diffs_variables()[v].name + " through HDF5");
   }
-  filling_ = std::make_unique<DiffsChunk>();
-  filling_->reset(0, chunk_epochs_);
 }
 
-std::unique_ptr<DiffsChunk> DiffsFile::add(const EpochOutcome& outcome, const EpochDifferences& e) {
-  DiffsChunk& c = *filling_;
+DiffsChunk* DiffsFile::chunk_of(std::size_t epoch) {
+  const std::size_t first = epoch / chunk_epochs_ * chunk_epochs_;
+  const std::lock_guard<std::mutex> lock(filling_mutex_);
+  for (const std::unique_ptr<DiffsChunk>& c : filling_) {
+    if (c->first == first) return c.get();
+  }
+  std::unique_ptr<DiffsChunk> chunk;
+  {
+    const std::lock_guard<std::mutex> spare_lock(spare_mutex_);
+    if (!spare_.empty()) {
+      chunk = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  if (chunk == nullptr) chunk = std::make_unique<DiffsChunk>();
+  chunk->reset(first, std::min(chunk_epochs_, epochs_ - first));
+  return filling_.emplace_back(std::move(chunk)).get();
+}
+
+void DiffsFile::fill(DiffsChunk* chunk, std::size_t epoch, const EpochOutcome& outcome,
+                     const EpochDifferences& e) const {
+  DiffsChunk& c = *chunk;
+  const std::size_t i = epoch - c.first;
   const ReportRow& row = outcome.row;
-  c.time_tai.push_back(row.ttai);
-  c.status.push_back(static_cast<signed char>(outcome.status));
+  c.time_tai[i] = row.ttai;
+  c.status[i] = static_cast<signed char>(outcome.status);
   constexpr std::uint8_t kFileWarnings = kLatitudeWarning | kLongitudeWarning | kAltitudeWarning;
-  c.warnings.push_back(static_cast<signed char>(outcome.flags & kFileWarnings));
+  c.warnings[i] = static_cast<signed char>(outcome.flags & kFileWarnings);
   if (outcome.status == EpochStatus::kCompared) {
     const bool has_ssha = (outcome.flags & kSshaMissing) == 0;
-    c.latitude.push_back(e.packed_latitude);
-    c.longitude.push_back(e.packed_longitude);
-    c.altitude.push_back(e.packed_altitude);
-    c.orbit_latitude.push_back(row.orbit_latitude);
-    c.orbit_longitude.push_back(row.orbit_longitude);
-    c.orbit_height.push_back(row.orbit_height);
-    c.altitude_difference.push_back(row.altitude_difference);
-    c.ssha.push_back(has_ssha ? e.packed_ssha : kIntFill);
-    c.corrected_ssha.push_back(has_ssha ? row.corrected_ssha : kDoubleFill);
+    c.latitude[i] = e.packed_latitude;
+    c.longitude[i] = e.packed_longitude;
+    c.altitude[i] = e.packed_altitude;
+    c.orbit_latitude[i] = row.orbit_latitude;
+    c.orbit_longitude[i] = row.orbit_longitude;
+    c.orbit_height[i] = row.orbit_height;
+    c.altitude_difference[i] = row.altitude_difference;
+    c.ssha[i] = has_ssha ? e.packed_ssha : kIntFill;
+    c.corrected_ssha[i] = has_ssha ? row.corrected_ssha : kDoubleFill;
     // Not finite where the orbit's frame does not exist; beyond the float
     // range only for a product far off the orbit (converting it is undefined).
     auto single = [](double x) {
       return std::fabs(x) <= std::numeric_limits<float>::max() ? static_cast<float>(x) : kFloatFill;
     };
-    c.radial.push_back(single(e.radial));
-    c.along_track.push_back(single(e.along_track));
-    c.cross_track.push_back(single(e.cross_track));
-    c.along_speed.push_back(single(e.along_speed));
+    c.radial[i] = single(e.radial);
+    c.along_track[i] = single(e.along_track);
+    c.cross_track[i] = single(e.cross_track);
+    c.along_speed[i] = single(e.along_speed);
   } else {
-    for (auto* v : {&c.latitude, &c.longitude, &c.altitude, &c.ssha}) v->push_back(kIntFill);
+    for (auto* v : {&c.latitude, &c.longitude, &c.altitude, &c.ssha}) (*v)[i] = kIntFill;
     for (auto* v : {&c.orbit_latitude, &c.orbit_longitude, &c.orbit_height, &c.altitude_difference,
                     &c.corrected_ssha}) {
-      v->push_back(kDoubleFill);
+      (*v)[i] = kDoubleFill;
     }
-    for (auto* v : {&c.radial, &c.along_track, &c.cross_track, &c.along_speed}) v->push_back(kFloatFill);
+    for (auto* v : {&c.radial, &c.along_track, &c.cross_track, &c.along_speed}) (*v)[i] = kFloatFill;
   }
-  ++c.count;
-  if (c.count < chunk_epochs_ && c.first + c.count < epochs_) return nullptr;
-  // The chunk is complete: the next one from a spare, or new.
-  std::unique_ptr<DiffsChunk> next;
-  {
-    const std::lock_guard<std::mutex> lock(spare_mutex_);
-    if (!spare_.empty()) {
-      next = std::move(spare_.back());
-      spare_.pop_back();
-    }
+}
+
+std::unique_ptr<DiffsChunk> DiffsFile::filled(DiffsChunk* chunk, std::size_t epochs) {
+  chunk->filled += epochs;
+  if (chunk->filled < chunk->count) return nullptr;
+  const std::lock_guard<std::mutex> lock(filling_mutex_);
+  for (std::unique_ptr<DiffsChunk>& c : filling_) {
+    if (c.get() != chunk) continue;
+    std::unique_ptr<DiffsChunk> done = std::move(c);
+    std::swap(c, filling_.back());
+    filling_.pop_back();
+    return done;
   }
-  if (next == nullptr) next = std::make_unique<DiffsChunk>();
-  next->reset(c.first + c.count, chunk_epochs_);
-  std::swap(next, filling_);
-  return next;
+  return nullptr;
 }
 
 void DiffsFile::prepare(DiffsChunk* chunk) const {
@@ -525,7 +541,7 @@ void DiffsFile::fail_written() const {
 void DiffsFile::finish(const DifferenceEstimates& estimates) {
   fail_written();
   if (written_ != epochs_) fail_write("not every epoch was written");
-  filling_.reset();
+  filling_.clear();
   spare_.clear();
   if (!close_chunks()) fail_write("cannot close it through HDF5");
   check(nc_open(g_temporary.c_str(), NC_WRITE, &ncid_));

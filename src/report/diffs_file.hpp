@@ -28,13 +28,14 @@ inline constexpr const char* kThroughFiltersVariable = "QUELMAR_DIFFS_THROUGH_FI
 // with bench/bench_diffs_deflate on the 20 Hz day: see diffs_file.cpp.
 inline constexpr std::size_t kDiffsChunkEpochs = 16384;
 
-// One chunk of every variable of the file: filled epoch by epoch in product
-// order (DiffsFile::add), then prepared and compressed variable by variable
-// on any threads (DiffsFile::compress), then written in chunk order
-// (DiffsFile::write).
+// One chunk of every variable of the file: filled epoch by epoch, each in
+// its place, on any threads (DiffsFile::fill), then prepared and compressed
+// variable by variable on any threads (DiffsFile::compress), then written in
+// chunk order (DiffsFile::write).
 struct DiffsChunk {
   std::size_t first = 0;  // the product index of its first epoch
-  std::size_t count = 0;  // epochs filled
+  std::size_t count = 0;  // its epochs: chunk_epochs, fewer for the product's last chunk
+  std::size_t filled = 0;  // epochs filled so far (DiffsFile::filled)
   std::vector<double> time, time_tai, orbit_latitude, orbit_longitude, orbit_height, altitude_difference,
       corrected_ssha;
   std::vector<float> radial, along_track, cross_track, along_speed;
@@ -47,7 +48,7 @@ struct DiffsChunk {
 
   // The values of `variable` and their size in bytes.
   const void* values(DiffsVariable variable, std::size_t* element_size) const;
-  // Room for `epochs` epochs in every series; empties them.
+  // Every series sized for `epochs` epochs from `first_epoch`, none filled.
   void reset(std::size_t first_epoch, std::size_t epochs);
 };
 
@@ -112,13 +113,22 @@ class DiffsFile {
   // for its chunks.
   void begin(const ProductHeader& product);
 
-  // Adds the next product epoch, in product order: its outcome (epoch, status,
-  // warnings and report row) and its differences. The packed product values
-  // of `differences` are those of `product` given to begin(). Returns the
-  // chunk this epoch completes (full, or holding the product's last epoch),
-  // null otherwise. Not thread-safe: one thread at a time, in order.
-  std::unique_ptr<DiffsChunk> add(const EpochOutcome& outcome, const EpochDifferences& differences);
-
+  // The chunk that holds the product epoch `epoch` (< the product's epoch
+  // count), made (from a spare, or new) at the first call for it. Safe on
+  // any number of threads at once.
+  DiffsChunk* chunk_of(std::size_t epoch);
+  // Fills the product epoch `epoch` of `chunk` (chunk_of(epoch)) with its
+  // outcome (epoch, status, warnings and report row) and its differences.
+  // The packed product values of `differences` are those of `product` given
+  // to begin(). Safe on any number of threads at once, each with epochs of
+  // its own.
+  void fill(DiffsChunk* chunk, std::size_t epoch, const EpochOutcome& outcome,
+            const EpochDifferences& differences) const;
+  // Counts `epochs` more epochs of `chunk` filled, one thread at a time,
+  // after their fill() (the caller orders the two). Returns the chunk when
+  // this completes it (every epoch filled), null otherwise; the caller then
+  // compresses and writes it.
+  std::unique_ptr<DiffsChunk> filled(DiffsChunk* chunk, std::size_t epochs);
   // Fills the chunk's UTC times and brings its series to the chunk length,
   // for compress(): on one thread, before it.
   void prepare(DiffsChunk* chunk) const;
@@ -132,7 +142,7 @@ class DiffsFile {
   // Frees the values of `chunk`, every variable compressed: from now on only
   // its stored chunks are written (but for the tests' writes through HDF5's
   // filters, which keep them), and the chunks waiting to be written in
-  // order hold no more than that. add() makes room again when it reuses it.
+  // order hold no more than that. chunk_of() makes room again when it reuses it.
   void drop_values(DiffsChunk* chunk) const;
 
   // Writes the compressed chunk, which must be the next in product order,
@@ -177,7 +187,9 @@ class DiffsFile {
   std::int64_t h5_file_ = -1;
   std::array<std::int64_t, kDiffsVariables> h5_variables_;
 
-  std::unique_ptr<DiffsChunk> filling_;  // the chunk add() fills
+  // The chunks being filled, made by chunk_of and handed on by filled().
+  std::mutex filling_mutex_;
+  std::vector<std::unique_ptr<DiffsChunk>> filling_;
   // Chunks written, kept for reuse so that their memory is allocated once.
   std::mutex spare_mutex_;
   std::vector<std::unique_ptr<DiffsChunk>> spare_;

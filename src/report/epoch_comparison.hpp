@@ -40,7 +40,8 @@ struct EpochSlice {
 // whose geodetic conversion calls for the end of the process
 // (slice->exit_status set; that epoch has no outcome nor report text).
 // With `with_differences`, slice->differences gets each epoch's differences
-// too (the interpolation then computes the velocity as well).
+// too (the interpolation then computes the velocity as well), and with
+// `with_signature_terms` their signature_terms (else left as they are).
 // Thread-safe for distinct slices: `header`, `orbit` and `gaps` are only read.
 void compare_slice(const ProductHeader& header, const OrbitView& orbit, const OrbitGapCheck& gaps, EpochSlice* slice,
-                   bool with_differences);
+                   bool with_differences, bool with_signature_terms);

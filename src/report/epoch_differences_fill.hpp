@@ -17,6 +17,8 @@
 // frame; and what the estimates take beside it: the epoch, the altitude
 // difference, the orbit's altitude rate (its velocity along the ellipsoid's
 // normal at its own latitude and longitude) and that normal's along-track
-// component. Leaves `status` as it is.
+// component; with `signature_terms`, what the signatures take of it (else
+// signature_terms is left as it is). Leaves `status` as it is.
 void fill_compared_outcome(const ProductHeader& header, const ProductSlice& product, std::size_t k,
-                           const ReportRow& row, const double xyz[3], const double vel[3], EpochDifferences* outcome);
+                           const ReportRow& row, const double xyz[3], const double vel[3], bool signature_terms,
+                           EpochDifferences* outcome);

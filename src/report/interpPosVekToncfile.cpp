@@ -19,9 +19,14 @@
 //      same to the bit whatever the number of threads. With a -diffs file,
 //      its epochs are added to the file's chunks as well, and the chunks
 //      they complete go on with the slice;
-//   4. compress, parallel: those chunks compressed, each chunk's variables
+//   4. estimate, serial and in slice order: with a summary, what stage 2
+//      took of each compared epoch added to the estimates, epoch by epoch;
+//   5. sign, serial and in slice order: with the signatures, the sums stage
+//      2 formed of them merged (orbit_signatures.hpp). Stages 3, 4 and 5
+//      each work on a slice of their own side by side;
+//   6. compress, parallel: those chunks compressed, each chunk's variables
 //      side by side (diffs_file.hpp);
-//   5. store, serial in any order: the chunks written to the file in
+//   7. store, serial in any order: the chunks written to the file in
 //      product order, each as soon as those before it are written.
 // A slice that could not be read, or an epoch whose conversion calls for the
 // end of the process, stops the pipeline at stage 3, after everything before
@@ -88,7 +93,7 @@ constexpr std::size_t kReportBytesPerEpoch = 192;
 // one more being read or written meanwhile; a single thread does one thing
 // at a time and needs one. With a -diffs file, a slice that completes one of
 // the file's chunks is held while the chunk is compressed, but the slices
-// after it are not: stage 5 takes the slices in any order and writes the
+// after it are not: stage 7 takes the slices in any order and writes the
 // chunks in product order (ordered_chunks.hpp). kDiffsExtraSlices more keep
 // the reading going meanwhile. They are few and do not grow with the
 // threads, since a slice holds some 0.7 MB: on 15 threads the 20 Hz day
@@ -107,6 +112,16 @@ std::size_t slices_in_flight(std::size_t threads, bool diffs) {
 // epochs on 15 threads), and a slice of 512 epochs still takes some 0.3 ms
 // of work against microseconds to pass through the pipeline.
 constexpr std::size_t kEpochsInFlight = 12288;
+// With a summary or a -diffs file, a slice holds each epoch's differences
+// and what the estimates take of them as well (EpochDifferences, 200 bytes,
+// and 56), some 600 bytes an epoch in all: its epochs in flight are fewer
+// in that proportion, so that the slices keep to the same 4 MB.
+constexpr std::size_t kSliceBytesPerEpoch = 340;
+constexpr std::size_t kDifferencesBytesPerEpoch = 256;
+std::size_t epochs_in_flight(bool with_differences) {
+  return with_differences ? kEpochsInFlight * kSliceBytesPerEpoch / (kSliceBytesPerEpoch + kDifferencesBytesPerEpoch)
+                          : kEpochsInFlight;
+}
 
 // One variable of a chunk of the -diffs file, for the task that compresses
 // it. The job reaches its task inside the oneTBB library, which
@@ -237,13 +252,22 @@ struct SliceInFlight : EpochSlice {
   // The product's stored chunks that the slice's epochs lie in, read by
   // stage 1 and decoded by stage 2.
   StoredSlice stored;
+  // The -diffs file's chunks this slice's epochs were filled into by stage
+  // 2, each with the number of them, for stage 3 to count in order.
+  std::vector<std::pair<DiffsChunk*, std::size_t>> diffs_filled;
   // The -diffs file's chunks that this slice's epochs completed, to be
   // compressed and written.
   std::vector<std::unique_ptr<DiffsChunk>> diffs_chunks;
-  // With the signatures: the compared epochs' terms, and their sums by
-  // seconds, formed by stage 2 for stage 3 to merge.
+  // With a summary: what the compared epochs add to the estimates, and with
+  // the signatures their terms and their sums by seconds, formed by stage 2
+  // for stage 4 to add in order.
+  std::vector<DifferenceEstimates::EstimateTerms> estimate_terms;
   std::vector<PairTerms> signature_terms;
   SignatureSums signature_sums;
+  // Set by stage 3: the slice's outcomes went into the totals (the run did
+  // not stop before it), and stages 4 and 5 are to add its estimates and
+  // signatures.
+  bool written = false;
 };
 
 // The slices in flight, recycled so that their memory is allocated once.
@@ -284,14 +308,34 @@ struct Stop {
   int exit_status = -1;  // not -1: an epoch called for the end of the process with this status
 };
 
-// The signatures' sums of the compared epochs of `slice`, for `signatures`
-// to merge in slice order; formed on the slice's thread.
-void reduce_signatures(const SignatureAccumulator& signatures, SliceInFlight* slice) {
-  slice->signature_terms.clear();
-  for (const EpochDifferences& e : slice->differences) {
-    if (e.status == EpochStatus::kCompared) slice->signature_terms.push_back(e.signature_terms);
+// Fills the epochs of `slice` into the chunks of `diffs` they lie in, noting
+// each chunk and its number of them; on the slice's thread.
+void fill_diffs(DiffsFile& diffs, SliceInFlight* slice) {
+  slice->diffs_filled.clear();
+  const std::size_t first = slice->product.first;
+  for (std::size_t k = 0; k < slice->outcomes.size(); ++k) {
+    const std::size_t epoch = first + k;
+    if (slice->diffs_filled.empty() || epoch >= slice->diffs_filled.back().first->first +
+                                                   slice->diffs_filled.back().first->count) {
+      slice->diffs_filled.emplace_back(diffs.chunk_of(epoch), 0);
+    }
+    diffs.fill(slice->diffs_filled.back().first, epoch, slice->outcomes[k], slice->differences[k]);
+    ++slice->diffs_filled.back().second;
   }
-  signatures.reduce(slice->signature_terms, &slice->signature_sums);
+}
+
+// What the compared epochs of `slice` add to the estimates and, when not
+// null, to `signatures` (their sums by seconds), for stage 4 to add in
+// slice order; formed on the slice's thread.
+void gather_summary_terms(const SignatureAccumulator* signatures, SliceInFlight* slice) {
+  slice->estimate_terms.clear();
+  slice->signature_terms.clear();
+  DifferenceEstimates::EstimateTerms terms;
+  for (const EpochDifferences& e : slice->differences) {
+    if (DifferenceEstimates::terms_of(e, &terms)) slice->estimate_terms.push_back(terms);
+    if (signatures != nullptr && e.status == EpochStatus::kCompared) slice->signature_terms.push_back(e.signature_terms);
+  }
+  if (signatures != nullptr) signatures->reduce(slice->signature_terms, &slice->signature_sums);
 }
 
 // "TAI a = DATE to TAI b = DATE" for the span [first, last] (TAI s).
@@ -366,21 +410,24 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     const std::size_t threads = std::min(static_cast<std::size_t>(std::max(settings.threads, 1)),
                                          std::max<std::size_t>(slices / slices_per_thread, 1));
     const std::size_t in_flight = slices_in_flight(threads, diffs != nullptr);
-    // The slices shorten as the threads grow, so that the epochs in flight stay within kEpochsInFlight.
-    if (settings.slice_epochs == 0 && in_flight * per_slice > kEpochsInFlight) {
-      per_slice = slice_epochs(reader.chunk_epochs(), std::max<std::size_t>(kEpochsInFlight / in_flight, 1));
+    // The slices shorten as the threads grow, so that the epochs in flight stay within epochs_in_flight.
+    const std::size_t most_in_flight = epochs_in_flight(with_differences);
+    if (settings.slice_epochs == 0 && in_flight * per_slice > most_in_flight) {
+      per_slice = slice_epochs(reader.chunk_epochs(), std::max<std::size_t>(most_in_flight / in_flight, 1));
     }
     reader.cache_for_slices(per_slice);
     SlicePool pool(in_flight, per_slice * kReportBytesPerEpoch);
     std::mutex reading;                  // held by stage 1
     std::size_t next_epoch = 0;          // stage 1 only
     bool read_failed = false;            // stage 1 only
-    std::atomic<bool> stopping = false;  // set by stages 3 and 5, read by stages 1 to 3
+    std::atomic<bool> stopping = false;  // set by stages 3 and 7, read by stages 1 to 3
     std::mutex writing;                  // held by stage 3, and by this thread after the pipeline
     Stop stop;                           // stage 3 only, then read after the pipeline
-    std::mutex storing;                  // held by stage 5, and by this thread after the pipeline
-    bool diffs_failed = false;           // stage 5 only: a chunk of the -diffs file could not be written
-    OrderedChunks compressed_chunks;     // stage 5 only: the -diffs file's chunks compressed, to be written
+    std::mutex estimating;               // held by stage 4, and by this thread after the pipeline
+    std::mutex signing;                  // held by stage 5, and by this thread after the pipeline
+    std::mutex storing;                  // held by stage 7, and by this thread after the pipeline
+    bool diffs_failed = false;           // stage 7 only: a chunk of the -diffs file could not be written
+    OrderedChunks compressed_chunks;     // stage 7 only: the -diffs file's chunks compressed, to be written
 
     // The next slice read, or null when there is none to read.
     const auto read = [&]() -> SliceInFlight* {
@@ -405,8 +452,9 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
         // The stored chunks are decoded here, outside the library's lock.
         slice->read_status = reader.finish(&slice->stored, slice->product.values());
         if (slice->read_status == 0) {
-          compare_slice(header, orbit, gaps, slice, with_differences);
-          if (signatures != nullptr) reduce_signatures(*signatures, slice);
+          compare_slice(header, orbit, gaps, slice, with_differences, signatures != nullptr);
+          if (summary != nullptr) gather_summary_terms(signatures, slice);
+          if (diffs != nullptr) fill_diffs(*diffs, slice);
         }
       }
       slice->hand_on();
@@ -423,18 +471,33 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
           if (!slice->diagnostics.empty()) std::fwrite(slice->diagnostics.data(), 1, slice->diagnostics.size(), stderr);
           stdout_write(slice->report.data(), slice->report.size());
           for (const EpochOutcome& outcome : slice->outcomes) totals.add(outcome);
-          if (signatures != nullptr) signatures->merge(slice->signature_sums);
-          for (std::size_t k = 0; k < slice->differences.size(); ++k) {
-            summary->estimates.add(slice->differences[k]);
-            if (diffs == nullptr) continue;
-            if (std::unique_ptr<DiffsChunk> chunk = diffs->add(slice->outcomes[k], slice->differences[k])) {
-              slice->diffs_chunks.push_back(std::move(chunk));
+          for (const auto& [chunk, epochs] : slice->diffs_filled) {
+            if (std::unique_ptr<DiffsChunk> done = diffs->filled(chunk, epochs)) {
+              slice->diffs_chunks.push_back(std::move(done));
             }
           }
+          slice->written = true;
           stop.exit_status = slice->exit_status;
         }
         if (stop.read_status != 0 || stop.exit_status >= 0) stopping.store(true, std::memory_order_relaxed);
       }
+      slice->hand_on();
+      return slice;
+    };
+    const auto estimate = [&](SliceInFlight* slice) -> SliceInFlight* {
+      std::lock_guard<std::mutex> lock(estimating);
+      slice->take_over();
+      if (slice->written && summary != nullptr) {
+        for (const DifferenceEstimates::EstimateTerms& terms : slice->estimate_terms) summary->estimates.add(terms);
+      }
+      slice->hand_on();
+      return slice;
+    };
+    const auto sign = [&](SliceInFlight* slice) -> SliceInFlight* {
+      std::lock_guard<std::mutex> lock(signing);
+      slice->take_over();
+      if (slice->written && signatures != nullptr) signatures->merge(slice->signature_sums);
+      slice->written = false;
       slice->hand_on();
       return slice;
     };
@@ -461,7 +524,7 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     };
 
     if (threads == 1) {
-      while (SliceInFlight* slice = read()) store(compress(write(compare(slice))));
+      while (SliceInFlight* slice = read()) store(compress(sign(estimate(write(compare(slice))))));
     } else {
       // Waits, when it goes, for the worker threads to end: the process may
       // end right after the pipeline, and is then left with one thread.
@@ -482,6 +545,10 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
                              tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::parallel, compare) &
                              tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::serial_in_order,
                                                                               write) &
+                             tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::serial_in_order,
+                                                                              estimate) &
+                             tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::serial_in_order,
+                                                                              sign) &
                              tbb::make_filter<SliceInFlight*, SliceInFlight*>(tbb::filter_mode::parallel, compress) &
                              tbb::make_filter<SliceInFlight*, void>(tbb::filter_mode::serial_out_of_order, store));
         });
@@ -494,6 +561,8 @@ int interpPosVekToncfile(const char* path, const OrbitTable& table, RunSummary* 
     {
       const std::lock_guard<std::mutex> read_lock(reading);
       const std::lock_guard<std::mutex> write_lock(writing);
+      const std::lock_guard<std::mutex> estimate_lock(estimating);
+      const std::lock_guard<std::mutex> sign_lock(signing);
       const std::lock_guard<std::mutex> store_lock(storing);
     }
     if (stop.read_status != 0) reader.fail(stop.read_status, stop.read_fault);

@@ -155,7 +155,7 @@ void form_rows(const PairTerms& t, std::size_t p, EpochRows* rows) {
 
 // Adds `count` values of `rows` to `into`, element by element, as
 // BlockEquations adds an epoch's terms.
-void add_rows(double* into, const double* rows, std::size_t count) {
+void accumulate_rows(double* into, const double* rows, std::size_t count) {
   for (std::size_t j = 0; j < count; ++j) into[j] += rows[j];
 }
 
@@ -165,7 +165,9 @@ std::int64_t second_of(double ttai) { return static_cast<std::int64_t>(std::floo
 }  // namespace
 
 void SignatureSums::clear() {
-  head_.clear();
+  head_ttai_.clear();
+  head_radial_.clear();
+  head_helmert_.clear();
   seconds_.clear();
   radial_.clear();
   helmert_.clear();
@@ -192,13 +194,21 @@ SignatureAccumulator::Day& SignatureAccumulator::day_equations(std::int64_t day)
   return days_.emplace_back(Day{day, BlockEquations(kRadialUnknowns)});
 }
 
+void SignatureAccumulator::add_rows(double ttai, const double* radial, const double* helmert) {
+  radial_.add(ttai, radial, radial + kRadialUnknowns);
+  largest_ttai_ = std::max(largest_ttai_, std::fabs(ttai));
+  if (second_has_day_) {
+    Day& d = day_equations(second_day_);
+    d.radial.add(ttai, radial, radial + kRadialUnknowns);
+    d.largest_ttai = std::max(d.largest_ttai, std::fabs(ttai));
+  }
+  helmert_.add(ttai, helmert, helmert + helmert_.unknowns());
+}
+
 void SignatureAccumulator::add(const PairTerms& t) {
   if (!t.usable) return;
-  const std::size_t p = helmert_.unknowns();
   EpochRows rows;
-  form_rows(t, p, &rows);
-  radial_.add(t.ttai, rows.radial.data(), rows.radial.data() + kRadialUnknowns);
-  largest_ttai_ = std::max(largest_ttai_, std::fabs(t.ttai));
+  form_rows(t, helmert_.unknowns(), &rows);
   // The day of the epoch's second, from the second's first epoch.
   const std::int64_t second = second_of(t.ttai);
   if (!in_second_ || second != second_) {
@@ -206,12 +216,7 @@ void SignatureAccumulator::add(const PairTerms& t) {
     second_ = second;
     second_has_day_ = day_of(t.ttai, &second_day_);
   }
-  if (second_has_day_) {
-    Day& d = day_equations(second_day_);
-    d.radial.add(t.ttai, rows.radial.data(), rows.radial.data() + kRadialUnknowns);
-    d.largest_ttai = std::max(d.largest_ttai, std::fabs(t.ttai));
-  }
-  helmert_.add(t.ttai, rows.helmert.data(), rows.helmert.data() + p);
+  add_rows(t.ttai, rows.radial.data(), rows.helmert.data());
 }
 
 void SignatureAccumulator::reduce(std::span<const PairTerms> terms, SignatureSums* sums) const {
@@ -219,15 +224,21 @@ void SignatureAccumulator::reduce(std::span<const PairTerms> terms, SignatureSum
   const std::size_t p = helmert_.unknowns();
   const std::size_t helmert_stride = stride_of(p);
   bool head = true;
-  std::int64_t head_second = 0;
   EpochRows rows;
   for (const PairTerms& t : terms) {
     if (!t.usable) continue;
     const std::int64_t second = second_of(t.ttai);
     if (head) {
-      if (sums->head_.empty()) head_second = second;
-      if (second == head_second) {
-        sums->head_.push_back(t);
+      if (sums->head_ttai_.empty()) {
+        sums->head_second_ = second;
+        sums->head_has_day_ = day_of(t.ttai, &sums->head_day_);
+      }
+      if (second == sums->head_second_) {
+        form_rows(t, p, &rows);
+        sums->head_ttai_.push_back(t.ttai);
+        sums->head_radial_.insert(sums->head_radial_.end(), rows.radial.begin(), rows.radial.end());
+        sums->head_helmert_.insert(sums->head_helmert_.end(), rows.helmert.begin(),
+                                   rows.helmert.begin() + static_cast<std::ptrdiff_t>(helmert_stride));
         continue;
       }
       head = false;
@@ -245,8 +256,8 @@ void SignatureAccumulator::reduce(std::span<const PairTerms> terms, SignatureSum
     ++s.sums.epochs;
     s.largest_ttai = std::max(s.largest_ttai, std::fabs(t.ttai));
     form_rows(t, p, &rows);
-    add_rows(sums->radial_.data() + sums->radial_.size() - kRadialStride, rows.radial.data(), kRadialStride);
-    add_rows(sums->helmert_.data() + sums->helmert_.size() - helmert_stride, rows.helmert.data(), helmert_stride);
+    accumulate_rows(sums->radial_.data() + sums->radial_.size() - kRadialStride, rows.radial.data(), kRadialStride);
+    accumulate_rows(sums->helmert_.data() + sums->helmert_.size() - helmert_stride, rows.helmert.data(), helmert_stride);
   }
 }
 
@@ -266,8 +277,17 @@ void SignatureAccumulator::add_second(const SignatureSums::Second& s, const doub
 }
 
 void SignatureAccumulator::merge(const SignatureSums& sums) {
-  for (const PairTerms& t : sums.head_) add(t);
   const std::size_t helmert_stride = stride_of(helmert_.unknowns());
+  if (!sums.head_ttai_.empty() && (!in_second_ || sums.head_second_ != second_)) {
+    in_second_ = true;
+    second_ = sums.head_second_;
+    second_has_day_ = sums.head_has_day_;
+    second_day_ = sums.head_day_;
+  }
+  for (std::size_t i = 0; i < sums.head_ttai_.size(); ++i) {
+    add_rows(sums.head_ttai_[i], sums.head_radial_.data() + i * kRadialStride,
+             sums.head_helmert_.data() + i * helmert_stride);
+  }
   for (std::size_t i = 0; i < sums.seconds_.size(); ++i) {
     add_second(sums.seconds_[i], sums.radial_.data() + i * kRadialStride, sums.helmert_.data() + i * helmert_stride);
   }

@@ -104,8 +104,14 @@ class SignatureSums {
     std::int64_t day = 0;       // days since 1970-01-01, UTC
   };
   // The usable epochs of the first second, added one by one: that second may
-  // have begun in the epochs before.
-  std::vector<PairTerms> head_;
+  // have begun in the epochs before. Their epochs, their rows (radial, then
+  // Helmert, a stride each) and the day of the first.
+  std::vector<double> head_ttai_;
+  std::vector<double> head_radial_;
+  std::vector<double> head_helmert_;
+  std::int64_t head_second_ = 0;
+  bool head_has_day_ = false;
+  std::int64_t head_day_ = 0;
   std::vector<Second> seconds_;  // the seconds after it, in time order
   std::vector<double> radial_;   // the radial fit's sums, a stride per second
   std::vector<double> helmert_;  // the Helmert fit's sums, a stride per second
@@ -154,6 +160,9 @@ class SignatureAccumulator {
   bool day_of(double ttai, std::int64_t* day) const;
   // The equations of the UTC day `day`, made when it first comes.
   Day& day_equations(std::int64_t day);
+  // Adds the rows of the usable epoch `ttai` to every fit, in the day of its
+  // second (in_second_ and the members after it, set).
+  void add_rows(double ttai, const double* radial, const double* helmert);
   // Adds one second's sums (SignatureSums) to every fit.
   void add_second(const SignatureSums::Second& second, const double* radial, const double* helmert);
 

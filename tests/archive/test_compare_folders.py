@@ -12,7 +12,7 @@ import sys
 
 import pytest
 
-from quelmar_tools import compare_page, compare_plan, compare_table, compare_trends, describe, formats
+from quelmar_tools import compare_options, compare_page, compare_plan, compare_table, compare_trends, describe, formats
 from test_check_archive import PROGRAM, needs_programs, posvek_to_sp3
 
 QUELMAR = os.environ.get("QUELMAR_EXE", "")
@@ -146,6 +146,9 @@ def test_table_of_every_pair(compared):
         (s3a, "sp3/s3a.sp3", "s3a.sp3")))
     with open(os.path.join(out, "orbits-left-out.tsv")) as stream:
         assert stream.read() == "folder\torbit_file\treason\n%s\tnotes.txt\t%s\n" % (other, no_orbit())
+    # Without quelmar's options, the record of the comparison is the two folders alone.
+    with open(os.path.join(out, "comparison.json")) as stream:
+        assert stream.read() == json.dumps({"reference_dir": ref, "other_dir": other}) + "\n"
 
 
 @needs_programs
@@ -157,6 +160,7 @@ def test_page_and_trends(compared):
                  "<span>3 pairs</span>", "compared: <b>2</b>", "nothing compared: <b>0</b>", "failed: <b>1</b>",
                  "orbit files left out</dt><dd>1 (orbits-left-out.tsv)"]:
         assert text in page
+    assert "pairs compared by" not in page
     for name, _ in compare_page.TREND_PLOTS:
         assert os.path.isfile(os.path.join(out, name)) and '<img src="%s"' % name in page
     rows = re.findall(r"<tr( class=\"[a-z]+\")?><td class=\"name\">([^<]*)</td><td class=\"name\">([^<]*)</td>",
@@ -183,6 +187,32 @@ def test_page_and_trends(compared):
         p.pair = None
     fig = compare_trends.draw(folder, *compare_trends.SERIES[1], os.path.join(w, "empty.png"))
     assert [t.get_text() for t in fig.axes[0].texts] == ["No pair of this comparison has this figure"]
+    fig = compare_trends.draw_by_day(folder, os.path.join(w, "no-days.png"))
+    assert [t.get_text() for t in fig.axes[0].texts] == ["No pair of this comparison has this figure"]
+
+
+@needs_programs
+def test_trend_of_the_days_draws_every_pairs_days(compared):
+    # Each pair's two hours are 18 s of the day before (too few epochs to fit) and the rest of their day: one
+    # point of each figure per pair, at the day's middle, with 2 standard errors; the failed pair's (2 km) too.
+    w, _, _, out, _ = compared
+    folder = compare_page.load_comparison(out)
+    fig = compare_trends.draw_by_day(folder, os.path.join(w, "days.png"))
+    ax = fig.axes[0]
+    bias = ax.containers[0]
+    expected = []
+    for p in folder.pairs:
+        with open(os.path.join(out, p.name + ".summary.json")) as stream:
+            days = json.load(stream)["pairs"][0]["signatures"]["radial_fit_by_day"]
+        assert len(days) == 2 and days[0]["bias_mm"]["value"] is None
+        estimate = days[1]["bias_mm"]
+        expected.append((days[1]["day"] + " 11", estimate["value"], 2 * estimate["standard_error"]))
+    line, _, (bars,) = bias.lines
+    assert [(x.strftime("%Y-%m-%d %H"), y) for x, y in zip(line.get_xdata(), line.get_ydata())] == [
+        e[:2] for e in expected]
+    assert [s[1][1] - s[0][1] for s in bars.get_segments()] == pytest.approx([2 * e[2] for e in expected])
+    assert ax.get_title(loc="left") == "Radial fit of each UTC day, ±2 standard errors — 3 days from 3 of 3 pairs"
+    assert os.path.isfile(os.path.join(out, "trend-compare-by-day.png"))
 
 
 def estimate(value, error):
@@ -251,18 +281,36 @@ def test_pairs_need_overlapping_spans():
     pairs = compare_plan.pair_orbits([a], others, "/r", "/o")
     assert [(p.name, p.args, p.reference, p.other) for p in pairs] == [
         ("a.pos__in.pos", ["--compare", "/r/a.pos", "/o/in.pos"], "a.pos", "in.pos")]
+    # quelmar's options of a comparison come after the files and -sat, as given.
+    several = orbit("/o/two.sp3", ["L39", "L74"], ["Jason-3", "Sentinel-3A"], "sp3", 50.0, 150.0)
+    pairs = compare_plan.pair_orbits([a], [several], "/r", "/o", ["-frame", "inertial", "-step", "0.5"])
+    assert [p.args for p in pairs] == [
+        ["--compare", "/r/a.pos", "/o/two.sp3", "-sat", sat, "-frame", "inertial", "-step", "0.5"]
+        for sat in ("L39", "L74")]
+
+
+COMPARE_TAKES = ("--compare takes REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N] [-frame NAME] [-helmert N] "
+                 "[-step S]")
 
 
 @pytest.mark.parametrize("args, message", [
-    (["--compare", "r", "o"], "ERROR: --compare takes REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]"),
+    (["--compare", "r", "o"], "ERROR: " + COMPARE_TAKES),
     (["--compare", "r", "o", "out", "--jobs", "0"], "ERROR: --jobs takes a number of batch processes, 1 or more, "
                                                     "not '0'"),
-    (["--compare", "r", "o", "out", "--slurm"], "ERROR: --compare takes REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR "
-                                                "[--jobs N]"),
+    (["--compare", "r", "o", "out", "--slurm"], "ERROR: " + COMPARE_TAKES),
     (["--compare", "r", "r", "out"], "ERROR: The two orbit folders are one, %s: each orbit would be compared "
                                      "with itself"),
     (["--compare", "r", "x", "out"], "ERROR: No folder x"),
     (["--compaer", "r", "o", "out"], "ERROR: Unknown option --compaer (did you mean --compare?)"),
+    # quelmar's options of a comparison, refused as quelmar refuses them, before anything is done
+    (["--compare", "r", "o", "out", "-frame", "Inertial"], 'ERROR: -frame takes earth-fixed or inertial, not '
+                                                          '"Inertial"'),
+    (["--compare", "r", "o", "out", "--jobs", "2", "--helmert", "6"], 'ERROR: -helmert takes 3 or 7, not "6"'),
+    (["--compare", "r", "o", "out", "-helmert", "7", "-step", "0"], 'ERROR: -step takes a number of seconds above '
+                                                                  '0, not "0"'),
+    (["--compare", "r", "o", "out", "-step"], "ERROR: -step needs a value: a number of seconds above 0"),
+    (["--compare", "r", "o", "out", "-frame=inertial"], "ERROR: " + COMPARE_TAKES),
+    (["--compare", "r", "o", "out", "-sat", "L74"], "ERROR: " + COMPARE_TAKES),
 ])
 def test_command_line_faults(tmp_path, args, message):
     for d in ("r", "o"):
@@ -305,3 +353,51 @@ def test_plots_draw_each_pair_from_its_diffs_file(compared, tmp_path):
         page = stream.read()
     assert '<a href="%s.diffs.nc">diffs</a> <a href="%s.plot.png">plot</a>' % (name, name) in page
 
+
+
+# Values of -step, each spelt as quelmar's strtod reads it or not: the archive check must refuse what
+# quelmar refuses, and no more, or every pair would fail.
+STEPS = ["60", " 60", "60 ", "+0.5", ".5", "5.", "1e2", "1e", "1_0", "0x10", "0x1p-3", "0x", "-5", "0", "1e999",
+         "1e-310", "inf", "nan", ""]
+
+
+@needs_programs
+def test_step_values_are_quelmars(tmp_path):
+    missing = str(tmp_path / "missing")
+    refusal = re.compile(r'ERROR: -step takes a number of seconds above 0, not ".*"\n')
+    for value in STEPS:
+        run = subprocess.run([QUELMAR, "--compare", missing, missing, "-step", value], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, universal_newlines=True)
+        refused_by_quelmar = bool(refusal.match(run.stderr))
+        assert refused_by_quelmar or run.stderr.startswith("ERROR: Could not open source"), (value, run.stderr)
+        assert compare_options.passed_option("-step").accepts(value) == (not refused_by_quelmar), value
+
+
+@needs_programs
+def test_options_pass_to_each_pair(compared, tmp_path):
+    # quelmar's options of a comparison reach each pair's run in their own order, whatever the command
+    # line's (a later value winning, as in quelmar), and are recorded in comparison.json and on the page.
+    _, ref, other, _, _ = compared
+    out = str(tmp_path / "out")
+    result = run(["--compare", os.path.join(ref, "sp3"), other, out, "-step", "30", "--frame", "inertial",
+                  "-helmert", "3", "--jobs", "1", "-helmert", "7"])
+    assert (result.returncode, result.stderr) == (0, left_out_warning(other))
+    name = "s3a.sp3__s3a.sp3__Sentinel-3A"
+    options = ["-frame", "inertial", "-helmert", "7", "-step", "30"]
+    with open(os.path.join(out, "list-0.tsv")) as stream:
+        assert stream.read().splitlines() == ["\t".join(
+            [os.path.join(out, name), "--compare", os.path.join(ref, "sp3", "s3a.sp3"), os.path.join(other, "s3a.sp3")]
+            + options)]
+    with open(os.path.join(out, name + ".summary.json")) as stream:
+        summary = json.load(stream)
+    assert (summary["frame"], summary["helmert_parameters"], summary["step_s"], summary["epochs"]) == (
+        "inertial", 7, 30.0, "grid")
+    # The grid's whole multiples of 30 s TAI within the reference's 7200 s, which begin and end at 19 s past one.
+    assert FIRST_TAI["2024-03-05"] % 30 == 19 and summary["pairs"][0]["epochs"]["compared"] == SPAN_S // 30
+    with open(os.path.join(out, "comparison.json")) as stream:
+        assert json.load(stream) == {"reference_dir": os.path.join(ref, "sp3"), "other_dir": other,
+                                     "options": options}
+    with open(os.path.join(out, "index.html"), encoding="utf-8") as stream:
+        page = stream.read()
+    assert ("<dt>pairs compared by</dt><dd>quelmar --compare REFERENCE OTHER -frame inertial -helmert 7 -step 30"
+            "</dd>") in page

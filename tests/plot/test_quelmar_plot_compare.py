@@ -178,3 +178,79 @@ def test_what_is_no_comparisons_diffs_file_is_refused(translated):
         else:
             assert err.startswith("quelmar-plot: cannot take the radial fit from %s: " % name("r.txt"))
     assert not (w / "x.png").exists()
+
+
+def day_points(ax):
+    """(label, [(date and hour, value, lower end, upper end)]) of each errorbar series on `ax`."""
+    found = []
+    for container in ax.containers:
+        line, _, (bars,) = container.lines
+        points = [(x.strftime("%Y-%m-%d %H"), y, segment[0][1], segment[1][1])
+                  for x, y, segment in zip(line.get_xdata(), line.get_ydata(), bars.get_segments())]
+        found.append((container.get_label(), points))
+    return found
+
+
+@needs_programs
+def test_days_of_the_summary_are_drawn_with_two_standard_errors(translated):
+    # The two hours from 00:00:00 GPS are 18 s of 2024-02-29 UTC (two epochs: no fit) and the rest of 2024-03-01:
+    # one point of each figure, at the day's middle, its bars 2 standard errors each way.
+    w = translated
+    comparison = cp.read_comparison(str(w / "d.nc"), None)
+    fit = cp.summary_fit(str(w / "s.json"), 1, 2)
+    days = json.loads((w / "s.json").read_text())["pairs"][0]["signatures"]["radial_fit_by_day"]
+    assert [(d["day"], d["epochs"], d["bias_mm"]["value"] is None) for d in days] == [
+        ("2024-02-29", 2, True), ("2024-03-01", 719, False)]
+    ax = {a.get_label(): a for a in cp.compare_figure(comparison, fit, "t").axes}["days"]
+    bias, once = days[1]["bias_mm"], days[1]["once_per_revolution"]["amplitude_mm"]
+    expected = [("bias", [("2024-03-01 11", bias["value"], bias["value"] - 2 * bias["standard_error"],
+                           bias["value"] + 2 * bias["standard_error"])]),
+                ("once per revolution", [("2024-03-01 13", once["value"], once["value"] - 2 * once["standard_error"],
+                                          once["value"] + 2 * once["standard_error"])])]
+    assert day_points(ax) == expected
+    assert ax.get_title() == "radial fit of each UTC day, ±2 standard errors (summary): 1 of 2 days fitted"
+    # Without the summary the fit is made here, which has no days; a summary without days draws none. Neither is
+    # a fault: the picture is drawn, and nothing is said on standard error.
+    summary = json.loads((w / "s.json").read_text())
+    summary["pairs"][0]["signatures"]["radial_fit_by_day"] = []
+    (w / "no-days.json").write_text(json.dumps(summary))
+    here = cp.fit_radial(comparison.components_mm["radial_difference"], comparison.latitude_argument_deg, np)
+    for made, note in ((here, "The fits of each UTC day come from the comparison's summary (--summary FILE)."),
+                       (cp.summary_fit(str(w / "no-days.json"), 1, 2), "The summary holds no fit of a UTC day.")):
+        ax = {a.get_label(): a for a in cp.compare_figure(comparison, made, "t").axes}["days"]
+        assert (ax.containers, [t.get_text() for t in ax.texts]) == ([], [note])
+    assert plot("-o", w / "no-days.svg", "--summary", w / "no-days.json", w / "d.nc") == (0, "", "")
+    assert "The summary holds no fit of a UTC day." in (w / "no-days.svg").read_text()
+
+
+def test_days_read_leniently_and_a_day_too_short_does_not_widen_the_axis():
+    from matplotlib import dates
+    from matplotlib.figure import Figure
+    from quelmar_tools import compare_days
+
+    def day(date, bias, once=None, epochs=86400):
+        return {"day": date, "epochs": epochs, "bias_mm": bias,
+                "once_per_revolution": {"amplitude_mm": once, "phase_deg": None}}
+
+    pair = {"signatures": {"radial_fit_by_day": [
+        day("2024-02-29", {"value": 40.0, "standard_error": 900.0}, epochs=2),  # a few seconds: metres of error
+        day("2024-03-01", {"value": 1.0, "standard_error": 0.25}, {"value": 2.0, "standard_error": 0.5}),
+        day("2024-03-02", {"value": 1.5, "standard_error": None}, {"value": True, "standard_error": 0.5}),
+        day("2024-03-03", None, {"value": None, "standard_error": None}),
+        {"day": "3 March"}, "not a day"]}}
+    days = compare_days.days_of(pair)
+    assert [(d.day.isoformat(), d.epochs, d.estimates) for d in days] == [
+        ("2024-02-29", 2, ((40.0, 900.0), (None, None))), ("2024-03-01", 86400, ((1.0, 0.25), (2.0, 0.5))),
+        ("2024-03-02", 86400, ((1.5, None), (None, None))), ("2024-03-03", 86400, ((None, None), (None, None)))]
+    assert compare_days.fitted(days) == 3
+    ax = Figure().add_subplot()
+    # Of the bars 1800, 0.5, 0 and 1 mm long, the first is beyond ten times their median: its point is on the
+    # axis, its bar runs beyond it. Every day is on the axis whole.
+    assert compare_days.draw_days(ax, days) == 1
+    low, high = ax.get_ylim()
+    assert low < 0.5 and 40.0 < high < 42.0
+    assert [n.isoformat() for n in dates.num2date(ax.get_xlim())] == [
+        "2024-02-29T00:00:00+00:00", "2024-03-04T00:00:00+00:00"]
+    assert [c.get_label() for c in ax.containers] == ["bias", "once per revolution"]
+    assert compare_days.draw_days(Figure().add_subplot(), days[3:]) == 0
+    assert compare_days.days_of({"signatures": None}) == [] == compare_days.days_of(None)

@@ -83,6 +83,10 @@ TEST(Describe, EveryKindOfFileInOneCall) {
   place(dir, "broken/damaged_netcdf3.nc", "damaged.nc");
   place(dir, "broken/orbit_out_of_order.pos", "disorder.pos");
   place(dir, "broken/orbit_garbage.bin", "garbage.bin");
+  // A zip archive of two orbit files, of which none is read for the other.
+  place(dir, "eof/s1a_poeorb_prefixed.EOF", "a.EOF");
+  place(dir, "eof/s1a_poeorb_prefixed.EOF", "b.EOF");
+  ASSERT_EQ(run_program("/bin/sh", {"-c", "zip -q two.zip a.EOF b.EOF"}, dir.path()).status, 0);
 
   const struct {
     const char* path;
@@ -140,6 +144,8 @@ TEST(Describe, EveryKindOfFileInOneCall) {
        R"({"path":"disorder.pos","kind":"error","error":"ERROR: Epochs must increase strictly at line 9 of file disorder.pos; ERROR: Could not read file disorder.pos"})"},
       {"no \"such\" file\\",
        R"({"path":"no \"such\" file\\","kind":"error","error":"ERROR: No such file or directory; ERROR: quelmar could not process no \"such\" file\\"})"},
+      {"two.zip",
+       R"({"path":"two.zip","kind":"error","error":"ERROR: Zip archive two.zip holds 2 members ending in .EOF (a.EOF, b.EOF): give the file itself"})"},
       {"garbage.bin",
        R"({"path":"garbage.bin","kind":"error","error":"ERROR: NetCDF: Unknown file format; ERROR: quelmar could not process garbage.bin"})"},
   };

@@ -6,6 +6,7 @@
     quelmar-check-archive [--plots] --one PRODUCT ORBIT_DIR OUT_DIR
     quelmar-check-archive --gather OUT_DIR [LIST]
     quelmar-check-archive [--plots] --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]
+                          [-frame NAME] [-helmert N] [-step S]
 
 Four steps:
   describe  every product (*.nc, *.nc.gz, ... files, other files of netCDF
@@ -44,8 +45,11 @@ OTHER_ORBIT_DIR with every one of REFERENCE_ORBIT_DIR that covers the same
 satellite over an overlapping span (through `quelmar --describe`), each pair
 run as `quelmar --compare REFERENCE OTHER` in the batch pool, into OUT_DIR's
 table pairs.tsv, the trend plots trend-compare-*.png and the page index.html
-(with --plots, each pair's NAME.diffs.nc and NAME.plot.png too);
-its exit statuses are those below, a pair for a product, and 3 when no pair
+(with --plots, each pair's NAME.diffs.nc and NAME.plot.png too).
+-frame NAME, -helmert N and -step S are passed to each pair's run, as
+quelmar --compare takes them (earth-fixed or inertial; 3 or 7; seconds above
+0), checked before anything runs and recorded in comparison.json and on the
+page. Its exit statuses are those below, a pair for a product, and 3 when no pair
 covers a common satellite over a common span.
 
 Exit status: 0 every product checked (ok or nothing compared); 1 any failed
@@ -74,6 +78,7 @@ from typing import Dict, List, Optional, Tuple
 from . import launch
 from .batch import Joiner, Progress, run_batches, run_batches_from_list, write_lists, write_unplanned
 from .compare_folders import compare_folders, gather_pairs
+from .compare_options import USAGE as COMPARE_USAGE, arguments, help_text as compare_help, passed_option, take
 from .compare_page import is_comparison_folder
 from .describe import (describe, discover_files, discover_products, orbits_left_out, orbits_of, require_quelmar,
     tell_left_out)
@@ -95,7 +100,8 @@ USAGE = """usage: {p} [--plots] PRODUCT_DIR ORBIT_DIR OUT_DIR [--jobs N]
        {p} [--plots] --one PRODUCT ORBIT_DIR OUT_DIR
        {p} --gather OUT_DIR [LIST]
        {p} [--plots] --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]
-""".format(p=PROG)
+           {s}[-frame NAME] [-helmert N] [-step S]
+""".format(p=PROG, s=" " * len(PROG))
 
 
 def prepare(product_dir: str, orbit_dir: str, out_dir: Optional[str], make_out: bool = True):
@@ -331,18 +337,26 @@ def task_check(out: str, plots: bool) -> int:
 
 
 def compare_mode(operands: List[str], plots: bool) -> int:
-    """[--plots] --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]: the comparison of two orbit
-    folders (with --plots, each pair's -diffs file and picture)."""
+    """[--plots] --compare REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N] [-frame NAME] [-helmert N]
+    [-step S]: the comparison of two orbit folders (with --plots, each pair's -diffs file and picture),
+    quelmar's own options of a comparison passed to each pair's run. Every option is checked before
+    anything is described or written."""
     jobs = os.cpu_count() or 1
-    if len(operands) > CHECK_FOLDERS:
-        option = operands[CHECK_FOLDERS].split("=", 1)
-        value = option[1] if len(option) == 2 else (operands[CHECK_FOLDERS + 1] if len(operands) > 4 else "")
-        if option[0] not in ("--jobs", "-j") or len(operands) - CHECK_FOLDERS != (1 if len(option) == 2 else 2):
-            raise UsageError("--compare takes REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]")
-        if not re.fullmatch(r"[0-9]+", value) or int(value) < 1:
-            raise UsageError("--jobs takes a number of batch processes, 1 or more, not '%s'" % value)
-        jobs = int(value)
-    return compare_folders(operands[0], operands[1], operands[2], jobs, plots)
+    given: Dict[str, str] = {}
+    rest = operands[CHECK_FOLDERS:]
+    # Left to right, as a local check reads its options: the first fault met is the one named.
+    while rest:
+        name, equals, value = rest[0].partition("=")
+        if name in ("--jobs", "-j") and (equals or len(rest) > 1):
+            value, rest = (value, rest[1:]) if equals else (rest[1], rest[2:])
+            if not re.fullmatch(r"[0-9]+", value) or int(value) < 1:
+                raise UsageError("--jobs takes a number of batch processes, 1 or more, not '%s'" % value)
+            jobs = int(value)
+        elif passed_option(rest[0]):
+            rest = take(rest[0], rest[1:], given)
+        else:
+            raise UsageError("--compare takes %s" % MODE_OF_NAME["compare"].operands)
+    return compare_folders(operands[0], operands[1], operands[2], jobs, plots, arguments(given))
 
 
 # The options that may come before a mode or the folders, in any order and
@@ -375,7 +389,8 @@ class Mode:
 # The folders a local check takes: PRODUCT_DIR ORBIT_DIR OUT_DIR.
 CHECK_FOLDERS = 3
 MODES = [Mode("one", "--one", "PRODUCT ORBIT_DIR OUT_DIR", range(3, 4)),
-         Mode("compare", "--compare", "REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N]", range(3, 6)),
+         Mode("compare", "--compare", "REFERENCE_ORBIT_DIR OTHER_ORBIT_DIR OUT_DIR [--jobs N] " + COMPARE_USAGE,
+              range(CHECK_FOLDERS, sys.maxsize)),
          Mode("task", "--task", "OUT_DIR", range(1, 2)),
          Mode("gather", "--gather", "OUT_DIR [LIST]", range(1, 3)),
          Mode("slurm", "--slurm", "PRODUCT_DIR ORBIT_DIR OUT_DIR [--wait] [SBATCH_OPTION...]", range(3, sys.maxsize)),
@@ -481,6 +496,9 @@ def main(argv: List[str]) -> int:
             sys.stdout.write(USAGE)
             sys.stdout.write("Checks every product under PRODUCT_DIR against the orbit under ORBIT_DIR that covers"
                              " it, with quelmar; see man quelmar-check-archive.\n")
+            sys.stdout.write("--compare compares every orbit of OTHER_ORBIT_DIR with each of REFERENCE_ORBIT_DIR "
+                             "that covers its satellite and span, with quelmar --compare, passing it any of %s.\n"
+                             % compare_help())
             return 0
         mode, operands = mode_of(args, plan_only)
         status = run_mode(mode, operands, plots)

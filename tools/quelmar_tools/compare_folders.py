@@ -8,7 +8,7 @@ import os
 import subprocess
 import sys
 import time
-from typing import List
+from typing import List, Sequence
 
 from .batch import Progress, draw_picture, run_batches
 from .compare_page import load_comparison, write_page
@@ -57,9 +57,11 @@ def draw_pair(out: str, name: str) -> None:
     draw_picture(out, name, ["--summary", prefix + ".summary.json", prefix + ".diffs.nc"])
 
 
-def compare_folders(reference_dir: str, other_dir: str, out: str, jobs: int, plots: bool) -> int:
+def compare_folders(reference_dir: str, other_dir: str, out: str, jobs: int, plots: bool,
+                    options: Sequence[str] = ()) -> int:
     """Compares the orbits of OTHER_DIR with those of REFERENCE_DIR into OUT_DIR, with `plots` each pair's
-    -diffs file and, where the run's status is 0, its picture; the exit status (0 every pair compared
+    -diffs file and, where the run's status is 0, its picture; `options` quelmar's words passed to each
+    pair's run (compare_options.arguments, checked), recorded in comparison.json; the exit status (0 every pair compared
     or nothing compared, 1 any failed, NothingToCheck when no pair covers a common satellite over a
     common span)."""
     program = require_quelmar()
@@ -73,7 +75,8 @@ def compare_folders(reference_dir: str, other_dir: str, out: str, jobs: int, plo
     files = [discover_files(folder, set(), out) for folder in (reference_dir, other_dir)]
     described = describe(program, files[0] + files[1], jobs)
     left_out = [orbits_left_out(described, f) for f in files]
-    pairs = pair_orbits(orbits_of(described, files[0]), orbits_of(described, files[1]), reference_dir, other_dir)
+    pairs = pair_orbits(orbits_of(described, files[0]), orbits_of(described, files[1]), reference_dir, other_dir,
+                        options)
     if not pairs:
         for folder, lost in zip((reference_dir, other_dir), left_out):
             tell_left_out(lost, folder, None)
@@ -83,8 +86,10 @@ def compare_folders(reference_dir: str, other_dir: str, out: str, jobs: int, plo
         os.makedirs(out, exist_ok=True)
     except OSError:
         raise UsageError("Cannot make the folder %s" % out)
-    write_atomic(os.path.join(out, COMPARISON_FILE),
-                 json.dumps({"reference_dir": reference_dir, "other_dir": other_dir}) + "\n")
+    record = {"reference_dir": reference_dir, "other_dir": other_dir}
+    if options:  # without them, the file of a comparison with quelmar's defaults as it always was
+        record["options"] = list(options)
+    write_atomic(os.path.join(out, COMPARISON_FILE), json.dumps(record) + "\n")
     # Each folder's on standard error (the first few, with OUT_DIR), then both in the one file.
     for folder, lost in zip((reference_dir, other_dir), left_out):
         tell_left_out(lost, folder, out)

@@ -13,8 +13,9 @@ import json
 import os
 import urllib.parse
 from dataclasses import dataclass, field
-from typing import Dict, List, Optional
+from typing import Dict, List, Optional, Tuple
 
+from .compare_options import described, options_of
 from .compare_table import COLUMNS, COMPARISON_FILE
 from .page import PAGE_NAME, figures_html, page_html, tai_text
 from .table import LEFT_OUT_FILE, RESULT_NOTHING_COMPARED, RESULT_OK, read_text, tsv_unescape, write_atomic
@@ -27,6 +28,8 @@ TREND_PLOTS = (
     ("trend-compare-once-per-revolution.png", "Once-per-revolution radial amplitude of each pair, "
                                               "±1 standard error"),
     ("trend-compare-translations.png", "Helmert translations x, y, z of each pair, ±1 standard error"),
+    ("trend-compare-by-day.png", "Radial bias and once-per-revolution amplitude of each UTC day of each pair, "
+                                 "±2 standard errors"),
 )
 # A pair's files: suffix and link text, in link order.
 PAIR_FILES = ((".report.txt", "report"), (".summary.json", "summary"), (".errors.txt", "errors"),
@@ -70,6 +73,7 @@ class ComparisonFolder:
     other_dir: str
     pairs: List[ComparedPair]
     left_out: int
+    options: Tuple[str, ...] = ()  # quelmar's options passed to each pair's run (comparison.json)
 
     def count(self, result: str) -> int:
         return sum(1 for p in self.pairs if p.cells.get("result") == result)
@@ -108,7 +112,7 @@ def load_comparison(out_dir: str) -> ComparisonFolder:
     pairs.sort(key=lambda p: (p.cells.get("reference", ""), p.cells.get("other", ""), p.cells.get("satellite", "")))
     left_out = max(0, len(read_text(os.path.join(out_dir, LEFT_OUT_FILE)).splitlines()) - 1)
     return ComparisonFolder(out_dir, str(folders.get("reference_dir", "")), str(folders.get("other_dir", "")),
-                            pairs, left_out)
+                            pairs, left_out, options_of(folders))
 
 
 def _row(p: ComparedPair) -> str:
@@ -133,9 +137,11 @@ def render_page(folder: ComparisonFolder, now: datetime.datetime) -> str:
     e = html.escape
     failed = len(folder.pairs) - folder.count(RESULT_OK) - folder.count(RESULT_NOTHING_COMPARED)
     facts = [("output folder", folder.out_dir), ("reference orbits", folder.reference_dir),
-             ("other orbits", folder.other_dir),
-             ("orbit files left out", "%d (%s)" % (folder.left_out, LEFT_OUT_FILE)),
-             ("page written", now.astimezone(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M:%S UTC"))]
+             ("other orbits", folder.other_dir)]
+    if folder.options:  # a comparison with quelmar's defaults says nothing of them, as it always did
+        facts.append(("pairs compared by", described(list(folder.options))))
+    facts += [("orbit files left out", "%d (%s)" % (folder.left_out, LEFT_OUT_FILE)),
+              ("page written", now.astimezone(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M:%S UTC"))]
     fact_html = "".join("<dt>%s</dt><dd>%s</dd>" % (e(k), e(v)) for k, v in facts)
     counts = ('<p class="counts" id="counts"><span>%d pairs</span><span class="count-checked">compared: <b>%d</b>'
               '</span><span class="count-empty">nothing compared: <b>%d</b></span><span class="count-failed">'

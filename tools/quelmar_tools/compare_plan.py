@@ -4,7 +4,7 @@ orbit file of the other folder that covers the same satellite over an overlappin
 import dataclasses
 import os
 import re
-from typing import List, Tuple
+from typing import List, Sequence, Tuple
 
 from . import formats
 from .describe import Orbit
@@ -59,11 +59,13 @@ def pair_name(reference: str, other: str, satellite: str) -> str:
     return "__".join(re.sub(r"[^A-Za-z0-9._-]", "_", part) for part in parts)
 
 
-def pair_orbits(references: List[Orbit], others: List[Orbit], reference_dir: str, other_dir: str) -> List[Pair]:
+def pair_orbits(references: List[Orbit], others: List[Orbit], reference_dir: str, other_dir: str,
+                options: Sequence[str] = ()) -> List[Pair]:
     """Every pair (reference orbit, other orbit, satellite) whose spans overlap (the later first epoch
     before the earlier last one) and that cover a common satellite, in the order of the reference's
     files, then the other's, then the satellites'. Each gets its run's arguments but the summary
-    (which the batch adds)."""
+    (which the batch adds): the two files, -sat where one is chosen, then `options` (quelmar's own
+    options of a comparison, as given)."""
     pairs: List[Pair] = []
     taken = set()
     for a in sorted(references, key=lambda o: o.path):
@@ -79,7 +81,7 @@ def pair_orbits(references: List[Orbit], others: List[Orbit], reference_dir: str
                     count += 1
                     name = "%s__%d" % (base, count)
                 taken.add(name)
-                args = ["--compare", a.path, b.path] + (["-sat", sat] if sat else [])
+                args = ["--compare", a.path, b.path] + (["-sat", sat] if sat else []) + list(options)
                 pairs.append(Pair(a.path, name, orbit_names=os.path.basename(b.path), args=args,
                                   reference=ref_rel, other=other_rel, satellite=shown))
     return pairs

@@ -9,8 +9,10 @@ here by least squares to the file's radial difference and argument of latitude (
 
 import json
 import math
-from typing import Dict, List, NamedTuple, Optional
+from typing import Dict, List, NamedTuple, Optional, Tuple
 
+from .compare_days import (DAYS_AXIS_LABEL, ERROR_BAR_STANDARD_ERRORS, DayFit, beyond_text, days_of, draw_days,
+    fitted)
 from .diffs_plot import MAX_POINTS, draw_series, is_diffs_file, time_unit
 from .report_plot import MM_PER_M, PROG, significant, tai_date
 
@@ -45,6 +47,7 @@ class Fit(NamedTuple):
     time_offset_us: Optional[float]            # only a summary's fit estimates it
     time_offset_error_us: Optional[float]
     origin: str                                # "summary" or "fitted here"
+    days: Tuple[DayFit, ...] = ()              # each UTC day's fit: only a summary's has them
 
     def at(self, u_deg, np):
         """The fitted radial difference (mm) at the arguments of latitude `u_deg` (degrees), the time
@@ -188,8 +191,9 @@ def _estimate(node, *keys):
 
 
 def summary_fit(path: str, reference: int, other: int, files: Optional[List[str]] = None) -> Optional[Fit]:
-    """The radial fit of the pair (`reference`, `other`) in the comparison's summary at `path`, None
-    when the pair's signatures are null (or missing). Raises OSError when it cannot be read, ValueError
+    """The radial fit of the pair (`reference`, `other`) in the comparison's summary at `path`, with its
+    fits of each UTC day (radial_fit_by_day, empty when it has none), None when the pair's signatures
+    are null (or missing). Raises OSError when it cannot be read, ValueError
     when it is no comparison's summary, has no such pair, or (given `files`, the sources' files of the
     -diffs file) is the summary of a comparison of other sources."""
     with open(path, encoding="utf-8") as stream:
@@ -213,7 +217,7 @@ def summary_fit(path: str, reference: int, other: int, files: Optional[List[str]
              for name in ("once_per_revolution", "twice_per_revolution")]
     offset = _estimate(radial, "time_offset_us")
     return Fit(bias[0], bias[1], [t[0][0] for t in terms], [t[0][1] for t in terms], [t[1][0] for t in terms],
-               [t[1][1] for t in terms], offset[0], offset[1], "summary")
+               [t[1][1] for t in terms], offset[0], offset[1], "summary", tuple(days_of(pair)))
 
 
 def _text(value: Optional[float], error: Optional[float]) -> str:
@@ -238,8 +242,9 @@ def fit_text(fit: Fit) -> str:
 
 def compare_figure(comparison: Comparison, fit: Fit, title: str):
     """The figure of one pair (a matplotlib Figure, not drawn yet). Its axes are labelled (get_label)
-    "radial", "along-track", "cross-track", "fit" and "histogram"; the fit's axes hold the epochs
-    ("each epoch") and the fitted curve ("fit") as lines of those labels."""
+    "radial", "along-track", "cross-track", "fit", "histogram" and "days"; the fit's axes hold the
+    epochs ("each epoch") and the fitted curve ("fit") as lines of those labels, the days' axes the
+    fit's days (draw_fit_by_day)."""
     import logging
     logging.getLogger("matplotlib").setLevel(logging.ERROR)
     import matplotlib
@@ -248,13 +253,13 @@ def compare_figure(comparison: Comparison, fit: Fit, title: str):
     from matplotlib.figure import Figure
 
     c = comparison
-    fig = Figure(figsize=(15, 9.5), layout="constrained")
+    fig = Figure(figsize=(15, 12.5), layout="constrained")
     headline = "source %d against the reference, %s frame: %d epochs compared, %d skipped" % (
         c.other_place, c.frame or "unknown", len(c.ttai), c.skipped)
     if len(c.pairs) > 1:
         headline += " (pair %d of %d: --pair N draws source N's)" % (c.pairs.index(c.other_place) + 1, len(c.pairs))
     fig.suptitle("%s\n%s\n%s" % (title, headline, fit_text(fit)), fontsize=11)
-    grid = fig.add_gridspec(3, 2, width_ratios=[2.2, 1.0])
+    grid = fig.add_gridspec(4, 2, width_ratios=[2.2, 1.0])
     time_axes = []
     for row, (name, label) in enumerate(COMPONENTS):
         ax = fig.add_subplot(grid[row, 0], label=label, sharex=time_axes[0] if time_axes else None)
@@ -263,6 +268,7 @@ def compare_figure(comparison: Comparison, fit: Fit, title: str):
         ax.grid(alpha=0.3)
     ax_fit = fig.add_subplot(grid[0:2, 1], label="fit")
     ax_hist = fig.add_subplot(grid[2, 1], label="histogram")
+    draw_fit_by_day(fig.add_subplot(grid[3, :], label="days"), fit)
     if not len(c.ttai):
         time_axes[0].text(0.5, 0.5, "No epochs were compared: nothing to plot.", ha="center", va="center",
                           fontsize=16, transform=time_axes[0].transAxes)
@@ -304,6 +310,36 @@ def compare_figure(comparison: Comparison, fit: Fit, title: str):
                   "cross-track along position × velocity, along-track completing the frame."
                   % (c.other, c.reference), x=0.005, ha="left", fontsize=7.5, color="0.3")
     return fig
+
+
+def draw_fit_by_day(ax, fit: Fit) -> None:
+    """The radial bias and once-per-revolution amplitude of each UTC day of `fit` on `ax` (compare_days:
+    2 standard errors, one errorbar container per figure), or, where no day has them, a note that says
+    why and that nothing is wrong: a fit made here has no days (the summary's give them), a summary
+    may hold no day long enough to fit, or none (a quelmar that writes no days)."""
+    from matplotlib import dates
+    ax.set_title("radial fit of each UTC day, ±%g standard errors (%s): %d of %d days fitted" % (
+        ERROR_BAR_STANDARD_ERRORS, fit.origin, fitted(fit.days), len(fit.days)), fontsize=9)
+    ax.grid(alpha=0.3)
+    ax.set_ylabel("radial [mm]")
+    beyond = draw_days(ax, fit.days)
+    if ax.containers:
+        ax.axhline(0.0, color="0.6", linewidth=0.8)
+        locator = dates.AutoDateLocator()
+        ax.xaxis.set_major_locator(locator)
+        ax.xaxis.set_major_formatter(dates.ConciseDateFormatter(locator))
+        ax.set_xlabel(DAYS_AXIS_LABEL + beyond_text(beyond))
+        ax.legend(loc="upper right", fontsize=8)
+        return
+    if fit.origin != "summary":
+        note = "The fits of each UTC day come from the comparison's summary (--summary FILE)."
+    elif fit.days:
+        note = "No UTC day of the summary is long enough to fit its terms."
+    else:
+        note = "The summary holds no fit of a UTC day."
+    ax.text(0.5, 0.5, note, ha="center", va="center", transform=ax.transAxes, fontsize=10, color="0.3")
+    ax.set_yticks([])
+    ax.set_xticks([])
 
 
 def render_comparison(comparison: Comparison, fit: Fit, output: str, image_format: str, title: str) -> None:
