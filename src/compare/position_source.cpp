@@ -61,18 +61,23 @@ void convert_slice(const ProductHeader& header, const ProductSlice& slice, Conve
   }
 }
 
-// Sizes the four arrays of `table` to `n` samples each, on a thread of its
-// own for each when `side_by_side`: the pages of a 20 Hz day's arrays (55 MB)
-// are first touched here, which took the one thread that stores the slices
-// some 25 ms of page faults a product when it appended them.
-void size_table(OrbitTable* table, std::size_t n, bool side_by_side) {
-  std::vector<double>* const arrays[] = {&table->t, &table->x, &table->y, &table->z};
-  if (!side_by_side) {
-    for (std::vector<double>* a : arrays) a->resize(n);
-    return;
-  }
+// Sizes the four arrays of `table` to `n` samples each: on this thread,
+// or when `side_by_side` on a thread of its own for each, whose ends the
+// caller waits for (the threads returned) before it touches the table. The
+// pages of a 20 Hz day's arrays (55 MB) are first touched here, which took
+// the one thread that stores the slices some 25 ms of page faults a
+// product when it appended them; side by side with the product's first
+// slices being read, the sizing costs the run nothing measurable.
+std::vector<std::jthread> size_table(OrbitTable* table, std::size_t n, bool side_by_side) {
   std::vector<std::jthread> threads;
-  for (std::vector<double>* a : arrays) threads.emplace_back([a, n] { a->resize(n); });
+  for (std::vector<double>* a : {&table->t, &table->x, &table->y, &table->z}) {
+    if (side_by_side) {
+      threads.emplace_back([a, n] { a->resize(n); });
+    } else {
+      a->resize(n);
+    }
+  }
+  return threads;
 }
 
 // Stores the positions of `slice` in `table` from the sample `*kept` on
@@ -161,19 +166,25 @@ void load_product_source(const char* path, const ProductChoice& choice, std::siz
   std::vector<ConvertedSlice> converted(product_slices_in_flight(threads));
   OrbitTable& table = source->table;
   table.clear();
-  size_table(&table, header.count, threads > 1);
+  const std::size_t per_slice = slice_epochs > 0 ? slice_epochs : kSliceEpochs;
+  // A product of one slice is read on this thread alone (read_product_slices).
+  std::vector<std::jthread> sizing = size_table(&table, header.count, threads > 1 && header.count > per_slice);
   std::size_t kept = 0;  // samples of the table stored
   read_product_slices(
-      reader, slice_epochs > 0 ? slice_epochs : kSliceEpochs, threads,
+      reader, per_slice, threads,
       [&](std::size_t place, const ProductSlice& slice) { convert_slice(header, slice, &converted[place]); },
       [&](std::size_t place, const ProductSlice&) {
+        // The table is sized once its threads have ended.
+        sizing.clear();
         const ConvertedSlice& c = converted[place];
         id.altitude_missing += c.altitude_missing;
         id.epoch_missing += c.epoch_missing;
         store_slice(c, &table, &kept, &id.not_increasing);
       });
-  // The epochs left out leave room at the end: the arrays shrink, their
+  // The epochs left out leave room at the end (a product without a slice
+  // to store had its table sized all the same): the arrays shrink, their
   // memory kept.
+  sizing.clear();
   for (std::vector<double>* a : {&table.t, &table.x, &table.y, &table.z}) a->resize(kept);
   reader.close();
   std::printf("*** SUCCESS reading netCDF file. %d epochs\n", table.size());
