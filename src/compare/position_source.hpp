@@ -4,6 +4,7 @@
 // Earth-fixed positions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -64,7 +65,10 @@ void load_orbit_source(const OrbitFormat& format, const char* path, const OrbitR
 // altitude is the fill value, whose epoch is an empty cell (not finite, or
 // beyond 1e12 s from 2000: a fill value), and epochs not after the one kept
 // before them (the interpolation needs increasing epochs), are left out and
-// counted. A
-// product that cannot be read ends the process with kExitNetcdf, as in a
-// check.
-void load_product_source(const char* path, const ProductChoice& choice, PositionSource* source);
+// counted. The product is read and converted slice by slice on up to
+// `threads` threads (>= 1; product_slices.hpp), in slices of `slice_epochs`
+// epochs (0: the tool's own length), the table the same to the bit whatever
+// the threads and slices. A product that cannot be read ends the process
+// with kExitNetcdf, as in a check.
+void load_product_source(const char* path, const ProductChoice& choice, std::size_t threads, std::size_t slice_epochs,
+                         PositionSource* source);

@@ -1,16 +1,10 @@
 #include "compare/source_comparison.hpp"
 
-#include <tbb/blocked_range.h>
-#include <tbb/global_control.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <memory>
 
 #include "earth/earth_rotation.hpp"
+#include "io/ordered_pipeline.hpp"
 #include "numerics/interporb.hpp"
 #include "orbit/orbit_gap.hpp"
 #include "report/format_fixed.hpp"
@@ -20,12 +14,20 @@
 
 namespace {
 
-// Epochs per block: a block's report rows take some 1.4 MB, its epochs
-// some 2 MB; enough work (milliseconds) that handing blocks out costs nothing.
+// Epochs per block at most: a block's report rows take some 1.4 MB, its
+// epochs some 2.4 MB, its signature terms 1.9 MB.
 constexpr std::size_t kBlockEpochs = 16384;
-// Blocks computed side by side per thread before the sink takes them: the
-// memory in flight is bounded by a few blocks a thread.
+// Blocks in flight per thread: one being computed, one waiting for the sink
+// or being taken by it, so that the threads go on while the sink works.
 constexpr std::size_t kBlocksPerThread = 2;
+// The most epochs in flight over all blocks on several threads, unless a
+// block length is given for testing: some 350 bytes an epoch (its epoch, row
+// and signature terms), some 11 MB whatever the threads. On 15 threads the
+// blocks shorten to 1092 epochs, still some 0.4 ms of work against
+// microseconds to pass through the pipeline; on the 20 Hz day with -summary,
+// peak memory was 160, 165 and 178 MiB with 16384, 32768 and 65536 epochs in
+// flight, and the runs' times within their spread.
+constexpr std::size_t kEpochsInFlight = 32768;
 // Characters of one report row: 6 + 2 + 18 + 4 * (2 + 12) + 1.
 constexpr std::size_t kRowBytes = 83;
 constexpr double kDegreesPerRadian = 57.295779513082320876798154814105;
@@ -56,8 +58,10 @@ struct PairContext {
   VelocityFrame frame;
 };
 
-// The epoch `i` of the comparison.
-ComparedEpoch compare_epoch(const PairContext& c, std::size_t i) {
+// The epoch `i` of the comparison, and when `terms` is not null and the
+// epoch is compared, its signature terms (with the frame its difference
+// was split along) into *terms.
+ComparedEpoch compare_epoch(const PairContext& c, std::size_t i, PairTerms* terms) {
   ComparedEpoch e;
   const bool at_records = !c.epochs->on_grid;
   const double t = at_records ? c.reference.t[i] : c.epochs->grid[i];
@@ -120,39 +124,36 @@ ComparedEpoch compare_epoch(const PairContext& c, std::size_t i) {
   e.norm = std::sqrt(e.difference[0] * e.difference[0] + e.difference[1] * e.difference[1] +
                      e.difference[2] * e.difference[2]);
   e.argument_of_latitude = argument_of_latitude(r, v) * kDegreesPerRadian;
+  if (terms != nullptr) *terms = pair_terms(pair_epoch_of(e), frame);
   return e;
 }
 
-// One block of epochs in flight: its epochs and rows. The block reaches its
-// thread inside the oneTBB library, which ThreadSanitizer does not see into:
-// its own atomic states the order in this file's code as well, a release and
-// an acquire each way (as the check's slices do, interpPosVekToncfile.cpp).
-// A block carries all its task reads, so that the task reads nothing
-// before its acquire but the block's address (the range it is given).
+// One block of epochs in flight: its epochs, rows and signature terms.
 struct Block {
-  const PairContext* context = nullptr;
   std::size_t first = 0;  // its epochs: first ... first + count - 1
   std::size_t count = 0;
-  bool with_rows = false;  // its rows are formatted
   std::vector<ComparedEpoch> epochs;
-  TextBuffer rows;
-  std::atomic<unsigned> handoffs = 0;
-  void hand_on() { handoffs.fetch_add(1, std::memory_order_release); }
-  void take_over() const { static_cast<void>(handoffs.load(std::memory_order_acquire)); }
+  TextBuffer rows;               // when the settings ask for rows
+  // With the signatures: the compared epochs' terms, and their sums by
+  // seconds, formed on the block's thread for the last stage to merge.
+  std::vector<PairTerms> terms;
+  SignatureSums sums;
 };
 
-// Computes the epochs of `block`, after taking it over, and hands it on.
-void compute_block(Block* block) {
-  block->take_over();
+// Computes the epochs of `block` of the pair `c` under `settings`.
+void compute_block(const PairContext& c, const PairSettings& settings, Block* block) {
+  const bool with_terms = settings.signatures != nullptr;
   block->epochs.resize(block->count);
   block->rows.clear();
+  block->terms.clear();
   for (std::size_t k = 0; k < block->count; ++k) {
-    block->epochs[k] = compare_epoch(*block->context, block->first + k);
-    if (block->with_rows && block->epochs[k].status == PairEpochStatus::kCompared) {
-      write_pair_row(block->rows, block->epochs[k]);
-    }
+    PairTerms terms;
+    const ComparedEpoch& e = block->epochs[k] = compare_epoch(c, block->first + k, with_terms ? &terms : nullptr);
+    if (e.status != PairEpochStatus::kCompared) continue;
+    if (settings.rows) write_pair_row(block->rows, e);
+    if (with_terms) block->terms.push_back(terms);
   }
-  block->hand_on();
+  if (with_terms) settings.signatures->reduce(block->terms, &block->sums);
 }
 
 }  // namespace
@@ -195,48 +196,32 @@ void compare_pair(const OrbitTable& reference, const OrbitTable& other, const Re
                             OrbitGapCheck(other.t.data(), other.size()),
                             settings.frame};
   const std::size_t total = epochs.on_grid ? epochs.grid.size() : reference.t.size();
-  const std::size_t blocks = (total + kBlockEpochs - 1) / kBlockEpochs;
-  const std::size_t threads =
-      std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.threads, 1)), std::max<std::size_t>(blocks, 1));
-  const std::size_t wave = threads * kBlocksPerThread;
-  std::vector<Block> in_flight(std::min(wave, std::max<std::size_t>(blocks, 1)));
-
-  const auto run_wave = [&](std::size_t first_block, std::size_t count) {
-    for (std::size_t b = 0; b < count; ++b) {
-      Block& block = in_flight[b];
-      block.context = &context;
-      block.first = (first_block + b) * kBlockEpochs;
-      block.count = std::min(kBlockEpochs, total - block.first);
-      block.with_rows = settings.rows;
-      block.hand_on();
-    }
-    if (threads == 1) {
-      for (std::size_t b = 0; b < count; ++b) compute_block(&in_flight[b]);
-    } else {
-      // The body reads nothing but the blocks its range names. A block a
-      // task (simple_partitioner): the automatic one's bookkeeping of stolen
-      // ranges is ordered inside the library alone, which ThreadSanitizer
-      // does not see, and a wave holds only a few blocks a thread anyway.
-      tbb::parallel_for(
-          tbb::blocked_range<Block*>(in_flight.data(), in_flight.data() + count, 1),
-          [](const tbb::blocked_range<Block*>& range) {
-            for (Block* block = range.begin(); block != range.end(); ++block) compute_block(block);
-          },
-          tbb::simple_partitioner());
-    }
-    for (std::size_t b = 0; b < count; ++b) {
-      in_flight[b].take_over();
-      sink(in_flight[b].epochs, settings.rows ? &in_flight[b].rows : nullptr);
-    }
-  };
-  const auto run_all = [&] {
-    for (std::size_t b = 0; b < blocks; b += wave) run_wave(b, std::min(wave, blocks - b));
-  };
-  if (threads == 1) {
-    run_all();
-    return;
+  const std::size_t asked = static_cast<std::size_t>(std::max(settings.threads, 1));
+  // A block a thread at most, of the tool's own length; then the blocks
+  // shorten so that the epochs in flight stay within kEpochsInFlight.
+  std::size_t block_epochs = settings.block_epochs > 0 ? settings.block_epochs : kBlockEpochs;
+  const std::size_t threads = std::clamp<std::size_t>((total + block_epochs - 1) / block_epochs, 1, asked);
+  const std::size_t places = threads == 1 ? 1 : threads * kBlocksPerThread;
+  if (settings.block_epochs == 0 && places * block_epochs > kEpochsInFlight) {
+    block_epochs = std::max<std::size_t>(kEpochsInFlight / places, 1);
   }
-  tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, threads);
-  tbb::task_arena arena(static_cast<int>(threads));
-  arena.execute(run_all);
+  std::vector<Block> blocks(places);
+  std::size_t next = 0;  // the first stage's: the next epoch
+  run_ordered_pipeline(
+      threads, places,
+      [&](std::size_t place) {
+        if (next >= total) return false;
+        blocks[place].first = next;
+        blocks[place].count = std::min(block_epochs, total - next);
+        next += blocks[place].count;
+        return true;
+      },
+      [&](std::size_t place) { compute_block(context, settings, &blocks[place]); },
+      [&](std::size_t place) { sink(blocks[place].epochs, settings.rows ? &blocks[place].rows : nullptr); },
+      // The signatures' merge, of some 15 to 25 ms on the 20 Hz day, apart
+      // from the sink's 26 ms (the statistics): each stage waits for
+      // neither the other nor the threads' next blocks.
+      settings.signatures == nullptr
+          ? PipelineStage{}
+          : PipelineStage([&](std::size_t place) { settings.signatures->merge(blocks[place].sums); }));
 }

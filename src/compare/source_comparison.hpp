@@ -9,6 +9,7 @@
 
 #include "io/text_buffer.hpp"
 #include "orbit/orbit_table.hpp"
+#include "report/orbit_signatures.hpp"
 #include "report/pair_differences.hpp"
 
 // The sense of the velocity that, with the reference's position, spans the
@@ -23,6 +24,14 @@ struct PairSettings {
   VelocityFrame frame = VelocityFrame::kEarthFixed;
   int threads = 1;           // threads computing epochs side by side, >= 1
   bool rows = false;         // whether each block's report rows are formatted
+  // Epochs per block; 0: the tool's own length, shorter on more threads
+  // (the figures are the same to the bit whatever the length).
+  std::size_t block_epochs = 0;
+  // Where the compared epochs' signatures are added, in the reference's
+  // order, when not null: made with the frame of `frame` (SignatureFrame of
+  // the same velocity); each block's terms formed and reduced to sums on
+  // the threads (SignatureAccumulator::reduce), and merged in order.
+  SignatureAccumulator* signatures = nullptr;
 };
 
 // The epochs a comparison is made at: the reference's own records, or a
@@ -65,9 +74,11 @@ using PairBlockSink = std::function<void(std::span<const ComparedEpoch> block, c
 // inertial-sense velocity whatever the frame: the angle in the orbit plane
 // from the ascending node, atan2(|h| z, h_x y - h_y x) for h = r x v).
 //
-// The epochs are computed in blocks on settings.threads threads; `sink`
-// gets the blocks in order, so that whatever it adds up is the same to the
-// bit whatever the threads.
+// The epochs are computed in blocks on settings.threads threads (no more
+// than there are blocks; io/ordered_pipeline.hpp), each block's rows and
+// signature terms with them; `sink` gets the blocks in order, and the
+// signatures their terms, so that whatever is added up is the same to the
+// bit whatever the threads and the blocks.
 void compare_pair(const OrbitTable& reference, const OrbitTable& other, const ReferenceEpochs& epochs,
                   const PairSettings& settings, const PairBlockSink& sink);
 

@@ -81,10 +81,12 @@ ComparisonDescription checked_description(const CommandLine& options) {
   return d;
 }
 
-// Reads the source `path` by its content into `source`, an inertial orbit
-// turned Earth-fixed on up to `threads` threads.
-void load_source(const char* path, const CommandLine& options, const ProductChoice& choice, int threads,
+// Reads the source `path` by its content into `source`, on up to
+// settings.threads threads: a product's slices (of settings.slice_epochs
+// epochs when given), an inertial orbit turned Earth-fixed.
+void load_source(const char* path, const CommandLine& options, const ComparisonSettings& settings,
                  PositionSource* source) {
+  const int threads = settings.threads;
   // A product folder is a directory, which opens for reading as well.
   if (access(path, R_OK) != 0) {
     std::fprintf(stderr, "ERROR: Could not open source %s: %s\n", path, std::strerror(errno));
@@ -105,7 +107,7 @@ void load_source(const char* path, const CommandLine& options, const ProductChoi
     case FileKind::kHdf5:
     case FileKind::kDirectory:
       hint_on_failure("-netcdf", path);
-      load_product_source(path, choice, source);
+      load_product_source(path, settings.product, static_cast<std::size_t>(threads), settings.slice_epochs, source);
       return;
     case FileKind::kArchiveChoice:
       std::fprintf(stderr, "ERROR: %s: give the file itself\n", found.member_fault.c_str());
@@ -213,7 +215,7 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
   }
 
   std::vector<PositionSource> sources(options.sources.size());
-  for (std::size_t i = 0; i < sources.size(); ++i) load_source(options.sources[i], options, settings.product, settings.threads, &sources[i]);
+  for (std::size_t i = 0; i < sources.size(); ++i) load_source(options.sources[i], options, settings, &sources[i]);
   hint_on_failure(nullptr, nullptr);
 
   std::vector<ComparedPair> pairs;
@@ -228,6 +230,7 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
 
   PairSettings pair_settings;
   pair_settings.threads = settings.threads;
+  pair_settings.block_epochs = settings.slice_epochs;
   pair_settings.frame =
       std::strcmp(description.frame, "inertial") == 0 ? VelocityFrame::kInertial : VelocityFrame::kEarthFixed;
   const char* frame_words = pair_settings.frame == VelocityFrame::kInertial ? "inertial" : "earth-fixed";
@@ -264,16 +267,13 @@ int run_compare(const CommandLine& options, int argc, const char* const argv[]) 
           .helmert_parameters = description.helmert_parameters,
           .rounded_epochs = sources[pair.reference].identity.is_product});
     }
+    pair_settings.signatures = keep ? &*pair.signatures : nullptr;
     compare_pair(sources[pair.reference].table, sources[pair.other].table, epochs[pair.reference], pair_settings,
                  [&](std::span<const ComparedEpoch> block, const TextBuffer* rows) {
                    pair.statistics.add(block);
                    // A block without a compared epoch has no text (and no buffer).
                    if (rows != nullptr && rows->size() > 0) stdout_write(rows->data(), rows->size());
                    if (against_reference && diffs) diffs->add(pair.other - 1, block);
-                   if (!keep) return;
-                   for (const ComparedEpoch& e : block) {
-                     if (e.status == PairEpochStatus::kCompared) pair.signatures->add(pair_epoch_of(e));
-                   }
                  });
     if (against_reference) report(rms_line(pair, sources));
   }

@@ -2,7 +2,7 @@
 // format, and a product against itself, give zero differences; a product
 // against the orbit its positions come from gives the check's own RMS; the
 // report, summary and -diffs file of three sources; every refusal with its
-// message and status.
+// message and status; the same outputs whatever the threads and lengths.
 #include <netcdf.h>
 
 #include <gtest/gtest.h>
@@ -10,11 +10,15 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "product_inputs.hpp"
 #include "run_tool.hpp"
+#include "same_outputs.hpp"
 
 namespace quelmar_test {
 namespace {
@@ -279,6 +283,110 @@ TEST(Compare, RefusalsAndNothingInCommon) {
            3},
       },
       dir.path());
+}
+
+// A product's epochs that give no position are left out of it as a source,
+// and counted: an altitude of the fill value, an empty epoch, and epochs not
+// after the one kept before them, wherever the slices it is read in begin
+// and end (QUELMAR_SLICE_EPOCHS: slices of 2 and 3 epochs on 1 and 2 threads).
+TEST(Compare, AProductsEpochsWithoutAPositionAreLeftOutAndCounted) {
+  TempDir dir;
+  std::vector<Epoch> epochs;
+  // An epoch of the base product's, and a position moving on.
+  const auto epoch_at = [](const char* ttai, int k) { return Epoch{ttai, 1000 * k, 358000000 + 1000 * k, 0, 0}; };
+  const char* const times[] = {"516715000", "516715001", "516715001", "516715002", "NaN",
+                               "516715000.5", "516715003", "516715004", "516715005", "516715006",
+                               "516715007", "516715008", "516715009", "516715010"};
+  for (int k = 0; k < 14; ++k) epochs.push_back(epoch_at(times[k], k));
+  epochs[3].altitude = kFill;  // 516715002: no altitude
+  cdl_to_netcdf4(product_with(epochs), dir.path() / "p.nc");
+  std::string first_summary;
+  for (const char* slices : {"", "2", "3"}) {
+    for (const char* threads : {"1", "2"}) {
+      SCOPED_TRACE(std::string("-threads ") + threads + ", slices of " + slices + " epochs");
+      if (*slices == '\0') {
+        unsetenv("QUELMAR_SLICE_EPOCHS");
+      } else {
+        setenv("QUELMAR_SLICE_EPOCHS", slices, 1);
+      }
+      const ToolRun run = run_quelmar({"-threads", threads, "--compare", "p.nc", "p.nc", "-summary", "s.json"}, dir.path());
+      unsetenv("QUELMAR_SLICE_EPOCHS");
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "*** SUCCESS reading netCDF file. 10 epochs");
+      const Json s = summary(dir, "s.json");
+      const Json& left_out = s["sources"][0]["product"]["left_out"];
+      EXPECT_EQ(left_out["altitude_missing"], 1);
+      EXPECT_EQ(left_out["epoch_missing"], 1);
+      EXPECT_EQ(left_out["not_increasing"], 2);
+      EXPECT_EQ(s["pairs"][0]["epochs"]["compared"], 10);
+      const std::string text = read_file(dir.path() / "s.json");
+      if (first_summary.empty()) first_summary = text;
+      EXPECT_EQ(text, first_summary);
+    }
+  }
+}
+
+// Products and an orbit compared, with a hole in the orbit and epochs of the
+// products beyond it, give the same report, messages, status, summary and
+// -diffs file on one thread and on several, and with the products read and
+// the epochs compared in slices and blocks of a few epochs
+// (QUELMAR_SLICE_EPOCHS: many in flight at once) or of the tool's lengths.
+TEST(Compare, TheSameOutputsWhateverTheThreadsAndLengths) {
+#ifndef QUELMAR_SAMPLEGEN
+  GTEST_SKIP() << "needs quelmar-samplegen";
+#else
+  TempDir dir;
+  const std::vector<std::string> common = {"--orbit-duration", "21600", "--gap-start", "9000", "--gap-duration",
+                                           "600", "--outside", "30", "--rate", "2"};
+  std::vector<std::string> first = common;
+  first.insert(first.end(), {"--orbit", "orbit.pos", "--product", "p.nc"});
+  generate(first, dir);
+  std::vector<std::string> second = common;
+  second.insert(second.end(), {"--orbit", "unused.pos", "--product", "q.nc", "--radial-bias-mm", "3"});
+  generate(second, dir);
+  struct Outcome {
+    ToolRun run;
+    std::string summary;
+    std::string diffs;
+  };
+  const auto run_with = [&](const char* threads, const char* slice_epochs) {
+    if (*slice_epochs == '\0') {
+      unsetenv("QUELMAR_SLICE_EPOCHS");
+    } else {
+      setenv("QUELMAR_SLICE_EPOCHS", slice_epochs, 1);
+    }
+    Outcome o;
+    o.run = run_quelmar({"-threads", threads, "--compare", "p.nc", "q.nc", "orbit.pos", "-summary", "s.json", "-diffs",
+                         "d.nc"},
+                        dir.path());
+    unsetenv("QUELMAR_SLICE_EPOCHS");
+    o.summary = read_file(dir.path() / "s.json");
+    o.diffs = diffs_bytes(dir.path() / "d.nc");
+    std::filesystem::remove(dir.path() / "s.json");
+    std::filesystem::remove(dir.path() / "d.nc");
+    return o;
+  };
+  const Outcome reference = run_with("1", "");
+  ASSERT_EQ(reference.run.status, 0) << reference.run.err;
+  // The second product's every epoch, and the orbit at all but the 60
+  // beyond it and those across its hole: the hole's own 1200 and the
+  // interpolation windows' reach on either side, under a minute each.
+  const std::size_t product_epochs = 43200 + 60;
+  const std::size_t skipped = 2 * product_epochs - rows(reference.run.out).size();
+  EXPECT_GT(skipped, 60u + 1200u);
+  EXPECT_LT(skipped, 60u + 1200u + 2 * 2 * 60);
+  for (const char* slices : {"", "7", "1000"}) {
+    for (const char* threads : {"1", "2", "7"}) {
+      SCOPED_TRACE(std::string("-threads ") + threads + ", slices and blocks of " + slices + " epochs");
+      const Outcome o = run_with(threads, slices);
+      expect_same_text(o.run.out, reference.run.out, "standard output");
+      EXPECT_EQ(o.run.err, reference.run.err);
+      EXPECT_EQ(o.run.status, reference.run.status);
+      EXPECT_EQ(o.summary, reference.summary);
+      EXPECT_TRUE(o.diffs == reference.diffs) << "the -diffs files differ";
+    }
+  }
+#endif
 }
 
 }  // namespace

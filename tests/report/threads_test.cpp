@@ -19,6 +19,7 @@
 
 #include "product_inputs.hpp"
 #include "run_tool.hpp"
+#include "same_outputs.hpp"
 
 namespace quelmar_test {
 namespace {
@@ -31,21 +32,6 @@ struct Outcome {
   std::string summary;
   std::string diffs;  // the file's bytes, its `history` attribute made the same for every run
 };
-
-// The bytes of the -diffs file `path`, once its `history` (the date and the
-// command line, which names the thread count) is replaced by a text of the
-// same length: the rest of the file must not depend on how the run went.
-std::string diffs_bytes(const std::filesystem::path& path) {
-  int ncid = -1;
-  EXPECT_EQ(nc_open(path.c_str(), NC_WRITE, &ncid), NC_NOERR);
-  std::size_t length = 0;
-  EXPECT_EQ(nc_inq_attlen(ncid, NC_GLOBAL, "history", &length), NC_NOERR);
-  const std::string same(length, 'h');
-  EXPECT_EQ(nc_redef(ncid), NC_NOERR);
-  EXPECT_EQ(nc_put_att_text(ncid, NC_GLOBAL, "history", same.size(), same.c_str()), NC_NOERR);
-  EXPECT_EQ(nc_close(ncid), NC_NOERR);
-  return read_file(path);
-}
 
 // Runs the tool on orbit.pos and product.nc in `dir` with `threads` threads
 // (none: the option is not given) and slices of `slice_epochs` epochs (empty: the tool's choice).
@@ -71,21 +57,6 @@ Outcome run_with(const TempDir& dir, const std::string& threads, const std::stri
     std::filesystem::remove(dir.path() / "d.nc", ignored);
   }
   return o;
-}
-
-// Expects `text` to be `expected`, naming the first line where it is not:
-// GoogleTest's own diff of two strings takes memory of the product of their
-// lengths, more than a machine has for two reports of megabytes.
-void expect_same_text(const std::string& text, const std::string& expected, const char* what) {
-  if (text == expected) return;
-  std::size_t at = 0;
-  while (at < text.size() && at < expected.size() && text[at] == expected[at]) ++at;
-  // The start of the line that holds byte `at` (npos + 1 is 0: the first line).
-  const std::size_t from = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1;
-  const auto line_at = [from](const std::string& s) { return s.substr(from, s.find('\n', from) - from); };
-  ADD_FAILURE() << what << " differs from byte " << at << " (of " << text.size() << ", expected "
-                << expected.size() << "), line " << std::count(expected.begin(), expected.begin() + from, '\n') + 1
-                << ":\n  " << line_at(text) << "\nexpected:\n  " << line_at(expected);
 }
 
 // Every thread count and slice length against the single-threaded run with
