@@ -111,19 +111,29 @@ void add_sums(double* into, const double* from, std::size_t count) {
   for (std::size_t j = 0; j < count; ++j) into[j] += from[j];
 }
 
-// Closes the open block: its seconds `open_index`/`open_sums` (one block's
-// at `level`, in the order they came) merged by halves down to the block,
-// whose sums join the closed blocks `index`/`blocks`: added to the last when
-// it is the same block (its first half, closed before the blocks were
-// lengthened), else appended, the blocks merged by halves first (`level`
-// then one more) when they already number `most`. Empties the open block.
-void close_block(std::vector<std::int64_t>& open_index, std::vector<double>& open_sums, std::size_t stride,
-                 int& level, std::size_t most, std::vector<std::int64_t>& index, std::vector<double>& blocks) {
-  if (open_index.empty()) return;
+// Merges the open block's seconds `open_index`/`open_sums` (one block's at
+// `level`, in the order they came) by halves down to the block: returns its
+// index, its sums left in the first `stride` of `open_sums`.
+std::int64_t merge_open_block(std::vector<std::int64_t>& open_index, std::vector<double>& open_sums,
+                              std::size_t stride, int level) {
+  // One second alone (an orbit's record every minute) is its block's sums as it is.
+  if (open_index.size() == 1) return open_index.front() >>= level;
   for (int pass = 0; pass < level; ++pass) halve(open_index, open_sums, stride);
   // Seconds out of order may leave more than one entry: they are added in order.
   for (std::size_t i = 1; i < open_index.size(); ++i) add_sums(open_sums.data(), open_sums.data() + i * stride, stride);
-  std::int64_t k = open_index.front();
+  return open_index.front();
+}
+
+// Closes the open block: its seconds `open_index`/`open_sums` merged into
+// the block (merge_open_block), whose sums join the closed blocks
+// `index`/`blocks`: added to the last when it is the same block (its first
+// half, closed before the blocks were lengthened), else appended, the
+// blocks merged by halves first (`level` then one more) when they already
+// number `most`. Empties the open block.
+void close_block(std::vector<std::int64_t>& open_index, std::vector<double>& open_sums, std::size_t stride,
+                 int& level, std::size_t most, std::vector<std::int64_t>& index, std::vector<double>& blocks) {
+  if (open_index.empty()) return;
+  std::int64_t k = merge_open_block(open_index, open_sums, stride, level);
   const auto add_or_append = [&] {
     if (!index.empty() && index.back() == k) {
       add_sums(blocks.data() + (index.size() - 1) * stride, open_sums.data(), stride);
@@ -149,7 +159,13 @@ void close_block(std::vector<std::int64_t>& open_index, std::vector<double>& ope
 }  // namespace
 
 BlockEquations::BlockEquations(std::size_t unknowns)
-    : unknowns_(unknowns), stride_(unknowns + unknowns * unknowns) {}
+    : unknowns_(unknowns), stride_(unknowns + unknowns * unknowns) {
+  // Room for the most blocks at once: address space alone until the blocks
+  // fill it (some 5.5 MB at 6 unknowns), where growing by doubling would copy
+  // the blocks at every step.
+  index_.reserve(kMaxBlocks);
+  blocks_.reserve(kMaxBlocks * stride_);
+}
 
 void BlockEquations::add_terms(double* into, const double* g, const double* m) const {
   add_sums(into, g, unknowns_);
@@ -198,19 +214,51 @@ BlockEquations::Solution BlockEquations::solve() const {
   Solution s;
   const std::size_t p = unknowns_;
   if (epochs_ == 0) return s;
-  // The blocks with the open one closed.
-  std::vector<std::int64_t> index = index_;
-  std::vector<double> blocks = blocks_;
-  {
-    std::vector<std::int64_t> open_index = open_index_;
-    std::vector<double> open_sums = open_sums_;
-    int level = std::max(level_, 0);
-    close_block(open_index, open_sums, stride_, level, kMaxBlocks, index, blocks);
+  // The blocks with the open one closed: the closed blocks as they are and
+  // the open one merged apart, either added to the last (`last`) or one
+  // more; only where closing it would merge the blocks by halves (at
+  // kMaxBlocks) are they copied and closed as add() would close them.
+  std::vector<std::int64_t> open_index = open_index_;
+  std::vector<double> open_sums = open_sums_;
+  std::vector<std::int64_t> merged_index;
+  std::vector<double> merged_blocks;
+  const std::vector<std::int64_t>* index = &index_;
+  const double* closed = blocks_.data();
+  std::size_t closed_count = index_.size();
+  std::vector<double> last;  // the last block's sums with the open block's added
+  std::int64_t extra_index = 0;
+  bool extra = false;  // the open block is one more block, its sums in open_sums
+  if (!open_index.empty()) {
+    const int level = std::max(level_, 0);
+    const std::int64_t k = open_index.front() >> level;  // the block's index, as merging it gives
+    if (!index_.empty() && index_.back() == k) {
+      merge_open_block(open_index, open_sums, stride_, level);
+      last.assign(blocks_.end() - static_cast<std::ptrdiff_t>(stride_), blocks_.end());
+      add_sums(last.data(), open_sums.data(), stride_);
+    } else if (index_.size() < kMaxBlocks) {
+      merge_open_block(open_index, open_sums, stride_, level);
+      extra = true;
+      extra_index = k;
+    } else {
+      merged_index = index_;
+      merged_blocks = blocks_;
+      int merged_level = level;
+      close_block(open_index, open_sums, stride_, merged_level, kMaxBlocks, merged_index, merged_blocks);
+      index = &merged_index;
+      closed = merged_blocks.data();
+      closed_count = merged_index.size();
+    }
   }
+  const std::size_t g = closed_count + (extra ? 1 : 0);
+  const auto block_at = [&](std::size_t b) -> const double* {
+    if (b == closed_count) return open_sums.data();
+    if (!last.empty() && b + 1 == closed_count) return last.data();
+    return closed + b * stride_;
+  };
   // The sums over every epoch: the blocks' sums, in block order.
   std::vector<double> total(stride_, 0.0);
-  for (std::size_t b = 0; b < index.size(); ++b) {
-    const double* block = blocks.data() + b * stride_;
+  for (std::size_t b = 0; b < g; ++b) {
+    const double* block = block_at(b);
     for (std::size_t j = 0; j < stride_; ++j) total[j] += block[j];
   }
   s.theta.assign(p, 0.0);
@@ -221,16 +269,16 @@ BlockEquations::Solution BlockEquations::solve() const {
     return s;
   }
   s.solved = true;
-  s.index = index;
+  s.index = *index;
+  if (extra) s.index.push_back(extra_index);
   // Each block's residual sums psi_B = g_B - M_B theta, then A^-1 psi_B. The
   // residual sums subtract the fitted part from the block's sums; a bias of
   // B over a spread s loses some log10(B / s) of the double's 16 digits
   // there, harmless to an error's few digits.
-  const std::size_t g = index.size();
   s.shares.assign(g * p, 0.0);
   std::vector<double> psi(p);
   for (std::size_t b = 0; b < g; ++b) {
-    const double* block = blocks.data() + b * stride_;
+    const double* block = block_at(b);
     for (std::size_t j = 0; j < p; ++j) {
       double r = block[j];
       for (std::size_t k = 0; k < p; ++k) r -= block[p + j * p + k] * s.theta[k];

@@ -159,12 +159,17 @@ void accumulate_rows(double* into, const double* rows, std::size_t count) {
   for (std::size_t j = 0; j < count; ++j) into[j] += rows[j];
 }
 
+// The epochs a second, on average, from which a run's sums by seconds are
+// formed apart (SignatureSums).
+constexpr std::size_t kDenseEpochsPerSecond = 2;
+
 // The second of TAI the epoch `ttai` (s) lies in (block_equations.hpp).
 std::int64_t second_of(double ttai) { return static_cast<std::int64_t>(std::floor(ttai)); }
 
 }  // namespace
 
 void SignatureSums::clear() {
+  sparse_.clear();
   head_ttai_.clear();
   head_radial_.clear();
   head_helmert_.clear();
@@ -221,6 +226,22 @@ void SignatureAccumulator::add(const PairTerms& t) {
 
 void SignatureAccumulator::reduce(std::span<const PairTerms> terms, SignatureSums* sums) const {
   sums->clear();
+  // Fewer than two epochs a second on average: the terms as they are.
+  std::size_t usable = 0, seconds = 0;
+  std::int64_t last_second = 0;
+  for (const PairTerms& t : terms) {
+    if (!t.usable) continue;
+    const std::int64_t second = second_of(t.ttai);
+    seconds += usable == 0 || second != last_second;
+    last_second = second;
+    ++usable;
+  }
+  if (usable < kDenseEpochsPerSecond * seconds) {
+    for (const PairTerms& t : terms) {
+      if (t.usable) sums->sparse_.push_back(t);
+    }
+    return;
+  }
   const std::size_t p = helmert_.unknowns();
   const std::size_t helmert_stride = stride_of(p);
   bool head = true;
@@ -277,6 +298,7 @@ void SignatureAccumulator::add_second(const SignatureSums::Second& s, const doub
 }
 
 void SignatureAccumulator::merge(const SignatureSums& sums) {
+  for (const PairTerms& t : sums.sparse_) add(t);
   const std::size_t helmert_stride = stride_of(helmert_.unknowns());
   if (!sums.head_ttai_.empty() && (!in_second_ || sums.head_second_ != second_)) {
     in_second_ = true;

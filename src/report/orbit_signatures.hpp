@@ -103,6 +103,10 @@ class SignatureSums {
     bool has_day = false;       // false: the leap-second table does not cover it
     std::int64_t day = 0;       // days since 1970-01-01, UTC
   };
+  // Epochs sparser than two a second (an orbit's records) gain nothing
+  // from sums by seconds, whose rows are four times their terms: they are
+  // kept as they are, all of them, and added one by one.
+  std::vector<PairTerms> sparse_;
   // The usable epochs of the first second, added one by one: that second may
   // have begun in the epochs before. Their epochs, their rows (radial, then
   // Helmert, a stride each) and the day of the first.

@@ -189,52 +189,56 @@ TEST(OrbitSignatures, RunsReducedApartGiveTheBitsOfEpochByEpoch) {
   // hold two or three epochs and runs begin and end inside them; noisy
   // differences, some epochs unusable. Cut into runs of random lengths, down
   // to one epoch, and reduced apart, the epochs give the bits of adding them
-  // one by one (and a single second summed in two parts would not).
+  // one by one (and a single second summed in two parts would not). Runs
+  // of fewer than two epochs a second are kept as they are: the shortest
+  // runs here, and every run at 0.7 s.
   static_assert(BlockEquations::kMaxBlocks < 30000);
-  Pair pair{.bias = 0.004, .a1 = 0.002, .tau = 3e-6, .translation = {0.01, -0.02, 0.005}};
-  std::vector<PairEpoch> epochs = pair_epochs(pair, kNewYear2017Tai - 15000.0, 30000.0, 0.35);
-  std::mt19937_64 random(7);
-  std::normal_distribution<double> noise(0.0, 0.003);
-  std::vector<PairTerms> terms;
-  for (PairEpoch& e : epochs) {
-    e.radial += noise(random);
-    e.along_track += noise(random);
-    e.difference[0] += noise(random);
-    terms.push_back(pair_terms(e, SignatureFrame::kEarthFixed));
-  }
-  for (std::size_t i = 0; i < terms.size(); i += 997) terms[i].usable = false;
-  for (const int helmert : {3, 7}) {
-    const SignatureSettings settings{.helmert_parameters = helmert, .rounded_epochs = true};
-    SignatureAccumulator one_by_one(settings);
-    for (const PairTerms& t : terms) one_by_one.add(t);
-    SignatureAccumulator merged(settings);
-    SignatureSums sums;
-    // Short runs first, so that many seconds are cut; then long ones.
-    std::uniform_int_distribution<std::size_t> short_length(1, 40), long_length(1, 5000);
-    for (std::size_t first = 0; first < terms.size();) {
-      std::uniform_int_distribution<std::size_t>& length = first < terms.size() / 2 ? short_length : long_length;
-      const std::size_t count = std::min(length(random), terms.size() - first);
-      merged.reduce(std::span<const PairTerms>(terms).subspan(first, count), &sums);
-      merged.merge(sums);
-      first += count;
+  for (const double step : {0.35, 0.7}) {
+    Pair pair{.bias = 0.004, .a1 = 0.002, .tau = 3e-6, .translation = {0.01, -0.02, 0.005}};
+    std::vector<PairEpoch> epochs = pair_epochs(pair, kNewYear2017Tai - 15000.0, 30000.0, step);
+    std::mt19937_64 random(7);
+    std::normal_distribution<double> noise(0.0, 0.003);
+    std::vector<PairTerms> terms;
+    for (PairEpoch& e : epochs) {
+      e.radial += noise(random);
+      e.along_track += noise(random);
+      e.difference[0] += noise(random);
+      terms.push_back(pair_terms(e, SignatureFrame::kEarthFixed));
     }
-    const OrbitSignatures a = one_by_one.result(), b = merged.result();
-    expect_same_bits(a.radial, b.radial);
-    ASSERT_EQ(a.days.size(), 2u);
-    ASSERT_EQ(b.days.size(), 2u);
-    for (std::size_t d = 0; d < 2; ++d) {
-      EXPECT_EQ(a.days[d].day, b.days[d].day);
-      expect_same_bits(a.days[d].fit, b.days[d].fit);
+    for (std::size_t i = 0; i < terms.size(); i += 997) terms[i].usable = false;
+    for (const int helmert : {3, 7}) {
+      const SignatureSettings settings{.helmert_parameters = helmert, .rounded_epochs = true};
+      SignatureAccumulator one_by_one(settings);
+      for (const PairTerms& t : terms) one_by_one.add(t);
+      SignatureAccumulator merged(settings);
+      SignatureSums sums;
+      // Short runs first, so that many seconds are cut; then long ones.
+      std::uniform_int_distribution<std::size_t> short_length(1, 40), long_length(1, 5000);
+      for (std::size_t first = 0; first < terms.size();) {
+        std::uniform_int_distribution<std::size_t>& length = first < terms.size() / 2 ? short_length : long_length;
+        const std::size_t count = std::min(length(random), terms.size() - first);
+        merged.reduce(std::span<const PairTerms>(terms).subspan(first, count), &sums);
+        merged.merge(sums);
+        first += count;
+      }
+      const OrbitSignatures a = one_by_one.result(), b = merged.result();
+      expect_same_bits(a.radial, b.radial);
+      ASSERT_EQ(a.days.size(), 2u);
+      ASSERT_EQ(b.days.size(), 2u);
+      for (std::size_t d = 0; d < 2; ++d) {
+        EXPECT_EQ(a.days[d].day, b.days[d].day);
+        expect_same_bits(a.days[d].fit, b.days[d].fit);
+      }
+      for (int c = 0; c < 3; ++c) {
+        expect_same_bits(a.helmert.translation_mm[c], b.helmert.translation_mm[c], "translation");
+        expect_same_bits(a.helmert.rotation_mas[c], b.helmert.rotation_mas[c], "rotation");
+      }
+      expect_same_bits(a.helmert.scale_ppb, b.helmert.scale_ppb, "scale");
+      // The figures are estimates, not all NaN.
+      EXPECT_TRUE(std::isfinite(a.radial.bias_mm.value));
+      EXPECT_GT(a.radial.bias_mm.spread, 0.0);
+      EXPECT_TRUE(std::isfinite(a.helmert.translation_mm[0].spread));
     }
-    for (int c = 0; c < 3; ++c) {
-      expect_same_bits(a.helmert.translation_mm[c], b.helmert.translation_mm[c], "translation");
-      expect_same_bits(a.helmert.rotation_mas[c], b.helmert.rotation_mas[c], "rotation");
-    }
-    expect_same_bits(a.helmert.scale_ppb, b.helmert.scale_ppb, "scale");
-    // The figures are estimates, not all NaN.
-    EXPECT_TRUE(std::isfinite(a.radial.bias_mm.value));
-    EXPECT_GT(a.radial.bias_mm.spread, 0.0);
-    EXPECT_TRUE(std::isfinite(a.helmert.translation_mm[0].spread));
   }
 }
 
