@@ -19,6 +19,10 @@ constexpr std::size_t kFewestBlocks = 16;
 // The largest autocorrelation the prewhitening takes: Andrews and Monahan's
 // bound, beyond which 1 / (1 - rho)^2 grows without bound.
 constexpr double kLargestPrewhitening = 0.97;
+// The fewest degrees of freedom a standard error is given with: from 2 on
+// the quantile below is within 1 % of the exact one (4.2706 against 4.3027),
+// at 1 it is 11 % short.
+constexpr double kFewestDegreesOfFreedom = 2.0;
 
 // The 97.5 % quantile of the standard normal distribution.
 constexpr double kNormal975 = 1.959963984540054;
@@ -156,6 +160,46 @@ void close_block(std::vector<std::int64_t>& open_index, std::vector<double>& ope
   open_sums.clear();
 }
 
+// The unknowns the fit takes from the series w . share over the blocks of
+// equal index >> halvings (the blocks of step 1 of variance), 0 ... p: for
+// each such block C, its shares a_C and leverages H_C summed over the blocks
+// it holds, s_C = w . a_C its share of the estimate's error and q_C = w . H_C
+// a_C the part of it the fit takes back (share_B = gross_B - H_B sum_D
+// gross_D, so that q_C / s_C is C's leverage on the estimate); the
+// leverages weighted by s_C^2 and summed, G sum q_C s_C / sum s_C^2. Some
+// 1 for a mean (the time offset, a translation alone), near p where the
+// unknowns' terms look alike over the blocks (the radial bias and the
+// harmonics over few revolutions). p where every share is 0.
+double taken_unknowns(const BlockEquations::Solution& s, std::span<const double> w, int halvings) {
+  const std::size_t p = s.theta.size();
+  std::vector<double> a(p), h(p * p);
+  double taken = 0.0, own = 0.0;
+  std::size_t blocks = 0;
+  for (std::size_t b = 0; b < s.index.size(); ++b) {
+    const double* share = s.shares.data() + b * p;
+    const double* leverage = s.leverages.data() + b * p * p;
+    for (std::size_t j = 0; j < p; ++j) a[j] += share[j];
+    for (std::size_t j = 0; j < p * p; ++j) h[j] += leverage[j];
+    const bool last = b + 1 == s.index.size() || (s.index[b + 1] >> halvings) != (s.index[b] >> halvings);
+    if (!last) continue;
+    double sc = 0.0, qc = 0.0;
+    for (std::size_t j = 0; j < p; ++j) {
+      sc += w[j] * a[j];
+      double ha = 0.0;
+      for (std::size_t k = 0; k < p; ++k) ha += h[j * p + k] * a[k];
+      qc += w[j] * ha;
+    }
+    taken += qc * sc;
+    own += sc * sc;
+    ++blocks;
+    std::fill(a.begin(), a.end(), 0.0);
+    std::fill(h.begin(), h.end(), 0.0);
+  }
+  const double unknowns = static_cast<double>(p);
+  if (!(own > 0.0)) return unknowns;
+  return std::clamp(static_cast<double>(blocks) * taken / own, 0.0, unknowns);
+}
+
 }  // namespace
 
 BlockEquations::BlockEquations(std::size_t unknowns)
@@ -276,6 +320,7 @@ BlockEquations::Solution BlockEquations::solve() const {
   // B over a spread s loses some log10(B / s) of the double's 16 digits
   // there, harmless to an error's few digits.
   s.shares.assign(g * p, 0.0);
+  s.leverages.assign(g * p * p, 0.0);
   std::vector<double> psi(p);
   for (std::size_t b = 0; b < g; ++b) {
     const double* block = block_at(b);
@@ -288,6 +333,14 @@ BlockEquations::Solution BlockEquations::solve() const {
       double share = 0.0;
       for (std::size_t k = 0; k < p; ++k) share += inverse[j * p + k] * psi[k];
       s.shares[b * p + j] = share;
+    }
+    // The block's leverages A^-1 M_B.
+    for (std::size_t j = 0; j < p; ++j) {
+      for (std::size_t k = 0; k < p; ++k) {
+        double h = 0.0;
+        for (std::size_t l = 0; l < p; ++l) h += inverse[j * p + l] * block[p + l * p + k];
+        s.leverages[(b * p + j) * p + k] = h;
+      }
     }
   }
   return s;
@@ -304,12 +357,13 @@ double BlockEquations::Solution::variance(std::span<const double> w) const {
   }
   // 1. Longer blocks while the shares stay correlated.
   std::vector<std::int64_t> merged = index;
+  int halvings = 0;
   while (adjacent_correlation(merged, series) > kMostCorrelation && merged_count(merged) >= kFewestBlocks) {
     merge_pairs(merged, series);
+    ++halvings;
   }
   const double g = static_cast<double>(merged.size());
-  const double unknowns = static_cast<double>(p);
-  if (!(g > unknowns)) return std::nan("");
+  if (!(g > static_cast<double>(p))) return std::nan("");
   // 2. Prewhitening; Kendall's correction takes out the downward bias of a
   // lag-one autocorrelation from few terms, some (1 + 3 rho) / G.
   const double rho_hat = adjacent_correlation(merged, series);
@@ -319,8 +373,12 @@ double BlockEquations::Solution::variance(std::span<const double> w) const {
     const bool follows = i > 0 && merged[i] - merged[i - 1] == 1;
     whitened[i] = series[i] - (follows ? rho * series[i - 1] : 0.0);
   }
-  // 3. The unknowns' degrees of freedom.
-  const double widening = student_t_975(g - unknowns) / kNormal975;
-  return newey_west_variance(merged, whitened) / ((1.0 - rho) * (1.0 - rho)) * ((g - 1.0) / (g - unknowns)) *
-         widening * widening;
+  const double long_run = newey_west_variance(merged, whitened) / ((1.0 - rho) * (1.0 - rho));
+  // 3. The degrees of freedom the fit takes: its unknowns in this estimate,
+  // each the Bartlett kernel's span of L + 1 blocks.
+  const double span = static_cast<double>(newey_west_lag(merged, whitened) + 1);
+  const double left = g - taken_unknowns(*this, w, halvings) * span;
+  if (!(left >= kFewestDegreesOfFreedom)) return std::nan("");
+  const double widening = student_t_975(left) / kNormal975;
+  return long_run * ((g - 1.0) / left) * widening * widening;
 }

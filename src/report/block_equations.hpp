@@ -71,6 +71,7 @@ class BlockEquations {
     std::vector<double> theta;    // unknowns() values
     std::vector<std::int64_t> index;  // the blocks' indices
     std::vector<double> shares;   // block-major: shares[b * p + j], block b's share of theta_j's error
+    std::vector<double> leverages;  // block-major: leverages[(b * p + j) * p + k], (A^-1 M_B)_jk of block b
 
     // The variance of w . theta for the weights `w` (unknowns() values),
     // from the blocks' shares s_B = w . share_B:

@@ -39,6 +39,11 @@ std::int64_t bartlett_lag(std::span<const std::int64_t> index, std::span<const d
 
 }  // namespace
 
+std::int64_t newey_west_lag(std::span<const std::int64_t> index, std::span<const double> share) {
+  if (index.size() < 2 || share.size() != index.size()) return 0;
+  return bartlett_lag(index, share);
+}
+
 double newey_west_variance(std::span<const std::int64_t> index, std::span<const double> share) {
   const std::size_t g = index.size();
   if (g < 2 || share.size() != g) return std::numeric_limits<double>::quiet_NaN();

@@ -23,3 +23,7 @@
 // small-sample factor of clustered errors. NaN with fewer than two blocks.
 // The sums run in index order: equal inputs give equal bits.
 double newey_west_variance(std::span<const std::int64_t> index, std::span<const double> share);
+
+// The lag L, in blocks, that newey_west_variance takes for these shares (0
+// with fewer than two blocks).
+std::int64_t newey_west_lag(std::span<const std::int64_t> index, std::span<const double> share);
