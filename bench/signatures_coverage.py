@@ -4,7 +4,7 @@
     /usr/bin/python3 bench/signatures_coverage.py GENERATOR QUELMAR [--pairs N] [--seed S] [--jobs J] [--quick]
 
 Draws N pairs (default 1200; --quick 400) from a fixed-seed generator: the
-synthetic orbit over 3 hours to 3 days (--quick: 6 hours to a day), and a second orbit of it
+synthetic orbit over 3 hours to 3 days (--quick: 3 hours to a day), and a second orbit of it
 (quelmar-samplegen --second-orbit) with a random error of 0.5 to 10 mm in
 each of radial, along-track and cross-track, independent from record to
 record or correlated over up to 10 minutes, and either the radial family of
@@ -20,11 +20,8 @@ least 5 of its standard errors, where their linearisation holds. --quick
 draws fewer and shorter pairs (the CTest version, some 10 s). Exit status 1
 when the share of an estimate within 2 standard errors lies significantly
 below 95 % (by more than two binomial standard errors of the share,
-2 sqrt(0.95 x 0.05 / n) for n estimates: 2.2 % at n = 400) over the arcs of
-6 hours and more, or a run fails. The 3-hour arcs (1.6 revolutions) are
-shown apart: there, with errors correlated over minutes, the standard errors
-of the bias and of the once-per-revolution term are known to be too small
-(doc/outputs.md, "Signatures").
+2 sqrt(0.95 x 0.05 / n) for n estimates: 2.2 % at n = 400) over every arc,
+the 3-hour ones (1.6 revolutions) too, or a run fails.
 """
 
 import math
@@ -35,9 +32,7 @@ import sys
 import coverage_runs
 
 ARCS = [10800, 21600, 43200, 86400, 172800, 259200]  # s
-QUICK_ARCS = [21600, 43200, 86400]
-# The shortest arc the exit status counts, s.
-SHORTEST_VALIDATED_ARC = 21600
+QUICK_ARCS = [10800, 21600, 43200, 86400]
 COVERAGE_WANTED = 0.95
 STANDARD_ERRORS = 2.0
 # The once-per-revolution amplitude and phase are counted from this many
@@ -150,18 +145,9 @@ def main():
     table(results, lambda p: "%s, %s" % (p["family"], "white" if p["correlation_s"] == 0.0 else "correlated"),
           "family, noise")
     failed = False
-    short = [p for p in results if p["arc"] < SHORTEST_VALIDATED_ARC]
-    if short:
-        print("arcs below %d s (not counted):" % SHORTEST_VALIDATED_ARC)
-        for key in KEYS:
-            zs = [z(p, key) for p in short if counted(p, key)]
-            if zs:
-                print("%-12s %5.1f %% of %d estimates within 2 standard errors" %
-                      (key, 100.0 * sum(abs(x) <= STANDARD_ERRORS for x in zs) / len(zs), len(zs)))
-        print("arcs of %d s and more:" % SHORTEST_VALIDATED_ARC)
-    validated = [p for p in results if p["arc"] >= SHORTEST_VALIDATED_ARC]
+    print("every arc:")
     for key in KEYS:
-        zs = [z(p, key) for p in validated if counted(p, key)]
+        zs = [z(p, key) for p in results if counted(p, key)]
         if not zs:
             continue
         inside = sum(abs(x) <= STANDARD_ERRORS for x in zs) / len(zs)

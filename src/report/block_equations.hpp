@@ -71,7 +71,8 @@ class BlockEquations {
     std::vector<double> theta;    // unknowns() values
     std::vector<std::int64_t> index;  // the blocks' indices
     std::vector<double> shares;   // block-major: shares[b * p + j], block b's share of theta_j's error
-    std::vector<double> leverages;  // block-major: leverages[(b * p + j) * p + k], (A^-1 M_B)_jk of block b
+    std::vector<double> leverages;  // block-major: leverages[(b * p + j) * p + k], (A^-1 M_B)_jk of block b:
+                                    // the part of every block's share the fit takes back, share_B = gross_B - leverage_B sum_D gross_D
 
     // The variance of w . theta for the weights `w` (unknowns() values),
     // from the blocks' shares s_B = w . share_B:
@@ -84,13 +85,32 @@ class BlockEquations {
     //     lag-one autocorrelation with Kendall's small-sample correction
     //     rho + (1 + 3 rho) / G, in [0, 0.97]; newey_west_variance of e over
     //     (1 - rho)^2;
-    //  3. times (G - 1) / (G - p), the degrees of freedom the p unknowns
-    //     take from G blocks (newey_west_variance holds G / (G - 1)), and
-    //     times (t_0.975(G - p) / z_0.975)^2, so that two standard errors
-    //     keep 95 % where the blocks are few.
-    // Measured: bench/signatures_coverage.py (doc/outputs.md, "Signatures").
-    // NaN when not solved, or with G <= p blocks after step 1.
-    // Fixed order of every sum: equal inputs give equal bits.
+    //  3. times (G - 1) / nu and (t_0.975(nu) / z_0.975)^2 (newey_west_variance
+    //     holds G / (G - 1)), nu = G - p_w (L + 1) the degrees of freedom
+    //     left: the fit takes back some p_w unknowns from this estimate's
+    //     shares, p_w the blocks' leverages on it (taken_unknowns in
+    //     block_equations.cpp; leverages as in Bell and McCaffrey's bias
+    //     reduction of clustered errors, Survey Methodology 28(2):169-181,
+    //     2002): 1 for a mean, near p for the radial bias over 1.6
+    //     revolutions, whose terms its harmonics share; each over the
+    //     Bartlett kernel's L + 1 blocks (L newey_west_lag of e), the leading
+    //     term of the kernel's shortfall on an estimated mean, (L + 1) / G
+    //     (its fixed-b bias: Kiefer and Vogelsang, Econometrica
+    //     73(6):2093-2156, 2005). Where the errors are correlated over many
+    //     blocks of a short arc, L + 1 and p_w are both large and the few
+    //     independent stretches are counted as such; with independent
+    //     errors over many blocks the factor is near 1.
+    // Measured (bench/signatures_coverage.py; doc/outputs.md, "Signatures"):
+    // 94 to 97 % of each estimate within 2 standard errors on arcs of 3
+    // hours to 3 days, errors independent or correlated over up to 10
+    // minutes; on the 3-hour arcs alone, where (G - 1) / (G - p) for every
+    // estimate gave 90 %
+    // for the bias and the once-per-revolution amplitude, 95 to 96 %.
+    // NaN when not solved, with G <= p blocks after step 1, or with nu
+    // below 2 (where the quantile's expansion would be 11 % short at 1).
+    // Fixed order of every sum: equal inputs give equal bits; the blocks'
+    // indices matter only as neighbours and by index >> k, not where they
+    // start.
     double variance(std::span<const double> w) const;
   };
   Solution solve() const;

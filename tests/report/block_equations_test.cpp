@@ -63,6 +63,32 @@ TEST(BlockEquations, StandardErrorOfAMeanFollowsTheSeriesCorrelation) {
   }
 }
 
+TEST(BlockEquations, AnEstimateCountsTheDegreesOfFreedomOfItsOwnUnknowns) {
+  // The mean of y alone, and with six more unknowns, the means of unrelated
+  // series (equations y - theta_0 = 0, z_k - theta_k = 0): the fit takes one
+  // unknown from the first mean's shares either way, and its standard error
+  // stays, where counting all seven for it would widen it by some 20 % over
+  // the few blocks that a strongly correlated series leaves. Not to the
+  // last bit: the leverages of blocks of 1 or 2 epochs differ a little.
+  constexpr std::size_t kUnknowns = 7, kEpochs = 2560;
+  std::vector<std::vector<double>> series;
+  for (std::size_t k = 0; k < kUnknowns; ++k) series.push_back(ar1(kEpochs, 1.0, 0.995, 3 + k));
+  const MeanAndError alone = mean_of(series[0], 10.0);
+  BlockEquations all(kUnknowns);
+  std::vector<double> m(kUnknowns * kUnknowns, 0.0), g(kUnknowns);
+  for (std::size_t k = 0; k < kUnknowns; ++k) m[k * kUnknowns + k] = 1.0;
+  for (std::size_t i = 0; i < kEpochs; ++i) {
+    for (std::size_t k = 0; k < kUnknowns; ++k) g[k] = series[k][i];
+    all.add(100.0 + 10.0 * static_cast<double>(i), g.data(), m.data());
+  }
+  const BlockEquations::Solution s = all.solve();
+  std::vector<double> w(kUnknowns, 0.0);
+  w[0] = 1.0;
+  ASSERT_TRUE(std::isfinite(alone.error));
+  EXPECT_NEAR(std::sqrt(s.variance(w)) / alone.error, 1.0, 1e-3);
+  EXPECT_NEAR(s.theta.at(0), alone.mean, 1e-12);
+}
+
 TEST(BlockEquations, MergedBlocksKeepTheSolution) {
   // 50000 one-second epochs: more than kMaxBlocks, so that the blocks are
   // merged; the solution is the plain mean all the same.
