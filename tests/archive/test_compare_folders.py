@@ -211,7 +211,10 @@ def test_trend_of_the_days_draws_every_pairs_days(compared):
     assert [(x.strftime("%Y-%m-%d %H"), y) for x, y in zip(line.get_xdata(), line.get_ydata())] == [
         e[:2] for e in expected]
     assert [s[1][1] - s[0][1] for s in bars.get_segments()] == pytest.approx([2 * e[2] for e in expected])
-    assert ax.get_title(loc="left") == "Radial fit of each UTC day, ±2 standard errors — 3 days from 3 of 3 pairs"
+    # The 2 km pair's once-per-revolution amplitude, some 1.5 km, has 2 standard errors of some 130 m
+    # from a residual 2 km away from any orbit's, beyond the axis's margin.
+    assert ax.get_title(loc="left") == ("Radial fit of each UTC day, ±2 standard errors — 3 days from 3 of 3 pairs"
+                                        ", 1 error bar beyond the axis")
     assert os.path.isfile(os.path.join(out, "trend-compare-by-day.png"))
 
 

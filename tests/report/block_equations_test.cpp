@@ -68,8 +68,9 @@ TEST(BlockEquations, AnEstimateCountsTheDegreesOfFreedomOfItsOwnUnknowns) {
   // series (equations y - theta_0 = 0, z_k - theta_k = 0): the fit takes one
   // unknown from the first mean's shares either way, and its standard error
   // stays, where counting all seven for it would widen it by some 20 % over
-  // the few blocks that a strongly correlated series leaves. Not to the
-  // last bit: the leverages of blocks of 1 or 2 epochs differ a little.
+  // the few blocks that a strongly correlated series leaves. Within 1 %, not
+  // to the last bit: blocks that hold fewer epochs (the first, the last)
+  // have other leverages, and a mean's count is at most its one unknown.
   constexpr std::size_t kUnknowns = 7, kEpochs = 2560;
   std::vector<std::vector<double>> series;
   for (std::size_t k = 0; k < kUnknowns; ++k) series.push_back(ar1(kEpochs, 1.0, 0.995, 3 + k));
@@ -85,7 +86,7 @@ TEST(BlockEquations, AnEstimateCountsTheDegreesOfFreedomOfItsOwnUnknowns) {
   std::vector<double> w(kUnknowns, 0.0);
   w[0] = 1.0;
   ASSERT_TRUE(std::isfinite(alone.error));
-  EXPECT_NEAR(std::sqrt(s.variance(w)) / alone.error, 1.0, 1e-3);
+  EXPECT_NEAR(std::sqrt(s.variance(w)) / alone.error, 1.0, 1e-2);
   EXPECT_NEAR(s.theta.at(0), alone.mean, 1e-12);
 }
 
