@@ -101,11 +101,11 @@ class BlockEquations {
     //     independent stretches are counted as such; with independent
     //     errors over many blocks the factor is near 1.
     // Measured (bench/signatures_coverage.py; doc/outputs.md, "Signatures"):
-    // 94 to 97 % of each estimate within 2 standard errors on arcs of 3
+    // 95 to 98 % of each estimate within 2 standard errors over arcs of 3
     // hours to 3 days, errors independent or correlated over up to 10
-    // minutes; on the 3-hour arcs alone, where (G - 1) / (G - p) for every
-    // estimate gave 90 %
-    // for the bias and the once-per-revolution amplitude, 95 to 96 %.
+    // minutes; 93.8 to 97.5 % on the 3-hour arcs alone, within two binomial
+    // standard errors of 95 %, where (G - 1) / (G - p) for every estimate
+    // gave 90 % for the bias and the once-per-revolution amplitude.
     // NaN when not solved, with G <= p blocks after step 1, or with nu
     // below 2 (where the quantile's expansion would be 11 % short at 1).
     // Fixed order of every sum: equal inputs give equal bits; the blocks'

@@ -82,10 +82,13 @@ struct OrbitSignatures {
 // amplitude come back to 2e-5 mm, the phase to 3e-5 degree, the time offset
 // to 1e-6 us, the scale to 1e-6 ppb. The coverage of the standard errors
 // (bench/signatures_coverage.py, 1200 pairs with random errors of 0.5 to
-// 10 mm, independent or correlated over up to 10 minutes): 94 to 97 % of
-// each estimate within 2 standard errors on arcs of 6 hours and more, 90 %
-// for the bias and the once-per-revolution amplitude on 3-hour arcs, where
-// the fit's six unknowns share the few independent stretches of the errors.
+// 10 mm, independent or correlated over up to 10 minutes, arcs of 3 hours
+// to 3 days): 95 to 98 % of each estimate within 2 standard errors; on the
+// 3-hour arcs alone (1.6 revolutions; 4800 pairs, 186 to 422 of each
+// estimate there) 93.8 to 97.5 %, within two binomial standard errors of
+// 95 % (1.1 to 1.6 %), where the fit's six unknowns share the few
+// independent stretches of the errors and each estimate counts the degrees
+// of freedom they take from it (block_equations.hpp).
 class SignatureAccumulator;
 
 // The terms of consecutive epochs summed by seconds of TAI
