@@ -347,8 +347,10 @@ BlockEquations::Solution BlockEquations::solve() const {
 }
 
 double BlockEquations::Solution::variance(std::span<const double> w) const {
-  if (!solved || w.size() != theta.size()) return std::nan("");
   const std::size_t p = theta.size();
+  if (!solved || w.size() != p || shares.size() != index.size() * p || leverages.size() != shares.size() * p) {
+    return std::nan("");
+  }
   std::vector<double> series(index.size());
   for (std::size_t b = 0; b < index.size(); ++b) {
     double x = 0.0;

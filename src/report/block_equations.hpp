@@ -106,7 +106,8 @@ class BlockEquations {
     // minutes; 93.8 to 97.5 % on the 3-hour arcs alone, within two binomial
     // standard errors of 95 %, where (G - 1) / (G - p) for every estimate
     // gave 90 % for the bias and the once-per-revolution amplitude.
-    // NaN when not solved, with G <= p blocks after step 1, or with nu
+    // NaN when not solved (or the shares and leverages are not those of
+    // index), with G <= p blocks after step 1, or with nu
     // below 2 (where the quantile's expansion would be 11 % short at 1).
     // Fixed order of every sum: equal inputs give equal bits; the blocks'
     // indices matter only as neighbours and by index >> k, not where they
