@@ -27,7 +27,9 @@ ContentStart read_content_start(const char* path, std::size_t size, std::string*
       case ArchiveBlockReader::Status::kError:
         return ContentStart::kUnreadable;
       case ArchiveBlockReader::Status::kMemberChoice:
-        if (member_fault != nullptr) *member_fault = std::string(reader.container()) + " archive " + path + " " + reader.error();
+        if (member_fault != nullptr) {
+          *member_fault = std::string(reader.container()) + " archive " + path + " " + reader.error();
+        }
         return ContentStart::kMemberChoice;
     }
   }

@@ -110,7 +110,7 @@ void load_source(const char* path, const CommandLine& options, const ComparisonS
       load_product_source(path, settings.product, static_cast<std::size_t>(threads), settings.slice_epochs, source);
       return;
     case FileKind::kArchiveChoice:
-      std::fprintf(stderr, "ERROR: %s: give the file itself\n", found.member_fault.c_str());
+      write_archive_choice(found);
       break;
     case FileKind::kUnknown:
     case FileKind::kUnreadOrbit:

@@ -147,7 +147,7 @@ void describe_file(const char* path, OrbitTable* orbit, CapturedOutput* capture,
       describe_earth_orientation(path, *found.series, d);
       return;
     case FileKind::kArchiveChoice:  // neither an orbit nor a product can be read from it
-      std::fprintf(stderr, "ERROR: %s: give the file itself\n", found.member_fault.c_str());
+      write_archive_choice(found);
       return;
     case FileKind::kNetcdf:
     case FileKind::kHdf5:

@@ -154,6 +154,10 @@ FileKindFound file_kind(const char* path) {
   return {FileKind::kUnknown};
 }
 
+void write_archive_choice(const FileKindFound& found) {
+  std::fprintf(stderr, "ERROR: %s: give the file itself\n", found.member_fault.c_str());
+}
+
 std::string file_hint(const char* option, const char* path) {
   const FileKindFound found = file_kind(path);
   const FileKind kind = found.kind;

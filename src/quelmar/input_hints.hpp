@@ -40,6 +40,10 @@ struct FileKindFound {
 // blank (orbit_format_by_first_line).
 FileKindFound file_kind(const char* path);
 
+// Writes why the archive `found` (kArchiveChoice) is read as nothing:
+// "ERROR: <member_fault>: give the file itself" on standard error.
+void write_archive_choice(const FileKindFound& found);
+
 // The hint for the file `path` given with the option `option` ("-posvek",
 // "-sp3", "-eof", "-eop", "-netcdf", "-summary" or "-diffs") when the run
 // failed on it: that it is a directory (but for -netcdf, which takes a product

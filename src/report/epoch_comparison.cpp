@@ -46,13 +46,13 @@ double longitude_difference(double a, double b) {
 // without a product altitude get one warning and are skipped. When
 // `differences` is not null (a summary or a -diffs file is asked for), it
 // receives the epoch's status and, for a compared epoch, its values and
-// position difference in the orbit's frame (with `signature_terms`, what the
-// signatures take of it too). Returns false, with nothing
+// position difference in the orbit's frame (and when `signature_terms` is
+// not null, its signature terms appended to it). Returns false, with nothing
 // written, when the geodetic conversion calls for the end of the process
 // (`sink` then holds its status).
 bool compare_epoch(const ProductHeader& header, const ProductSlice& product, std::size_t k, const OrbitView& orbit,
                    const OrbitGapCheck& gaps, const DiagnosticSink& sink, TextBuffer& out, EpochOutcome& outcome,
-                   EpochDifferences* differences, bool signature_terms) {
+                   EpochDifferences* differences, std::vector<PairTerms>* signature_terms) {
   const double ttai = product.time_tai[k];
   const double t = gps_from_tai(ttai);
   ReportRow& row = outcome.row;
@@ -128,7 +128,10 @@ bool compare_epoch(const ProductHeader& header, const ProductSlice& product, std
     row.ssha = static_cast<double>(product.ssha[k]) * header.ssha_scale;
     row.corrected_ssha = row.altitude_difference + row.ssha;
   }
-  if (differences != nullptr) fill_compared_outcome(header, product, k, row, xyz, vel, signature_terms, differences);
+  if (differences != nullptr) {
+    fill_compared_outcome(header, product, k, row, xyz, vel, differences,
+                          signature_terms != nullptr ? &signature_terms->emplace_back() : nullptr);
+  }
   write_report_row(out, row);
   return true;
 }
@@ -140,6 +143,7 @@ void compare_slice(const ProductHeader& header, const OrbitView& orbit, const Or
   const ProductSlice& product = slice->product;
   slice->outcomes.resize(product.count);
   slice->differences.resize(with_differences ? product.count : 0);
+  slice->signature_terms.clear();
   slice->report.clear();
   slice->diagnostics.clear();
   slice->exit_status = -1;
@@ -150,7 +154,7 @@ void compare_slice(const ProductHeader& header, const OrbitView& orbit, const Or
   for (; k < product.count; ++k) {
     EpochDifferences* differences = with_differences ? &slice->differences[k] : nullptr;
     if (!compare_epoch(header, product, k, orbit, gaps, sink, slice->report, slice->outcomes[k], differences,
-                       with_signature_terms)) {
+                       with_signature_terms ? &slice->signature_terms : nullptr)) {
       break;
     }
     if (differences != nullptr) differences->status = slice->outcomes[k].status;

@@ -14,6 +14,7 @@
 #include "product/ncproduct.hpp"
 #include "report/epoch_differences.hpp"
 #include "report/epoch_outcome.hpp"
+#include "report/pair_epoch.hpp"
 
 // One slice of consecutive product epochs on its way through a run: its
 // values as read, then what the comparison made of them.
@@ -24,6 +25,7 @@ struct EpochSlice {
   // Filled by compare_slice:
   std::vector<EpochOutcome> outcomes;  // one per epoch compared, in epoch order
   std::vector<EpochDifferences> differences;  // the same epochs' differences, when asked for; empty otherwise
+  std::vector<PairTerms> signature_terms;     // the compared epochs' signature terms in epoch order, when asked for
   TextBuffer report;                   // the epochs' warnings and rows, in report order
   std::string diagnostics;             // what the interpolation wrote for standard error, in epoch order
   // -1, or the exit status of an end of the process that the epoch after the
@@ -41,7 +43,8 @@ struct EpochSlice {
 // (slice->exit_status set; that epoch has no outcome nor report text).
 // With `with_differences`, slice->differences gets each epoch's differences
 // too (the interpolation then computes the velocity as well), and with
-// `with_signature_terms` their signature_terms (else left as they are).
+// `with_signature_terms` each compared epoch's signature terms into
+// slice->signature_terms (else left empty).
 // Thread-safe for distinct slices: `header`, `orbit` and `gaps` are only read.
 void compare_slice(const ProductHeader& header, const OrbitView& orbit, const OrbitGapCheck& gaps, EpochSlice* slice,
                    bool with_differences, bool with_signature_terms);

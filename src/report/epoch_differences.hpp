@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "report/epoch_outcome.hpp"
-#include "report/orbit_signatures.hpp"
 
 // One product epoch. For a skipped epoch only `status` has a meaning; every
 // other figure is of a compared epoch.
@@ -26,9 +25,4 @@ struct EpochDifferences {
   double altitude_difference = 0.0;     // m, orbit minus product: the report's column 9
   double altitude_rate = 0.0;           // m/s, the orbit's velocity along the ellipsoid's normal
   double normal_along = 0.0;            // the normal's along-track component, the frame's u_a . n
-  // What the signatures take (orbit_signatures.hpp) of the pair of the
-  // product (the reference, whose epochs are compared) and the orbit, in the
-  // frame of the orbit's Earth-fixed state: formed where the epoch is
-  // compared, added to the summary in product order.
-  PairTerms signature_terms;
 };

@@ -25,8 +25,8 @@ void ellipsoid_normal(double n[3], double latitude, double longitude) {
 }  // namespace
 
 void fill_compared_outcome(const ProductHeader& header, const ProductSlice& product, std::size_t k,
-                           const ReportRow& row, const double xyz[3], const double vel[3], bool signature_terms,
-                           EpochDifferences* outcome) {
+                           const ReportRow& row, const double xyz[3], const double vel[3], EpochDifferences* outcome,
+                           PairTerms* terms) {
   outcome->packed_latitude = product.latitude[k];
   outcome->packed_longitude = product.longitude[k];
   outcome->packed_altitude = product.altitude[k];
@@ -52,7 +52,7 @@ void fill_compared_outcome(const ProductHeader& header, const ProductSlice& prod
   outcome->altitude_difference = row.altitude_difference;
   outcome->altitude_rate = vel[0] * n[0] + vel[1] * n[1] + vel[2] * n[2];
   outcome->normal_along = split_in_frame(frame, n, vel).along_track;
-  if (!signature_terms) return;
+  if (terms == nullptr) return;
   PairEpoch pair;
   pair.ttai = row.ttai;
   for (int c = 0; c < 3; ++c) {
@@ -63,5 +63,5 @@ void fill_compared_outcome(const ProductHeader& header, const ProductSlice& prod
   pair.radial = c.radial;
   pair.along_track = c.along_track;
   pair.cross_track = c.cross_track;
-  outcome->signature_terms = pair_terms(pair, frame);  // the Earth-fixed frame formed above
+  *terms = pair_terms(pair, frame);  // the Earth-fixed frame formed above
 }

@@ -6,6 +6,7 @@
 
 #include "product/ncproduct.hpp"
 #include "report/epoch_differences.hpp"
+#include "report/pair_epoch.hpp"
 #include "report/report_row.hpp"
 
 // Fills `outcome` for the compared epoch `k` of the slice `product` (of the
@@ -17,8 +18,10 @@
 // frame; and what the estimates take beside it: the epoch, the altitude
 // difference, the orbit's altitude rate (its velocity along the ellipsoid's
 // normal at its own latitude and longitude) and that normal's along-track
-// component; with `signature_terms`, what the signatures take of it (else
-// signature_terms is left as it is). Leaves `status` as it is.
+// component; and when `terms` is not null, what the signatures take of
+// the pair of the product (the reference) and the orbit at it, in the frame
+// of the orbit's Earth-fixed state (orbit_signatures.hpp). Leaves `status`
+// as it is.
 void fill_compared_outcome(const ProductHeader& header, const ProductSlice& product, std::size_t k,
-                           const ReportRow& row, const double xyz[3], const double vel[3], bool signature_terms,
-                           EpochDifferences* outcome);
+                           const ReportRow& row, const double xyz[3], const double vel[3], EpochDifferences* outcome,
+                           PairTerms* terms);

@@ -113,9 +113,10 @@ std::size_t slices_in_flight(std::size_t threads, bool diffs) {
 // of work against microseconds to pass through the pipeline.
 constexpr std::size_t kEpochsInFlight = 12288;
 // With a summary or a -diffs file, a slice holds each epoch's differences
-// and what the estimates take of them as well (EpochDifferences, 200 bytes,
-// and 56), some 600 bytes an epoch in all: its epochs in flight are fewer
-// in that proportion, so that the slices keep to the same 4 MB.
+// and what the estimates take of them as well (EpochDifferences, 88 bytes,
+// and 56), and with the signatures their terms (PairTerms, 112), some 600
+// bytes an epoch in all: its epochs in flight are fewer in that proportion,
+// so that the slices keep to the same 4 MB.
 constexpr std::size_t kSliceBytesPerEpoch = 340;
 constexpr std::size_t kDifferencesBytesPerEpoch = 256;
 std::size_t epochs_in_flight(bool with_differences) {
@@ -262,7 +263,6 @@ struct SliceInFlight : EpochSlice {
   // the signatures their terms and their sums by seconds, formed by stage 2
   // for stage 4 to add in order.
   std::vector<DifferenceEstimates::EstimateTerms> estimate_terms;
-  std::vector<PairTerms> signature_terms;
   SignatureSums signature_sums;
   // Set by stage 3: the slice's outcomes went into the totals (the run did
   // not stop before it), and stages 4 and 5 are to add its estimates and
@@ -329,11 +329,9 @@ void fill_diffs(DiffsFile& diffs, SliceInFlight* slice) {
 // slice order; formed on the slice's thread.
 void gather_summary_terms(const SignatureAccumulator* signatures, SliceInFlight* slice) {
   slice->estimate_terms.clear();
-  slice->signature_terms.clear();
   DifferenceEstimates::EstimateTerms terms;
   for (const EpochDifferences& e : slice->differences) {
     if (DifferenceEstimates::terms_of(e, &terms)) slice->estimate_terms.push_back(terms);
-    if (signatures != nullptr && e.status == EpochStatus::kCompared) slice->signature_terms.push_back(e.signature_terms);
   }
   if (signatures != nullptr) signatures->reduce(slice->signature_terms, &slice->signature_sums);
 }
